@@ -1,0 +1,135 @@
+#include "solver.h"
+
+#include <array>
+#include <string>
+
+#include "free_tables.h"
+#include "geometry.h"
+#include "symbols.h"
+
+namespace mosalix {
+
+bool StopRequested = false;
+
+namespace {
+
+enum class UnitKind { Row, Column, Box };
+
+// Cell number of the i-th cell (0..35, in scan order) of a unit. In every kind
+// of unit the scan order index is also the position recorded for a symbol.
+int UnitCell(UnitKind kind, int unit, int i) {
+  switch (kind) {
+    case UnitKind::Row: return CellNumber(unit, i);
+    case UnitKind::Column: return CellNumber(i, unit);
+    case UnitKind::Box: break;
+  }
+  return CellOfBoxPosition(unit, i);
+}
+
+struct HiddenPass {
+  UnitKind kind;
+  Rgb noCandidate;
+  Rgb placed;
+};
+
+constexpr HiddenPass kRowPass{UnitKind::Row, palette::kRowNoCandidate, palette::kRowPlaced};
+constexpr HiddenPass kColumnPass{UnitKind::Column, palette::kColumnNoCandidate, palette::kColumnPlaced};
+constexpr HiddenPass kBoxPass{UnitKind::Box, palette::kBoxNoCandidate, palette::kBoxPlaced};
+
+class Run {
+ public:
+  explicit Run(GridAccess& grid) : grid_(grid) {}
+
+  // The cycles; returns when a cycle placed nothing or a visit met a stop.
+  void Cycles() {
+    do {
+      stable_ = true;
+      if (!MainPass()) return;
+      if (grid_.ReadSwitch(Switch::T2) && !Pass(kRowPass)) return;
+      if (grid_.ReadSwitch(Switch::T3) && !Pass(kColumnPass)) return;
+      if (grid_.ReadSwitch(Switch::T4) && !Pass(kBoxPass)) return;
+    } while (!stable_);
+  }
+
+ private:
+  enum class Visit { Stop, Filled, Empty };
+
+  Visit VisitCell(int n) {
+    grid_.ProcessPendingEvents();
+    if (StopRequested) return Visit::Stop;
+    return grid_.ReadCellText(n) == '\0' ? Visit::Empty : Visit::Filled;
+  }
+
+  void Place(int n, char symbol, Rgb colour) {
+    grid_.WriteCellText(n, symbol);
+    grid_.PaintCell(n, colour);
+    stable_ = false;
+    BlankPlaced(RowOf(n), ColumnOf(n), symbol);
+    grid_.ProcessPendingEvents();
+    grid_.Pause(kPlacementPauseMs);
+  }
+
+  bool MainPass() {
+    for (int n = 1; n <= kCellCount; ++n) {
+      const Visit visit = VisitCell(n);
+      if (visit == Visit::Stop) return false;
+      if (visit == Visit::Filled) continue;
+      const std::string cand = CellCandidates(n);
+      if (cand.empty()) grid_.PaintCell(n, palette::kMainNoCandidate);
+      if (grid_.ReadSwitch(Switch::T0)) {
+        switch (cand.size()) {
+          case 1: grid_.PaintCell(n, palette::kOneCandidate); break;
+          case 2: grid_.PaintCell(n, palette::kTwoCandidates); break;
+          case 3: grid_.PaintCell(n, palette::kThreeCandidates); break;
+          default: break;
+        }
+      }
+      if (cand.size() == 1 && grid_.ReadSwitch(Switch::T1)) Place(n, cand[0], palette::kMainPlaced);
+    }
+    return true;
+  }
+
+  bool Pass(const HiddenPass& pass) {
+    for (int unit = 0; unit < kSide; ++unit) {
+      std::array<int, kSymbolCount> symbolCount{};  // empty cells of the unit that can take symbol s
+      std::array<int, kSymbolCount> symbolPos{};    // scan position of the last such cell
+      for (int i = 0; i < kSide; ++i) {
+        const int n = UnitCell(pass.kind, unit, i);
+        const Visit visit = VisitCell(n);
+        if (visit == Visit::Stop) return false;
+        if (visit == Visit::Filled) continue;
+        const std::string cand = CellCandidates(n);
+        if (cand.empty()) grid_.PaintCell(n, pass.noCandidate);
+        for (char x : cand) {
+          const int s = SymbolIndex(x) - 1;
+          ++symbolCount[s];
+          symbolPos[s] = i;
+        }
+      }
+      for (int s = 0; s < kSymbolCount; ++s) {
+        if (symbolCount[s] == 1) Place(UnitCell(pass.kind, unit, symbolPos[s]), IndexSymbolChar(s), pass.placed);
+      }
+    }
+    return true;
+  }
+
+  GridAccess& grid_;
+  bool stable_ = true;  // no placement yet in the current cycle
+};
+
+}  // namespace
+
+void SolutionRun(GridAccess& grid) {
+  grid.SetSolutionEnabled(false);
+  try {
+    StopRequested = false;
+    BuildFreeTables(grid);
+    Run(grid).Cycles();
+  } catch (...) {
+    grid.SetSolutionEnabled(true);
+    throw;
+  }
+  grid.SetSolutionEnabled(true);
+}
+
+}  // namespace mosalix

@@ -1,0 +1,111 @@
+// The small layer that gives the window the toolkit behaviour its handlers
+// count on: cells whose key handler gets the typed character by reference and
+// may discard it, focus that passes to the window itself, the system beep,
+// file and colour dialogs that remember their last answer, plain message boxes
+// and the default error report. Tests script the dialogs and boxes through the
+// hooks below instead of showing them.
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace qtlayer {
+
+// One-character edit cell. Every typed character goes first to `onKeyPress`,
+// which may replace it; a null character discards the keystroke. A key the
+// cell does not use never travels on to the window.
+class CellEdit : public QLineEdit {
+ public:
+  explicit CellEdit(QWidget* parent = nullptr);
+
+  std::function<void(QObject* sender, QChar& key)> onKeyPress;
+  std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> onMouseMove;
+  // Shown on a right click or the menu key, after the cell has taken the focus.
+  QMenu* popupMenu = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool leftClickFocus_ = false;  // the focus now arriving comes from a left click
+};
+
+// The window's own surface: holds the focus when no control does, and hands
+// the characters typed then to `onKeyPress`.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent = nullptr);
+  std::function<void(QObject* sender, QChar& key)> onKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The system's default beep; every call is counted.
+void Beep();
+int BeepCount();
+
+// Executable name without its folder, cut at its first dot, every letter
+// after the first in lower case: the caption of message boxes.
+QString ApplicationTitle();
+
+// A plain modal box with the text and one "OK" button, no icon.
+void ShowMessage(const QString& text);
+// The default error report: a box with the error's text and "OK".
+void ShowError(const QString& text);
+// When set, ShowMessage and ShowError call this instead of showing a box.
+extern std::function<void(const QString& text, bool isError)> messageHook;
+
+// File dialog that keeps its file name between uses, as the common dialogs do.
+class FileDialog {
+ public:
+  enum Kind { Open, Save };
+  explicit FileDialog(Kind kind, QWidget* parent = nullptr) : kind_(kind), parent_(parent) {}
+  // "description|pattern", as the grid-file filter "fichier SUDOKU *.sdk|*.sdk".
+  QString Filter;
+  // Remembered name: shown when the dialog opens, the chosen full path after OK.
+  QString FileName;
+  // Shows the dialog modally; true when the user confirmed a name.
+  bool Execute();
+  Kind kind() const { return kind_; }
+
+  // When set, Execute calls this instead of showing a dialog.
+  static std::function<bool(FileDialog& dialog)> scriptHook;
+
+ private:
+  Kind kind_;
+  QWidget* parent_;
+};
+
+// Colour dialog that opens on the colour it last returned with OK (black at
+// first) and keeps the custom colours for the life of the process.
+class ColorDialog {
+ public:
+  explicit ColorDialog(QWidget* parent = nullptr) : parent_(parent) {}
+  QColor Color{Qt::black};
+  bool Execute();
+
+  static std::function<bool(ColorDialog& dialog)> scriptHook;
+
+ private:
+  QWidget* parent_;
+};
+
+// Handles every waiting event, input included, then returns.
+void ProcessPendingEvents();
+// Blocks the user-interface thread; no event is handled meanwhile.
+void Sleep(int ms);
+
+}  // namespace qtlayer

@@ -1,0 +1,90 @@
+// The main window: 1296 one-character cells over the background picture, the
+// "Solution" button, the menus and the cells' context menu. The cells are the
+// one store of the puzzle; the window gives the solver and the grid files
+// their access to them.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+#include "QtLayer.h"
+#include "geometry.h"
+#include "grid_access.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+class TForm3 : public QMainWindow, public mosalix::GridAccess {
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+  ~TForm3() override;
+
+  QPushButton* Button1 = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* fichier1 = nullptr;
+  QAction* Ouvrir1 = nullptr;
+  QAction* Enregistrer1 = nullptr;
+  QAction* init1 = nullptr;
+  qtlayer::FileDialog* OpenDialog1 = nullptr;
+  qtlayer::FileDialog* SaveDialog1 = nullptr;
+  qtlayer::ColorDialog* ColorDialog1 = nullptr;
+  QMenu* N1 = nullptr;
+  QAction* Aide1 = nullptr;
+  QAction* Credit1 = nullptr;
+  QMenu* Test = nullptr;
+  QAction* test0 = nullptr;
+  QAction* test1 = nullptr;
+  QAction* test2 = nullptr;
+  QAction* test3 = nullptr;
+  QAction* test4 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Couleur1 = nullptr;
+  QWidget* Image1 = nullptr;
+  // The window's own surface, parent of every control; it holds the focus when
+  // no control does.
+  qtlayer::ClientArea* Client = nullptr;
+
+  // Event handlers. Each takes the control that raised the event.
+  void Button1Click(QObject* Sender);
+  void FormMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Ouvrir1Click(QObject* Sender);
+  void Enregistrer1Click(QObject* Sender);
+  void init1Click(QObject* Sender);
+  void test4Click(QObject* Sender);
+  void Credit1Click(QObject* Sender);
+  void Aide1Click(QObject* Sender);
+  void FormKeyPress(QObject* Sender, QChar& Key);
+  void EditKeyPress(QObject* Sender, QChar& Key);
+  void Couleur1Click(QObject* Sender);
+
+  // Cell n (1..1296) found by composing its name "Edit" + n.
+  qtlayer::CellEdit* FindCell(int n) const;
+  // Cell n through the direct index.
+  qtlayer::CellEdit* Cell(int n) const { return cells_[n]; }
+
+  // Grid access, on the cells.
+  char ReadCellText(int n) const override;
+  void WriteCellText(int n, char ch) override;
+  void PaintCell(int n, mosalix::Rgb colour) override;
+  bool ReadSwitch(mosalix::Switch s) const override;
+  void SetSolutionEnabled(bool enabled) override;
+  void ProcessPendingEvents() override;
+  void Pause(int ms) override;
+
+  // Length of the pause after each placement; tests and benchmarks shorten it.
+  int pauseMs = -1;  // < 0: the duration the run asks for
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused
+  bool running_ = false;      // a solution run is in progress
+  bool closePending_ = false; // the window was asked to close during the run
+};
+
+// The one main window of the process.
+extern TForm3* Form3;
