@@ -6,6 +6,7 @@
 // hooks below instead of showing them.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QLineEdit>
 #include <QString>
@@ -20,8 +21,21 @@ namespace qtlayer {
 // which may replace it; a null character discards the keystroke. A key the
 // cell does not use never travels on to the window.
 class CellEdit : public QLineEdit {
+  Q_OBJECT
+
  public:
   explicit CellEdit(QWidget* parent = nullptr);
+
+  // Background (the palette's Base role) and symbol colour (its Text role).
+  QColor Background() const;
+  void SetBackground(const QColor& colour);
+  QColor SymbolColour() const;
+  void SetSymbolColour(const QColor& colour);
+
+  // Puts `text` into the cell as if typed, one character at a time, each
+  // through `onKeyPress` first: what pasting, dropping and input-method
+  // commits do.
+  void TypeText(const QString& text);
 
   std::function<void(QObject* sender, QChar& key)> onKeyPress;
   std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> onMouseMove;
@@ -32,19 +46,27 @@ class CellEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  bool leftClickFocus_ = false;  // the focus now arriving comes from a left click
+  // One character through the key handler, then into the edit as typed.
+  // `original` is the key event that carried it, if any.
+  void TypeChar(QChar ch, QKeyEvent* original);
+  bool mouseFocusArrived_ = false;  // the focus just came from a mouse press
 };
 
 // The window's own surface: holds the focus when no control does, and hands
 // the characters typed then to `onKeyPress`.
 class ClientArea : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ClientArea(QWidget* parent = nullptr);
   std::function<void(QObject* sender, QChar& key)> onKeyPress;
@@ -52,6 +74,33 @@ class ClientArea : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The system's window-background colour: the cells' background at start and
+// after clearing.
+QColor WindowBackground();
+// The system's window-text colour: the cells' symbol colour at start.
+QColor WindowText();
+
+// The application object. An exception that escapes an event handler ends
+// in the default error report (ShowError with its text); the event loop goes on.
+class Application : public QApplication {
+ public:
+  Application(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Runs `handler`; an exception escaping it goes to the default error report.
+// Every event handler of the window is called through here.
+// Returns false when the handler ended with an exception.
+bool Guard(const std::function<void()>& handler);
+
+// The text of the exception being handled, for the error report.
+QString CurrentExceptionText();
+
+// Installs Qt's French catalogue so that the toolkit's own texts ("OK",
+// "Annuler", the dialogs) are French whatever the system locale. Returns
+// whether the catalogue was found.
+bool InstallFrenchTranslations();
 
 // The system's default beep; every call is counted.
 void Beep();

@@ -1,0 +1,22 @@
+// Mosalix: start the toolkit in French, create the one window, run the loop.
+#include <cstdio>
+#include <cstdlib>
+
+#include "QtLayer.h"
+#include "Unit3.h"
+
+int main(int argc, char** argv) {
+  // Without a display Qt would abort with a message in English about
+  // platform plugins; say it plainly instead.
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fputs("mosalix : aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n", stderr);
+    return 1;
+  }
+  qtlayer::Application app(argc, argv);
+  qtlayer::InstallFrenchTranslations();
+  Form3 = new TForm3;
+  Form3->show();
+  app.exec();
+  delete Form3;
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The picture beneath the cells: a beige field with the red lines that show
+// through the gaps between the 6 x 6 boxes.
+#pragma once
+
+#include <QImage>
+
+// 692 x 656, two colours: field #ECE9D8 and lines #FF0000. Lines are 3 pixels
+// thick; some stop a few pixels short of the edges and the fifth horizontal
+// line steps up by one pixel at its middle, as the picture was first drawn.
+QImage BackgroundPicture();

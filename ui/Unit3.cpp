@@ -1,0 +1,206 @@
+// The window as it stands at start: controls, menus, wiring, focus; and the
+// window's side of the grid access.
+#include "Unit3.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QThread>
+
+#include "BackgroundPicture.h"
+#include "solver.h"
+#include "symbols.h"
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 696;
+constexpr int kClientHeight = 694;
+constexpr int kCellWidth = 17;
+constexpr int kCellHeight = 16;
+
+int CellLeft(int column) { return 2 + 19 * column + 2 * (column / 6); }
+int CellTop(int row) { return 2 + 18 * row + 2 * (row / 6); }
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
+  Form3 = this;
+  setObjectName(QStringLiteral("Form3"));
+  setWindowTitle(QStringLiteral("Mosalix v1.8"));
+  // Fixed single border: close and minimise, no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+  Client = new qtlayer::ClientArea(this);
+  Client->setObjectName(QStringLiteral("Client"));
+  Client->setFixedSize(kClientWidth, kClientHeight);
+  QFont windowFont;
+  windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+  windowFont.setPixelSize(11);
+  Client->setFont(windowFont);
+  setCentralWidget(Client);
+
+  // Stacking follows creation: the picture first, beneath every control.
+  auto* picture = new QLabel(Client);
+  picture->setObjectName(QStringLiteral("Image1"));
+  picture->setPixmap(QPixmap::fromImage(BackgroundPicture()));
+  picture->setGeometry(3, 2, 692, 656);
+  picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+  picture->setFocusPolicy(Qt::NoFocus);
+  Image1 = picture;
+
+  // Creation order is also the focus chain: Edit1, Button1, Edit2 ... Edit1296.
+  // The button takes the focus only from a click, so Tab walks the cells in
+  // number order and wraps from 1296 to 1.
+  auto makeCell = [this](int n) {
+    auto* cell = new qtlayer::CellEdit(Client);
+    cell->setObjectName(QString::fromStdString(mosalix::CellName(n)));
+    cell->setGeometry(CellLeft(mosalix::ColumnOf(n)), CellTop(mosalix::RowOf(n)), kCellWidth, kCellHeight);
+    cell->onKeyPress = [this](QObject* sender, QChar& key) { EditKeyPress(sender, key); };
+    cell->onMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int x, int y) {
+      FormMouseMove(sender, shift, x, y);
+    };
+    cells_[n] = cell;
+  };
+  makeCell(1);
+  Button1 = new QPushButton(QStringLiteral("Solution"), Client);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(311, 665, 75, 25);
+  Button1->setFocusPolicy(Qt::ClickFocus);
+  Button1->setAutoDefault(true);  // Enter on the focused button clicks it
+  Button1->setDefault(false);
+  connect(Button1, &QPushButton::clicked, this, [this] { qtlayer::Guard([this] { Button1Click(Button1); }); });
+  for (int n = 2; n <= mosalix::kCellCount; ++n) makeCell(n);
+
+  Client->onKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
+
+  // Menus: no shortcuts, no accelerator characters.
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  setMenuBar(MainMenu1);
+  auto addItem = [this](QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*)) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromUtf8(name));
+    connect(item, &QAction::triggered, this, [this, item, handler] {
+      qtlayer::Guard([this, item, handler] { (this->*handler)(item); });
+    });
+    return item;
+  };
+  fichier1 = MainMenu1->addMenu(QStringLiteral("fichier"));
+  fichier1->setObjectName(QStringLiteral("fichier1"));
+  Ouvrir1 = addItem(fichier1, "Ouvrir1", "Ouvrir", &TForm3::Ouvrir1Click);
+  Enregistrer1 = addItem(fichier1, "Enregistrer1", "Enregistrer", &TForm3::Enregistrer1Click);
+  init1 = addItem(fichier1, "init1", "init", &TForm3::init1Click);
+  N1 = MainMenu1->addMenu(QStringLiteral("?"));
+  N1->setObjectName(QStringLiteral("N1"));
+  Aide1 = addItem(N1, "Aide1", "Aide", &TForm3::Aide1Click);
+  Credit1 = addItem(N1, "Credit1", "Credit", &TForm3::Credit1Click);
+  Test = MainMenu1->addMenu(QStringLiteral("Test"));
+  Test->setObjectName(QStringLiteral("Test"));
+  QAction** switches[] = {&test0, &test1, &test2, &test3, &test4};
+  for (int i = 0; i < 5; ++i) {
+    QAction* item = Test->addAction(QStringLiteral("T%1").arg(i));
+    item->setObjectName(QStringLiteral("test%1").arg(i));
+    item->setCheckable(true);
+    item->setChecked(i != 0);
+    // Qt flips a checkable item before it reports the click; the check mark
+    // belongs to the handler alone, so the flip is undone first.
+    connect(item, &QAction::triggered, this, [this, item] {
+      item->setChecked(!item->isChecked());
+      qtlayer::Guard([this, item] { test4Click(item); });
+    });
+    *switches[i] = item;
+  }
+
+  OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
+  SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Couleur1 = addItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click);
+  ColorDialog1 = new qtlayer::ColorDialog(this);
+  for (int n = 1; n <= mosalix::kCellCount; ++n) cells_[n]->popupMenu = PopupMenu1;
+
+  // The window keeps the size of its client area below the menu bar.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  move(328, 138);
+
+  // The sample grid: symbol r on the diagonal cell of row r.
+  for (int r = 0; r < mosalix::kSide; ++r)
+    cells_[mosalix::CellNumber(r, r)]->setText(QString(QChar::fromLatin1(mosalix::Symbols[r])));
+
+  // The first tab stop takes the focus when the window first becomes active,
+  // its content selected.
+  cells_[1]->setFocus(Qt::OtherFocusReason);
+  cells_[1]->selectAll();
+}
+
+TForm3::~TForm3() {
+  delete OpenDialog1;
+  delete SaveDialog1;
+  delete ColorDialog1;
+  if (Form3 == this) Form3 = nullptr;
+}
+
+qtlayer::CellEdit* TForm3::FindCell(int n) const {
+  return findChild<qtlayer::CellEdit*>(QString::fromStdString(mosalix::CellName(n)));
+}
+
+char TForm3::ReadCellText(int n) const {
+  const QString text = cells_[n]->text();
+  return text.isEmpty() ? '\0' : text[0].toLatin1();
+}
+
+void TForm3::WriteCellText(int n, char ch) {
+  cells_[n]->setText(ch == '\0' ? QString() : QString(QChar::fromLatin1(ch)));
+}
+
+void TForm3::PaintCell(int n, mosalix::Rgb colour) {
+  cells_[n]->SetBackground(QColor::fromRgb(QRgb(0xFF000000u | colour)));
+}
+
+bool TForm3::ReadSwitch(mosalix::Switch s) const {
+  const QAction* items[] = {test0, test1, test2, test3, test4};
+  return items[static_cast<int>(s)]->isChecked();
+}
+
+void TForm3::SetSolutionEnabled(bool enabled) {
+  // Qt would pass the focus of a disabled button on to the next control; here
+  // it goes to the window itself, so that its key handler hears Escape.
+  if (!enabled && Button1->hasFocus()) Client->setFocus(Qt::OtherFocusReason);
+  if (!enabled && focusWidget() == Button1) Client->setFocus(Qt::OtherFocusReason);
+  Button1->setEnabled(enabled);
+}
+
+void TForm3::ProcessPendingEvents() { qtlayer::ProcessPendingEvents(); }
+
+void TForm3::Pause(int ms) { qtlayer::Sleep(pauseMs >= 0 ? pauseMs : ms); }
+
+void TForm3::Button1Click(QObject*) {
+  running_ = true;
+  struct RunEnd {
+    TForm3* form;
+    ~RunEnd() {
+      form->running_ = false;
+      if (form->closePending_) {
+        // The close asked for during the run, now that it has returned.
+        form->closePending_ = false;
+        QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
+      }
+    }
+  } runEnd{this};
+  mosalix::SolutionRun(*this);
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
