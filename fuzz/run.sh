@@ -4,15 +4,17 @@
 #   bash fuzz/run.sh SECONDS [extra libFuzzer options]
 # Everything it makes goes into fuzz-out/ at the top of the repository: the
 # binary, the growing corpus (started from fuzz/corpus) and any crash inputs.
-# Replay a crash input with the ordinary build: build/fuzz/... see
-# tests/gridfile (gridfile_fuzz_corpus takes files as well as folders).
+# A crash input replays in the ordinary build, without libFuzzer:
+#   build/tests/gridfile/gridfile_fuzz_corpus fuzz-out/artifacts/crash-...
 set -euo pipefail
 seconds=${1:-60}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/deps.sh"
+install_missing clang-14 libclang-rt-14-dev
 out=$root/fuzz-out
 mkdir -p "$out/corpus" "$out/artifacts"
-cxx=$(command -v clang++-14 || command -v clang++)
+cxx=clang++-14
 
 "$cxx" -std=c++17 -g -O1 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
