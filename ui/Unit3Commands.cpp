@@ -1,14 +1,137 @@
 // Cell entry, hints and the stop key; the menu commands; open and save.
-// (Being written: the bodies below do nothing yet.)
-#include "Unit3.h"
+#include <QAction>
+#include <QFile>
+#include <QColor>
 
-void TForm3::FormMouseMove(QObject*, Qt::KeyboardModifiers, int, int) {}
-void TForm3::Ouvrir1Click(QObject*) {}
-void TForm3::Enregistrer1Click(QObject*) {}
-void TForm3::init1Click(QObject*) {}
-void TForm3::test4Click(QObject*) {}
-void TForm3::Credit1Click(QObject*) {}
-void TForm3::Aide1Click(QObject*) {}
-void TForm3::FormKeyPress(QObject*, QChar&) {}
-void TForm3::EditKeyPress(QObject*, QChar&) {}
-void TForm3::Couleur1Click(QObject*) {}
+#include <string>
+
+#include "Texts.h"
+#include "Unit3.h"
+#include "free_tables.h"
+#include "gridfile.h"
+#include "solver.h"
+#include "symbols.h"
+
+namespace {
+
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kEscape = 27;
+
+// The filter of both file dialogs: one entry listing the grid files.
+const char* const kGridFileFilter = "fichier SUDOKU *.sdk|*.sdk";
+
+// The candidate string of cell n, from tables just rebuilt from all cells.
+std::string FreshCandidates(const mosalix::CellTexts& cells, int n) {
+  mosalix::BuildFreeTables(cells);
+  const int row = mosalix::RowOf(n);
+  const int column = mosalix::ColumnOf(n);
+  return mosalix::CommonFree(mosalix::RowFree[row], mosalix::ColFree[column],
+                             mosalix::BoxFree[mosalix::BoxOf(row, column)]);
+}
+
+int NumberOf(const QObject* sender) {
+  return sender ? mosalix::CellNumberFromName(sender->objectName().toStdString()) : 0;
+}
+
+// File names travel to the grid files as the bytes the file system uses.
+std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString FromLocalPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+// ---- Cell entry, hints, stop key ----
+
+void TForm3::EditKeyPress(QObject* Sender, QChar& Key) {
+  if (Key.unicode() == kBackspace) return;
+  if (Key.unicode() >= u'a' && Key.unicode() <= u'z') Key = QChar(Key.unicode() - (u'a' - u'A'));
+  const char16_t code = Key.unicode();
+  if (code > 127 || !mosalix::IsSymbol(static_cast<char>(code))) {
+    Key = QChar();
+    qtlayer::Beep();
+    return;
+  }
+  const int n = NumberOf(Sender);
+  // The handler serves the cells only, so n is a cell number; a stray sender
+  // gets nothing into the grid.
+  if (n == 0 || FreshCandidates(*this, n).find(static_cast<char>(code)) == std::string::npos) {
+    Key = QChar();
+    qtlayer::Beep();
+  }
+}
+
+void TForm3::FormMouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
+  const int n = NumberOf(Sender);
+  if (n == 0) return;
+  qtlayer::CellEdit* cell = Cell(n);
+  if (ReadCellText(n) != '\0') {
+    cell->setToolTip(QString());
+    return;
+  }
+  cell->setToolTip(QString::fromStdString(FreshCandidates(*this, n)));
+}
+
+void TForm3::FormKeyPress(QObject*, QChar& Key) {
+  if (Key.unicode() == kEscape) mosalix::StopRequested = true;
+}
+
+// ---- Menu commands ----
+
+void TForm3::init1Click(QObject*) {
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    qtlayer::CellEdit* cell = FindCell(n);
+    cell->clear();
+    cell->SetBackground(qtlayer::WindowBackground());
+    cell->SetSymbolColour(QColor(0x00, 0x00, 0x00));
+  }
+}
+
+void TForm3::test4Click(QObject* Sender) {
+  if (auto* item = qobject_cast<QAction*>(Sender)) item->setChecked(!item->isChecked());
+}
+
+void TForm3::Aide1Click(QObject*) {
+  qtlayer::ShowMessage(mosalix::texts::DisplayText(mosalix::texts::HelpText()));
+}
+
+void TForm3::Credit1Click(QObject*) {
+  qtlayer::ShowMessage(mosalix::texts::DisplayText(mosalix::texts::CreditText()));
+}
+
+void TForm3::Couleur1Click(QObject*) {
+  // The context menu gave its cell the focus before it opened; the cell is
+  // taken now, so that whatever the dialog does with the focus the colour goes
+  // to the cell whose menu was used.
+  const int n = NumberOf(focusWidget());
+  if (!ColorDialog1->Execute()) return;
+  if (n != 0) Cell(n)->SetSymbolColour(ColorDialog1->Color);
+}
+
+// ---- Open and save ----
+
+void TForm3::Ouvrir1Click(QObject* Sender) {
+  OpenDialog1->Filter = QString::fromUtf8(kGridFileFilter);
+  if (!OpenDialog1->Execute()) return;
+  // The file is read and checked in full before the grid is cleared, so a
+  // file that cannot be used leaves the grid as it was.
+  mosalix::gridfile::GridTexts texts{};
+  const mosalix::gridfile::LoadResult result =
+      mosalix::gridfile::ReadGridFile(LocalPath(OpenDialog1->FileName), texts);
+  if (result.status != mosalix::gridfile::LoadStatus::Complete) {
+    qtlayer::ShowError(QString::fromStdString(result.message));
+    return;
+  }
+  init1Click(Sender);
+  mosalix::gridfile::FillCells(texts, *this);
+}
+
+void TForm3::Enregistrer1Click(QObject*) {
+  SaveDialog1->Filter = QString::fromUtf8(kGridFileFilter);
+  if (!SaveDialog1->Execute()) return;
+  const std::string path = mosalix::gridfile::FileNameRule(LocalPath(SaveDialog1->FileName));
+  SaveDialog1->FileName = FromLocalPath(path);
+  const mosalix::gridfile::StoreResult result = mosalix::gridfile::Store(path, *this);
+  if (result.status != mosalix::gridfile::StoreStatus::Complete)
+    qtlayer::ShowError(QString::fromStdString(result.message));
+}

@@ -1,0 +1,801 @@
+// The window's commands driven as a user drives them: real key and mouse
+// events on the real cells, menu items triggered, the file and colour dialogs
+// and the message boxes answered through the layer's script hooks.
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "QtLayer.h"
+#include "Texts.h"
+#include "Unit3.h"
+#include "free_tables.h"
+#include "solver.h"
+#include "symbols.h"
+
+using qtlayer::CellEdit;
+
+namespace {
+
+const QString kSymbols = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const QString kFilter = QStringLiteral("fichier SUDOKU *.sdk|*.sdk");
+
+// The help text as the program must show it, paragraph by paragraph.
+const QStringList kHelpParagraphs = {
+    QString::fromUtf8("Remplire le tableau avec les valeurs de la grille."),
+    QString::fromUtf8("On peut ouvrir une grille précédemment sauvegardée ou sauvegarder une grille "
+                      "(L'extension du fichier sera \"SDK\")."),
+    QString::fromUtf8("Si on promène la souris sur la grille, les valeurs possibles de chaque case "
+                      "apparaissent."),
+    QString::fromUtf8("Le bouton \"Solution\" rempli automatiquement les cases pour les quelles ils "
+                      "n'existent qu'une seule solution. Si une case se colore sans valeur, c'est qu'il "
+                      "n'existe aucune solution pour cette case. Il y a donc une erreur dans la grille."),
+    QString::fromUtf8("Le menu \"Init\" remet la grille à zéro."),
+    QString::fromUtf8("Un clic à droite sur une case permet de changer la couleur du chiffre dans la case."),
+};
+
+// A complete valid grid: row r, column c holds symbol (6 (r mod 6) + r div 6 + c) mod 36.
+QChar FullGridSymbol(int n) {
+  const int r = mosalix::RowOf(n), c = mosalix::ColumnOf(n);
+  return kSymbols[(6 * (r % 6) + r / 6 + c) % 36];
+}
+
+// Everything a cell shows.
+struct CellLook {
+  QString text;
+  QColor background;
+  QColor symbol;
+  QString tooltip;
+  bool operator==(const CellLook& o) const {
+    return text == o.text && background == o.background && symbol == o.symbol && tooltip == o.tooltip;
+  }
+};
+
+std::vector<CellLook> Snapshot(const TForm3& form) {
+  std::vector<CellLook> look;
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    const CellEdit* cell = form.Cell(n);
+    look.push_back({cell->text(), cell->Background(), cell->SymbolColour(), cell->toolTip()});
+  }
+  return look;
+}
+
+// The bytes of a grid file holding, for each cell, `symbolOf(n)` (a space for empty).
+QByteArray GridFileBytes(const std::function<char(int)>& symbolOf) {
+  QByteArray bytes;
+  for (int row = 0; row < 36; ++row) {
+    for (int column = 0; column < 36; ++column) bytes += symbolOf(mosalix::CellNumber(row, column));
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Runs `action` once the event loop is running and a widget matching `ready`
+// exists: the way to answer a menu or a box that blocks the call showing it.
+void WhenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& action) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, find, action] {
+    if (QWidget* w = find()) {
+      timer->stop();
+      timer->deleteLater();
+      action(w);
+    }
+  });
+  timer->start();
+}
+
+// The lines of a plain text as a Qt label paints them: Qt breaks at line
+// feeds only, so a carriage return left in the text breaks nothing (and makes
+// the result empty, which no expected list matches).
+QStringList RenderedLines(const QString& text) {
+  if (text.contains('\r')) return {};
+  return text.split('\n');
+}
+
+}  // namespace
+
+class UiCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  struct FileAnswer {
+    bool ok;
+    QString name;
+  };
+  struct Message {
+    QString text;
+    bool isError;
+  };
+
+  std::unique_ptr<TForm3> form;
+  QTemporaryDir dir;
+  int beeps0 = 0;
+  QList<Message> messages;
+  QList<FileAnswer> fileAnswers;
+  QStringList offeredNames;  // the file name each file dialog opened with
+  QStringList filters;
+  QList<std::optional<QColor>> colourAnswers;  // nullopt: cancel
+  QList<QColor> offeredColours;
+  bool unexpectedDialog = false;
+
+  int Beeps() const { return qtlayer::BeepCount() - beeps0; }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  // Cell n takes the focus, its content then selected or the cursor after it.
+  CellEdit* Focus(int n, bool selected = false) {
+    CellEdit* cell = form->Cell(n);
+    cell->setFocus(Qt::TabFocusReason);
+    if (selected) {
+      cell->selectAll();
+    } else {
+      cell->deselect();
+      cell->end(false);
+    }
+    return cell;
+  }
+  void Type(int n, Qt::Key key, const QString& text, bool selected = false) {
+    QTest::sendKeyEvent(QTest::Click, Focus(n, selected), key, text, Qt::NoModifier);
+  }
+  void Hover(int n) {
+    CellEdit* cell = form->Cell(n);
+    QTest::mouseMove(cell, QPoint(cell->width() / 2 - 2, cell->height() / 2 - 1));
+    QTest::mouseMove(cell, QPoint(cell->width() / 2, cell->height() / 2));
+  }
+  void Open(const QString& name) {
+    fileAnswers << FileAnswer{true, name};
+    form->Ouvrir1->trigger();
+  }
+  void Save(const QString& name) {
+    fileAnswers << FileAnswer{true, name};
+    form->Enregistrer1->trigger();
+  }
+  // Paints and recolours a few cells and gives one a tooltip, as a run and
+  // "Couleur" and the pointer leave them.
+  void Decorate() {
+    form->PaintCell(40, 0x0000FF);
+    form->PaintCell(1, 0x00FFFF);
+    form->Cell(38)->SetSymbolColour(QColor(0xFF, 0x00, 0x00));
+    form->Cell(500)->SetSymbolColour(QColor(0x00, 0x80, 0x00));
+    Hover(2);
+  }
+  bool AllSwitches(bool t0, bool t1, bool t2, bool t3, bool t4) const {
+    return form->test0->isChecked() == t0 && form->test1->isChecked() == t1 &&
+           form->test2->isChecked() == t2 && form->test3->isChecked() == t3 &&
+           form->test4->isChecked() == t4;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    qtlayer::messageHook = [this](const QString& text, bool isError) { messages << Message{text, isError}; };
+    qtlayer::FileDialog::scriptHook = [this](qtlayer::FileDialog& dialog) {
+      offeredNames << dialog.FileName;
+      filters << dialog.Filter;
+      if (fileAnswers.isEmpty()) {
+        unexpectedDialog = true;
+        return false;
+      }
+      const FileAnswer answer = fileAnswers.takeFirst();
+      if (answer.ok) dialog.FileName = answer.name;
+      return answer.ok;
+    };
+    qtlayer::ColorDialog::scriptHook = [this](qtlayer::ColorDialog& dialog) {
+      offeredColours << dialog.Color;
+      if (colourAnswers.isEmpty()) {
+        unexpectedDialog = true;
+        return false;
+      }
+      const std::optional<QColor> answer = colourAnswers.takeFirst();
+      if (answer) dialog.Color = *answer;
+      return answer.has_value();
+    };
+  }
+
+  void init() {
+    form = std::make_unique<TForm3>();
+    form->pauseMs = 0;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    beeps0 = qtlayer::BeepCount();
+    mosalix::StopRequested = false;
+    messages.clear();
+    fileAnswers.clear();
+    offeredNames.clear();
+    filters.clear();
+    colourAnswers.clear();
+    offeredColours.clear();
+    unexpectedDialog = false;
+  }
+
+  void cleanup() {
+    QVERIFY2(!unexpectedDialog, "a dialog opened that the test did not expect");
+    QVERIFY(fileAnswers.isEmpty());
+    QVERIFY(colourAnswers.isEmpty());
+    form.reset();
+  }
+
+  // ---- Key filter ----
+
+  // Start grid: the diagonal holds 0..Z. Cell 2 (row 0, column 1) is empty,
+  // its candidates everything but 0 (row), 1 (column) and 0..5 (box).
+  void keyFilter_data() {
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<bool>("rebuilds");
+    const int A = Qt::Key_A;
+    QTest::newRow("candidate capital") << 2 << A << "A" << "A" << 0 << true;
+    QTest::newRow("lower-case letter becomes its capital") << 2 << A << "a" << "A" << 0 << true;
+    QTest::newRow("lower-case z") << 2 << int(Qt::Key_Z) << "z" << "Z" << 0 << true;
+    QTest::newRow("candidate digit") << 2 << int(Qt::Key_9) << "9" << "9" << 0 << true;
+    QTest::newRow("symbol held by the row") << 2 << int(Qt::Key_0) << "0" << "" << 1 << true;
+    QTest::newRow("symbol held by the column") << 2 << int(Qt::Key_1) << "1" << "" << 1 << true;
+    QTest::newRow("symbol held by the box") << 2 << int(Qt::Key_5) << "5" << "" << 1 << true;
+    QTest::newRow("space") << 2 << int(Qt::Key_Space) << " " << "" << 1 << false;
+    QTest::newRow("full stop") << 2 << int(Qt::Key_Period) << "." << "" << 1 << false;
+    QTest::newRow("accented small letter") << 2 << int(Qt::Key_Eacute) << QString::fromUtf8("é") << "" << 1
+                                           << false;
+    QTest::newRow("accented capital letter") << 2 << int(Qt::Key_Eacute) << QString::fromUtf8("É") << ""
+                                             << 1 << false;
+    QTest::newRow("Enter") << 2 << int(Qt::Key_Return) << "\r" << "" << 1 << false;
+    QTest::newRow("Escape") << 2 << int(Qt::Key_Escape) << "\x1b" << "" << 1 << false;
+    QTest::newRow("Escape in a filled cell") << 1 << int(Qt::Key_Escape) << "\x1b" << "0" << 1 << false;
+    QTest::newRow("refused symbol in a filled cell") << 1 << int(Qt::Key_3) << "3" << "0" << 1 << true;
+    QTest::newRow("Backspace in a filled cell") << 1 << int(Qt::Key_Backspace) << "\b" << "" << 0 << false;
+    QTest::newRow("Backspace in an empty cell") << 2 << int(Qt::Key_Backspace) << "\b" << "" << 0 << false;
+  }
+  void keyFilter() {
+    QFETCH(int, cell);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, beeps);
+    QFETCH(bool, rebuilds);
+    const auto before = Snapshot(*form);
+    mosalix::RowFree[0] = "not rebuilt";
+    Type(cell, Qt::Key(key), text);
+    QCOMPARE(form->Cell(cell)->text(), expected);
+    QCOMPARE(Beeps(), beeps);
+    QCOMPARE(mosalix::RowFree[0] != "not rebuilt", rebuilds);
+    QVERIFY2(!mosalix::StopRequested, "a key typed into a cell reached the window");
+    auto after = Snapshot(*form);
+    after[cell - 1].text = before[cell - 1].text;
+    QVERIFY2(after == before, "a key changed something besides its cell's text");
+  }
+
+  // With its symbol selected, a cell's own symbol counts as used; another
+  // candidate replaces it, and the cell never takes a second character.
+  void selectedSymbolIsReplacedOnlyByAnotherCandidate() {
+    Type(1, Qt::Key_0, "0", true);
+    QCOMPARE(form->Cell(1)->text(), QString("0"));
+    QCOMPARE(Beeps(), 1);
+    Type(1, Qt::Key_6, "6", true);
+    QCOMPARE(form->Cell(1)->text(), QString("6"));
+    QCOMPARE(Beeps(), 1);
+    Type(1, Qt::Key_7, "7", false);  // a candidate, but the cell is full
+    QCOMPARE(form->Cell(1)->text(), QString("6"));
+    QCOMPARE(Beeps(), 1);
+  }
+
+  // Pasting and input methods bring text in by other roads; none of them may
+  // put anything but a candidate into a cell. Ctrl+V types the control
+  // character 22, which the filter refuses like any other: no paste at all.
+  void otherInputIsFiltered_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("Shift+Insert full stop") << "paste" << "." << "" << 1;
+    QTest::newRow("Shift+Insert space") << "paste" << " " << "" << 1;
+    QTest::newRow("Shift+Insert non-candidate") << "paste" << "3" << "" << 1;
+    QTest::newRow("Shift+Insert lower-case candidate") << "paste" << "k" << "K" << 0;
+    QTest::newRow("Ctrl+V candidate") << "ctrl" << "k" << "" << 1;
+    QTest::newRow("input method accented letter") << "im" << QString::fromUtf8("é") << "" << 1;
+    QTest::newRow("input method non-candidate") << "im" << "0" << "" << 1;
+    QTest::newRow("input method candidate") << "im" << "7" << "7" << 0;
+  }
+  void otherInputIsFiltered() {
+    QFETCH(QString, road);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(int, beeps);
+    CellEdit* cell = Focus(2);
+    if (road == "im") {
+      QInputMethodEvent event(QString(), {});
+      event.setCommitString(input);
+      QApplication::sendEvent(cell, &event);
+    } else {
+      QApplication::clipboard()->setText(input);
+      QCOMPARE(QApplication::clipboard()->text(), input);
+      if (road == "paste")
+        QTest::keyClick(cell, Qt::Key_Insert, Qt::ShiftModifier);
+      else
+        QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(cell->text(), expected);
+    QCOMPARE(Beeps(), beeps);
+  }
+
+  // ---- Tooltips ----
+
+  void tooltipListsCandidatesOfTheGridAsItIs() {
+    Hover(2);
+    QString expected = kSymbols.mid(6);  // not 0..5 (box), 0 (row), 1 (column)
+    QCOMPARE(form->Cell(2)->toolTip(), expected);
+    Type(3, Qt::Key_6, "6");  // row 0 now holds 6
+    QCOMPARE(form->Cell(3)->text(), QString("6"));
+    QCOMPARE(form->Cell(2)->toolTip(), expected);  // unchanged until the pointer moves
+    Hover(2);
+    QCOMPARE(form->Cell(2)->toolTip(), expected.remove('6'));
+  }
+
+  void filledCellLosesItsTooltip() {
+    form->Cell(1)->setToolTip("6789");
+    Hover(1);
+    QCOMPARE(form->Cell(1)->toolTip(), QString());
+  }
+
+  void cellWithoutCandidateHasEmptyTooltip() {
+    form->init1Click(form->init1);
+    // Row 0 holds every symbol but 1 (cell 2 left empty), column 1 holds 1
+    // below the first box: cell 2 can take nothing.
+    int symbol = 0;
+    for (int column = 0; column < 36; ++column) {
+      if (column == 1) continue;
+      if (symbol == 1) ++symbol;
+      form->WriteCellText(mosalix::CellNumber(0, column), mosalix::IndexSymbolChar(symbol++));
+    }
+    form->WriteCellText(mosalix::CellNumber(6, 1), '1');
+    form->Cell(2)->setToolTip("1");
+    Hover(2);
+    QCOMPARE(form->Cell(2)->toolTip(), QString());
+  }
+
+  void emptyGridAcceptsEverySymbolEverywhere() {
+    form->init1->trigger();
+    for (int n : {1, 36, 650, 1261, 1296}) {
+      Hover(n);
+      QCOMPARE(form->Cell(n)->toolTip(), kSymbols);
+    }
+    for (int i = 0; i < 36; ++i) {
+      const int n = 1 + i * 37;  // a different row, column and box each time
+      Type(n, Qt::Key(kSymbols[i].toLatin1()), kSymbols[i].toLower());
+      QCOMPARE(form->Cell(n)->text(), kSymbols.mid(i, 1));
+      form->Cell(n)->clear();
+    }
+    QCOMPARE(Beeps(), 0);
+  }
+
+  // ---- Stop key ----
+
+  void escapeOnTheWindowRequestsStop() {
+    form->Client->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form->Client);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!mosalix::StopRequested);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(mosalix::StopRequested);
+    QCOMPARE(Beeps(), 0);
+  }
+
+  // A run on a full grid with 42 cells emptied, each a single: Escape on the
+  // window stops it at once; Escape in a cell given the focus during the run
+  // only beeps and the run fills every cell.
+  void escapeDuringRun_data() {
+    QTest::addColumn<QString>("escape");
+    QTest::addColumn<bool>("stops");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("no Escape") << "" << false << 0;
+    QTest::newRow("Escape on the window") << "window" << true << 0;
+    QTest::newRow("Escape in a cell") << "cell" << false << 1;
+  }
+  void escapeDuringRun() {
+    QFETCH(QString, escape);
+    QFETCH(bool, stops);
+    QFETCH(int, beeps);
+    int emptied = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const bool empty = n % 31 == 7;
+      emptied += empty;
+      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
+    }
+    bool sent = false;
+    QWidget* focusDuringRun = nullptr;
+    QTimer::singleShot(0, [&] {
+      QVERIFY(!form->Button1->isEnabled());
+      focusDuringRun = QApplication::focusWidget();
+      if (escape == "cell") QTest::mouseClick(form->Cell(3), Qt::LeftButton);
+      if (!escape.isEmpty()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      sent = true;
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(sent);
+    QCOMPARE(focusDuringRun, form->Client);
+    QVERIFY(form->Button1->isEnabled());
+    int empty = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) empty += form->ReadCellText(n) == '\0';
+    QCOMPARE(empty, stops ? emptied : 0);
+    QCOMPARE(Beeps(), beeps);
+  }
+
+  // ---- "init" and the switches ----
+
+  void initClearsTextsAndColours() {
+    const QColor startBackground = form->Cell(2)->Background();
+    QCOMPARE(startBackground, qtlayer::WindowBackground());
+    Decorate();
+    const QString tooltip = form->Cell(2)->toolTip();
+    QVERIFY(!tooltip.isEmpty());
+    bool eventHandled = false;
+    QTimer::singleShot(0, [&] { eventHandled = true; });
+    form->init1Click(nullptr);
+    QVERIFY2(!eventHandled, "events were processed while the grid was cleared");
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const CellEdit* cell = form->Cell(n);
+      QVERIFY2(cell->text().isEmpty() && cell->Background() == startBackground &&
+                   cell->SymbolColour() == QColor(0, 0, 0),
+               qPrintable(QString("cell %1").arg(n)));
+    }
+    QCOMPARE(form->Cell(2)->toolTip(), tooltip);
+    // Through the menu item, on the cleared grid: nothing changes.
+    const auto cleared = Snapshot(*form);
+    form->init1->trigger();
+    QVERIFY(Snapshot(*form) == cleared);
+  }
+
+  void switchesToggleOneByOne() {
+    QVERIFY(AllSwitches(false, true, true, true, true));
+    form->test1->trigger();
+    QVERIFY(AllSwitches(false, false, true, true, true));
+    form->test1->trigger();
+    QVERIFY(AllSwitches(false, true, true, true, true));
+    form->test0->trigger();
+    QVERIFY(AllSwitches(true, true, true, true, true));
+    form->test4->trigger();
+    QVERIFY(AllSwitches(true, true, true, true, false));
+  }
+
+  // Commands chosen during a run act at once, between two of its steps.
+  void commandsActDuringRun() {
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      QVERIFY(!form->Button1->isEnabled());
+      form->test1->trigger();
+      QVERIFY(!form->test1->isChecked());
+      form->test0->trigger();
+      QVERIFY(form->test0->isChecked());
+      form->Cell(50)->SetSymbolColour(Qt::red);
+      form->init1->trigger();
+      for (int n = 1; n <= mosalix::kCellCount; ++n) QVERIFY(form->Cell(n)->text().isEmpty());
+      QCOMPARE(form->Cell(50)->SymbolColour(), QColor(0, 0, 0));
+      checked = true;
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(checked);
+    QVERIFY(form->Button1->isEnabled());
+    QVERIFY(AllSwitches(true, false, true, true, true));
+  }
+
+  // ---- "Couleur" ----
+
+  void colourGoesToTheCellWhoseMenuWasUsed() {
+    Focus(5);
+    const QColor before5 = form->Cell(5)->SymbolColour();
+    const auto before = Snapshot(*form);
+    colourAnswers << QColor(0xFF, 0x00, 0x00);
+    QList<QAction*> items;
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [&](QWidget* popup) {
+                auto* menu = qobject_cast<QMenu*>(popup);
+                items = menu ? menu->actions() : QList<QAction*>{};
+                if (items.contains(form->Couleur1)) {
+                  menu->setActiveAction(form->Couleur1);
+                  QTest::keyClick(popup, Qt::Key_Return);
+                } else {
+                  popup->close();
+                }
+              });
+    CellEdit* target = form->Cell(700);
+    // Through the window, as the platform delivers it: the press becomes a
+    // context-menu request there.
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, target->mapTo(form.get(), QPoint(5, 5)));
+    QTRY_COMPARE(items, QList<QAction*>{form->Couleur1});
+    QTRY_COMPARE(target->SymbolColour(), QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(form->focusWidget(), target);
+    QCOMPARE(form->Cell(5)->SymbolColour(), before5);
+    QCOMPARE(offeredColours, QList<QColor>{QColor(0, 0, 0)});
+    // The pointer went over the cell, so its tooltip may be new; nothing else changes.
+    auto after = Snapshot(*form);
+    after[699].symbol = before[699].symbol;
+    after[699].tooltip = before[699].tooltip;
+    QVERIFY2(after == before, "Couleur changed more than one symbol colour");
+  }
+
+  void colourDialogRemembersLastAcceptedColour() {
+    Focus(10);
+    colourAnswers << QColor(0x12, 0x34, 0x56) << std::nullopt;
+    form->Couleur1->trigger();
+    const auto recoloured = Snapshot(*form);
+    form->Couleur1->trigger();  // cancelled
+    QVERIFY(Snapshot(*form) == recoloured);
+    Focus(11);
+    colourAnswers << QColor(0x00, 0x00, 0xFF);
+    form->Couleur1->trigger();
+    QCOMPARE(offeredColours,
+             (QList<QColor>{QColor(0, 0, 0), QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)}));
+    QCOMPARE(form->Cell(10)->SymbolColour(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(form->Cell(11)->SymbolColour(), QColor(0x00, 0x00, 0xFF));
+  }
+
+  // ---- "Aide" and "Credit" ----
+
+  void helpTextIsExact() {
+    const QString help = mosalix::texts::HelpText();
+    QCOMPARE(help.size(), 619);
+    QCOMPARE(help.count('\r'), 10);
+    QVERIFY(!help.contains('\n'));
+    QCOMPARE(help, kHelpParagraphs.join("\r\r"));
+  }
+
+  void helpShowsSixParagraphs() {
+    form->Aide1->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages[0].isError);
+    QStringList expected;
+    for (const QString& paragraph : kHelpParagraphs) expected << paragraph << QString();
+    expected.removeLast();
+    QCOMPARE(RenderedLines(messages[0].text), expected);
+  }
+
+  // The real box: one "OK", no icon, the text broken into its paragraphs.
+  void helpBoxAsShown() {
+    auto hook = qtlayer::messageHook;
+    qtlayer::messageHook = nullptr;
+    int buttons = -1;
+    QString buttonText;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QStringList lines;
+    int labelLines = 0;  // lines of text the label's height holds
+    bool richText = true;
+    WhenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                buttons = box->buttons().size();
+                if (buttons > 0) buttonText = box->buttons()[0]->text().remove('&');
+                icon = box->icon();
+                auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+                if (label) {
+                  richText = label->textFormat() == Qt::RichText ||
+                             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+                  lines = RenderedLines(label->text());
+                  labelLines = label->height() / label->fontMetrics().lineSpacing();
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+              });
+    form->Aide1Click(form->Aide1);
+    qtlayer::messageHook = hook;
+    QCOMPARE(buttons, 1);
+    QCOMPARE(buttonText, QString("OK"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(!richText);
+    QCOMPARE(lines.size(), 11);
+    for (int i = 0; i < 11; ++i) QCOMPARE(lines[i].isEmpty(), i % 2 == 1);
+    QCOMPARE(lines[0], kHelpParagraphs[0]);
+    QVERIFY2(labelLines >= 11, qPrintable(QString::number(labelLines)));
+  }
+
+  void creditsShowThreeParagraphs() {
+    form->Credit1->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages[0].isError);
+    const QStringList lines = RenderedLines(messages[0].text);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[1].isEmpty() && lines[3].isEmpty());
+    QVERIFY(lines[0].contains(QString::fromUtf8("l'équipe Mosalix")));
+    QVERIFY(lines[2].contains(QString::fromUtf8("décembre 2026")));
+    QVERIFY(!mosalix::texts::Homepage().isEmpty());
+    QVERIFY(lines[4].contains(mosalix::texts::Homepage()));
+    QCOMPARE(mosalix::texts::CreditText().count("\r\r"), 2);
+  }
+
+  // ---- "Ouvrir" ----
+
+  void openCancelledLeavesGrid() {
+    Decorate();
+    const auto before = Snapshot(*form);
+    fileAnswers << FileAnswer{false, {}};
+    form->Ouvrir1->trigger();
+    QCOMPARE(filters, QStringList{kFilter});
+    QVERIFY(Snapshot(*form) == before);
+    QVERIFY(messages.isEmpty());
+  }
+
+  void openLoadsValidFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "grille.sdk";
+    QTest::newRow("accented name with spaces") << QString::fromUtf8("grille d'été.sdk");
+  }
+  void openLoadsValidFile() {
+    QFETCH(QString, name);
+    auto symbolOf = [](int n) { return n % 3 == 0 ? FullGridSymbol(n).toLatin1() : ' '; };
+    QVERIFY(WriteAll(Path(name), GridFileBytes(symbolOf)));
+    Decorate();
+    Open(Path(name));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(filters, QStringList{kFilter});
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const CellEdit* cell = form->Cell(n);
+      const char expected = symbolOf(n);
+      QVERIFY2(cell->text() == (expected == ' ' ? QString() : QString(QChar(expected))) &&
+                   cell->Background() == qtlayer::WindowBackground() &&
+                   cell->SymbolColour() == QColor(0, 0, 0),
+               qPrintable(QString("cell %1").arg(n)));
+    }
+  }
+
+  // The file is checked before the grid is cleared: a file that cannot be
+  // used is named in a French message and the grid stays as it was.
+  void openFailureKeepsGrid_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // empty: no such file; "/": a folder
+    QTest::addColumn<QStringList>("mentions");
+    QByteArray invalid = GridFileBytes([](int) { return ' '; });
+    invalid[2 * 38 + 4] = '#';  // line 3, column 5
+    QTest::newRow("missing file") << "absent.sdk" << QByteArray() << QStringList{"absent.sdk"};
+    QTest::newRow("invalid content") << "diese.sdk" << invalid
+                                     << QStringList{"diese.sdk", "#", "ligne 3", "colonne 5"};
+    QTest::newRow("folder") << "dossier.sdk" << QByteArray("/") << QStringList{"dossier.sdk"};
+  }
+  void openFailureKeepsGrid() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, mentions);
+    if (content == "/") {
+      QVERIFY(QDir(dir.path()).mkpath(name));
+    } else if (!content.isEmpty()) {
+      QVERIFY(WriteAll(Path(name), content));
+    }
+    Decorate();
+    const auto before = Snapshot(*form);
+    Open(Path(name));
+    QCOMPARE(messages.size(), 1);
+    for (const QString& mention : mentions)
+      QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
+    QVERIFY(Snapshot(*form) == before);
+  }
+
+  // ---- "Enregistrer" ----
+
+  void saveAppliesNameRule_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "puzzle" << "puzzle.sdk";
+    QTest::newRow("other extension") << "puzzle.txt" << "puzzle.sdk";
+    QTest::newRow("upper-case extension") << "puzzle.SDK" << "puzzle.SDK";
+    QTest::newRow("two-letter extension") << "puzzle.sd" << "puzzle.sd.sdk";
+  }
+  void saveAppliesNameRule() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QTemporaryDir folder;
+    Type(2, Qt::Key_B, "b");
+    const QByteArray expected = GridFileBytes([this](int n) {
+      const char ch = form->ReadCellText(n);
+      return ch ? ch : ' ';
+    });
+    fileAnswers << FileAnswer{true, folder.filePath(chosen)} << FileAnswer{false, {}};
+    form->Enregistrer1->trigger();
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(ReadAll(folder.filePath(written)), expected);
+    QCOMPARE(expected.size(), 1368);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    form->Enregistrer1->trigger();  // opens on the corrected name; cancelled
+    QCOMPARE(offeredNames, (QStringList{QString(), folder.filePath(written)}));
+    QCOMPARE(filters, (QStringList{kFilter, kFilter}));
+  }
+
+  void saveReplacesExistingFileWithoutQuestion() {
+    QVERIFY(WriteAll(Path("replace.sdk"), "old content"));
+    Save(Path("replace.txt"));
+    QVERIFY(messages.isEmpty());
+    const QByteArray bytes = ReadAll(Path("replace.sdk"));
+    QCOMPARE(bytes.size(), 1368);
+    QVERIFY(bytes.startsWith("0" + QByteArray(35, ' ') + "\r\n" + " 1"));
+    QVERIFY(!QFile::exists(Path("replace.txt")));
+  }
+
+  void saveFailureIsReported_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("corrected");
+    QTest::newRow("missing folder") << "missing/puzzle" << "missing/puzzle.sdk";
+    QTest::newRow("a folder of that name") << "folder.sdk" << "folder.sdk";
+  }
+  void saveFailureIsReported() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, corrected);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath("folder.sdk"));
+    QVERIFY(WriteAll(folder.filePath("folder.sdk/inside"), "kept"));
+    const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto before = Snapshot(*form);
+    fileAnswers << FileAnswer{true, folder.filePath(chosen)} << FileAnswer{false, {}};
+    form->Enregistrer1->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(folder.filePath(corrected)), qPrintable(messages[0].text));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    QCOMPARE(ReadAll(folder.filePath("folder.sdk/inside")), QByteArray("kept"));
+    QVERIFY(Snapshot(*form) == before);
+    form->Enregistrer1->trigger();
+    QCOMPARE(offeredNames.value(1), folder.filePath(corrected));
+  }
+
+  void saveCancelledWritesNothing() {
+    QTemporaryDir folder;
+    fileAnswers << FileAnswer{true, folder.filePath("first")} << FileAnswer{false, {}} << FileAnswer{false, {}};
+    form->Enregistrer1->trigger();
+    QVERIFY(QFile::remove(folder.filePath("first.sdk")));
+    form->Enregistrer1->trigger();
+    form->Enregistrer1->trigger();
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(offeredNames.value(2), folder.filePath("first.sdk"));
+  }
+
+  // Save, clear, open: every text comes back, colours do not. The open and
+  // save dialogs keep separate names.
+  void roundTripRestoresTexts() {
+    Type(2, Qt::Key_C, "c");
+    Type(1300 - 36, Qt::Key_7, "7");
+    Decorate();
+    const auto before = Snapshot(*form);
+    Save(Path("round"));
+    form->init1->trigger();
+    Open(Path("round.sdk"));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(offeredNames, (QStringList{QString(), QString()}));
+    const auto after = Snapshot(*form);
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      QCOMPARE(after[n - 1].text, before[n - 1].text);
+      QCOMPARE(after[n - 1].symbol, QColor(0, 0, 0));
+      QCOMPARE(after[n - 1].background, qtlayer::WindowBackground());
+    }
+    QCOMPARE(after[1].text, QString("C"));
+  }
+};
+
+int main(int argc, char** argv) {
+  qtlayer::Application app(argc, argv);
+  qtlayer::InstallFrenchTranslations();
+  UiCommandsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "ui_commands_test.moc"
