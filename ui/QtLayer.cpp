@@ -32,8 +32,9 @@ int beepCount = 0;
 
 // The character a key event carries, as the window system of the original
 // program delivers it: the event's text, or for Ctrl+letter the control
-// character (Ctrl+V is 22). Keys that carry no character give a null QChar:
-// arrows, Home, Delete (whose X11 text is DEL), Ctrl with anything but a letter.
+// character (Ctrl+V is 22). Keys that carry no character give nothing:
+// arrows, Home, Delete (whose X11 text is DEL), Ctrl with anything but a
+// letter, Alt with anything.
 QString CharactersOf(const QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const int key = event->key();
@@ -42,6 +43,9 @@ QString CharactersOf(const QKeyEvent* event) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(key - Qt::Key_A + 1));
     return {};
   }
+  // Alt combinations are menu and system keys, not typing. (AltGr, which
+  // composes characters, comes as a group switch, not as Alt.)
+  if (mods & Qt::AltModifier) return {};
   QString text = event->text();
   text.remove(QChar(0x7F));
   return text;
@@ -388,11 +392,15 @@ void Beep() {
 
 int BeepCount() { return beepCount; }
 
-QString ApplicationTitle() {
-  QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+QString ApplicationTitle() { return ApplicationTitleOf(QCoreApplication::applicationFilePath()); }
+
+QString ApplicationTitleOf(const QString& executablePath) {
+  QString name = QFileInfo(executablePath).fileName();
   const int dot = name.indexOf(QLatin1Char('.'));
   if (dot >= 0) name.truncate(dot);
-  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+  // Executables are named in lower case here, where the original program's
+  // was capitalised: the first letter is raised so that the title reads the same.
+  if (!name.isEmpty()) name = name.left(1).toUpper() + name.mid(1).toLower();
   return name;
 }
 

@@ -106,9 +106,11 @@ bool InstallFrenchTranslations();
 void Beep();
 int BeepCount();
 
-// Executable name without its folder, cut at its first dot, every letter
-// after the first in lower case: the caption of message boxes.
+// Executable name without its folder, cut at its first dot, the first letter
+// in upper case and every other in lower case: the caption of message boxes.
 QString ApplicationTitle();
+// The same rule on any executable path.
+QString ApplicationTitleOf(const QString& executablePath);
 
 // A plain modal box with the text and one "OK" button, no icon.
 void ShowMessage(const QString& text);

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 
@@ -26,6 +27,20 @@ constexpr int kCellHeight = 16;
 int CellLeft(int column) { return 2 + 19 * column + 2 * (column / 6); }
 int CellTop(int row) { return 2 + 18 * row + 2 * (row / 6); }
 
+// Gives the watched widget the focus on a left press, as a click does.
+class LeftClickFocus : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isEnabled()) widget->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
@@ -39,8 +54,10 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Client = new qtlayer::ClientArea(this);
   Client->setObjectName(QStringLiteral("Client"));
   Client->setFixedSize(kClientWidth, kClientHeight);
-  QFont windowFont;
-  windowFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+  // "MS Sans Serif" 8 point; where that face is missing, the sans serif
+  // that is metric-compatible with Arial stands in for it.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont windowFont(QStringLiteral("MS Sans Serif"));
   windowFont.setPixelSize(11);
   Client->setFont(windowFont);
   setCentralWidget(Client);
@@ -61,8 +78,12 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     auto* cell = new qtlayer::CellEdit(Client);
     cell->setObjectName(QString::fromStdString(mosalix::CellName(n)));
     cell->setGeometry(CellLeft(mosalix::ColumnOf(n)), CellTop(mosalix::RowOf(n)), kCellWidth, kCellHeight);
-    cell->onKeyPress = [this](QObject* sender, QChar& key) { EditKeyPress(sender, key); };
+    cell->onKeyPress = [this](QObject* sender, QChar& key) {
+      Trace("EditKeyPress", sender);
+      EditKeyPress(sender, key);
+    };
     cell->onMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int x, int y) {
+      Trace("FormMouseMove", sender);
       FormMouseMove(sender, shift, x, y);
     };
     cells_[n] = cell;
@@ -71,35 +92,50 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Button1 = new QPushButton(QStringLiteral("Solution"), Client);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(311, 665, 75, 25);
-  Button1->setFocusPolicy(Qt::ClickFocus);
+  // Tab never reaches the button; a left click gives it the focus (Qt would
+  // also give it on a right or middle click).
+  Button1->setFocusPolicy(Qt::NoFocus);
+  Button1->installEventFilter(new LeftClickFocus(Button1));
   Button1->setAutoDefault(true);  // Enter on the focused button clicks it
   Button1->setDefault(false);
-  connect(Button1, &QPushButton::clicked, this, [this] { qtlayer::Guard([this] { Button1Click(Button1); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    qtlayer::Guard([this] {
+      Trace("Button1Click", Button1);
+      Button1Click(Button1);
+    });
+  });
   for (int n = 2; n <= mosalix::kCellCount; ++n) makeCell(n);
 
-  Client->onKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
+  Client->onKeyPress = [this](QObject* sender, QChar& key) {
+    Trace("FormKeyPress", sender);
+    FormKeyPress(sender, key);
+  };
 
   // Menus: no shortcuts, no accelerator characters.
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   setMenuBar(MainMenu1);
-  auto addItem = [this](QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*)) {
+  auto addItem = [this](QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*),
+                        const char* handlerName) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
     item->setObjectName(QString::fromUtf8(name));
-    connect(item, &QAction::triggered, this, [this, item, handler] {
-      qtlayer::Guard([this, item, handler] { (this->*handler)(item); });
+    connect(item, &QAction::triggered, this, [this, item, handler, handlerName] {
+      qtlayer::Guard([this, item, handler, handlerName] {
+        Trace(handlerName, item);
+        (this->*handler)(item);
+      });
     });
     return item;
   };
   fichier1 = MainMenu1->addMenu(QStringLiteral("fichier"));
   fichier1->setObjectName(QStringLiteral("fichier1"));
-  Ouvrir1 = addItem(fichier1, "Ouvrir1", "Ouvrir", &TForm3::Ouvrir1Click);
-  Enregistrer1 = addItem(fichier1, "Enregistrer1", "Enregistrer", &TForm3::Enregistrer1Click);
-  init1 = addItem(fichier1, "init1", "init", &TForm3::init1Click);
+  Ouvrir1 = addItem(fichier1, "Ouvrir1", "Ouvrir", &TForm3::Ouvrir1Click, "Ouvrir1Click");
+  Enregistrer1 = addItem(fichier1, "Enregistrer1", "Enregistrer", &TForm3::Enregistrer1Click, "Enregistrer1Click");
+  init1 = addItem(fichier1, "init1", "init", &TForm3::init1Click, "init1Click");
   N1 = MainMenu1->addMenu(QStringLiteral("?"));
   N1->setObjectName(QStringLiteral("N1"));
-  Aide1 = addItem(N1, "Aide1", "Aide", &TForm3::Aide1Click);
-  Credit1 = addItem(N1, "Credit1", "Credit", &TForm3::Credit1Click);
+  Aide1 = addItem(N1, "Aide1", "Aide", &TForm3::Aide1Click, "Aide1Click");
+  Credit1 = addItem(N1, "Credit1", "Credit", &TForm3::Credit1Click, "Credit1Click");
   Test = MainMenu1->addMenu(QStringLiteral("Test"));
   Test->setObjectName(QStringLiteral("Test"));
   QAction** switches[] = {&test0, &test1, &test2, &test3, &test4};
@@ -112,7 +148,10 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     // belongs to the handler alone, so the flip is undone first.
     connect(item, &QAction::triggered, this, [this, item] {
       item->setChecked(!item->isChecked());
-      qtlayer::Guard([this, item] { test4Click(item); });
+      qtlayer::Guard([this, item] {
+        Trace("test4Click", item);
+        test4Click(item);
+      });
     });
     *switches[i] = item;
   }
@@ -121,7 +160,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Couleur1 = addItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click);
+  Couleur1 = addItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click, "Couleur1Click");
   ColorDialog1 = new qtlayer::ColorDialog(this);
   for (int n = 1; n <= mosalix::kCellCount; ++n) cells_[n]->popupMenu = PopupMenu1;
 
@@ -144,6 +183,10 @@ TForm3::~TForm3() {
   delete SaveDialog1;
   delete ColorDialog1;
   if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::Trace(const char* handler, QObject* sender) {
+  if (traceHandler) traceHandler(handler, sender);
 }
 
 qtlayer::CellEdit* TForm3::FindCell(int n) const {
@@ -171,7 +214,6 @@ bool TForm3::ReadSwitch(mosalix::Switch s) const {
 void TForm3::SetSolutionEnabled(bool enabled) {
   // Qt would pass the focus of a disabled button on to the next control; here
   // it goes to the window itself, so that its key handler hears Escape.
-  if (!enabled && Button1->hasFocus()) Client->setFocus(Qt::OtherFocusReason);
   if (!enabled && focusWidget() == Button1) Client->setFocus(Qt::OtherFocusReason);
   Button1->setEnabled(enabled);
 }

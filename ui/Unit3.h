@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 
 #include "QtLayer.h"
 #include "geometry.h"
@@ -77,10 +78,19 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // Length of the pause after each placement; tests and benchmarks shorten it.
   int pauseMs = -1;  // < 0: the duration the run asks for
 
+  // When set, called with the handler's name and the sender just before the
+  // window's event wiring calls a handler: lets tests follow the wiring.
+  std::function<void(const char* handler, QObject* sender)> traceHandler;
+
+  // True while Button1Click's solution run is in progress.
+  bool Running() const { return running_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void Trace(const char* handler, QObject* sender);
+
   std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused
   bool running_ = false;      // a solution run is in progress
   bool closePending_ = false; // the window was asked to close during the run
