@@ -25,13 +25,16 @@ void BuildFreeTables(const CellTexts& cells) {
 }
 
 std::string CommonFree(const std::string& row, const std::string& column, const std::string& box) {
-  std::string result;
-  result.reserve(kSymbolCount);
+  // Gathered on the stack first and the result made in one go: a short
+  // candidate string then fits the string's own small buffer and takes no
+  // heap block, a long one takes a single block.
+  char common[kSymbolCount];
+  std::size_t count = 0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(kSymbolCount); ++i) {
     const char ch = row[i];
-    if (ch != ' ' && ch == column[i] && column[i] == box[i]) result.push_back(ch);
+    if (ch != ' ' && ch == column[i] && column[i] == box[i]) common[count++] = ch;
   }
-  return result;
+  return std::string(common, count);
 }
 
 std::string CellCandidates(int n) {
