@@ -80,7 +80,7 @@ void TForm3::FormKeyPress(QObject*, QChar& Key) {
 
 void TForm3::init1Click(QObject*) {
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
-    qtlayer::CellEdit* cell = FindCell(n);
+    qtlayer::CellEdit* cell = Cell(n);
     cell->clear();
     cell->SetBackground(qtlayer::WindowBackground());
     cell->SetSymbolColour(QColor(0x00, 0x00, 0x00));
