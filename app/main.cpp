@@ -1,4 +1,5 @@
 // Mosalix: start the toolkit in French, create the one window, run the loop.
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   }
   qtlayer::Application app(argc, argv);
   qtlayer::InstallFrenchTranslations();
+  QGuiApplication::setDesktopFileName(QStringLiteral("mosalix"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   Form3 = new TForm3;
   Form3->show();
   app.exec();

@@ -117,6 +117,10 @@ CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent) {
   setFont(font);
   setLayoutDirection(Qt::LeftToRight);
   setAlignment(Qt::AlignCenter);
+  // QLineEdit centres the text with room for the cursor on its right, which
+  // leaves a symbol a pixel left of the middle of the 17-pixel cell; one
+  // pixel of left margin puts it back in the middle.
+  setTextMargins(1, 0, 0, 0);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);

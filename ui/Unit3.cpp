@@ -3,6 +3,7 @@
 #include "Unit3.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -47,6 +48,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Form3 = this;
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Mosalix v1.8"));
+  setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   // Fixed single border: close and minimise, no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -155,6 +155,23 @@ class WindowTest : public QObject {
     QCOMPARE(form->Image1->focusPolicy(), Qt::NoFocus);
   }
 
+  void iconIsAPieceOfGridInSixteenColours() {
+    const QIcon icon = form->windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    const QImage picture = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), QSize(32, 32));
+    std::set<QRgb> colours;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) colours.insert(picture.pixel(x, y));
+    QVERIFY(colours.size() <= 16);
+    // A yellow, a green, a cyan and a grey block, with black digits.
+    QCOMPARE(picture.pixel(0, 0), QColor(Qt::yellow).rgb());
+    QCOMPARE(picture.pixel(31, 0), QColor(Qt::green).rgb());
+    QCOMPARE(picture.pixel(0, 31), QColor(Qt::cyan).rgb());
+    QCOMPARE(picture.pixel(31, 31), QColor(0xC0, 0xC0, 0xC0).rgb());
+    QVERIFY(colours.count(QColor(Qt::black).rgb()));
+  }
+
   void pictureHasTheTablesPixels() {
     QImage shown(form->Image1->size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
