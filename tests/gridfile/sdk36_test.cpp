@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "gridfile.h"
 #include "memory_grid.h"
 #include "solver.h"
+#include "symbols.h"
 
 extern char** environ;
 
@@ -137,21 +137,24 @@ TEST_F(Sdk36Test, TraceReplaysToTheSolution) {
   }
   EXPECT_EQ(o.out, expected);
 
-  const std::regex place("place ([0-9]+) ([0-9A-Z]) (#[0-9A-F]{6})"), paint("paint ([0-9]+) (#[0-9A-F]{6})");
-  const std::set<std::string> placedColours{"#00FFFF", "#FFFF00", "#00FF00", "#A6CAF0"};
+  const std::set<std::string> placedColours{"00FFFF", "FFFF00", "00FF00", "A6CAF0"};
   std::istringstream lines(o.out);
   std::string line;
   int placements = 0;
-  for (std::smatch m; std::getline(lines, line);) {
-    if (std::regex_match(line, m, place)) {
-      const int n = std::stoi(m[1]);
-      ASSERT_TRUE(n >= 1 && n <= kCellCount) << line;
+  while (std::getline(lines, line)) {
+    int n = 0, used = 0;
+    char symbol = 0, colour[7] = {};
+    if (std::sscanf(line.c_str(), "place %d %c #%6[0-9A-F]%n", &n, &symbol, colour, &used) == 3) {
+      ASSERT_EQ(static_cast<std::size_t>(used), line.size()) << line;
+      ASSERT_TRUE(n >= 1 && n <= kCellCount && IsSymbol(symbol)) << line;
       EXPECT_EQ(replay.ReadCellText(n), '\0') << "placed twice: " << line;
-      EXPECT_TRUE(placedColours.count(m[3])) << line;
-      replay.WriteCellText(n, m[2].str()[0]);
+      EXPECT_TRUE(placedColours.count(colour)) << line;
+      replay.WriteCellText(n, symbol);
       ++placements;
     } else {
-      EXPECT_TRUE(std::regex_match(line, m, paint)) << "not a trace line: " << line;
+      const bool paint = std::sscanf(line.c_str(), "paint %d #%6[0-9A-F]%n", &n, colour, &used) == 2;
+      EXPECT_TRUE(paint && static_cast<std::size_t>(used) == line.size() && std::string(colour).size() == 6)
+          << "not a trace line: " << line;
     }
   }
   EXPECT_EQ(placements, 685);
