@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   Form3 = new TForm3;
   Form3->show();
+  // A window manager activates a new window by itself; without one (a bare
+  // X server) the window asks, so that its first cell takes the keys.
+  Form3->activateWindow();
   app.exec();
   delete Form3;
   return 0;

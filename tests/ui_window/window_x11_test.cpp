@@ -1,5 +1,6 @@
 // The window on a real X server (Xvfb, started by the test command): what the
 // screen shows, and the focus as real input and window activation move it.
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +225,46 @@ class WindowX11Test : public QObject {
     QTRY_VERIFY(!form->PopupMenu1->isVisible());
     QCOMPARE(QApplication::focusWidget(), form->Cell(500));
     QCOMPARE(formKeys, 0);
+  }
+
+  void realMenuKeyOpensTheMenuOnceAtTheCellsCorner() {
+    ClickAt(CellRect(77).center());
+    QTRY_COMPARE(QApplication::focusWidget(), form->Cell(77));
+    int opened = 0;
+    QPoint at;
+    auto closeWhenShown = [&] {
+      windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
+                            [&](QWidget* popup) {
+                              ++opened;
+                              at = popup->pos();
+                              popup->close();
+                            });
+    };
+    closeWhenShown();
+    Xdotool({"key", "Menu"});
+    QTRY_COMPARE(opened, 1);
+    QCOMPARE(at, OnScreen(CellRect(77).topLeft()));
+    // A second menu would open here if Qt also turned the key into its own
+    // context-menu event.
+    closeWhenShown();
+    QTest::qWait(400);
+    QCOMPARE(opened, 1);
+    QCOMPARE(formKeys, 0);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+
+  void middleClickPastesThroughTheKeyHandler() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    clipboard->setText(QStringLiteral("q7"), QClipboard::Selection);
+    QString seen;
+    form->Cell(4)->onKeyPress = [&](QObject*, QChar& key) {
+      seen += key;
+      key = key.toUpper();
+    };
+    ClickAt(CellRect(4).center(), 2);
+    QTRY_COMPARE(seen, QStringLiteral("q7"));
+    QCOMPARE(form->Cell(4)->text(), QStringLiteral("Q"));
   }
 
   void escapeAfterAClickOnSolutionStopsTheRun() {
