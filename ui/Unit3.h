@@ -71,6 +71,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void WriteCellText(int n, char ch) override;
   void PaintCell(int n, mosalix::Rgb colour) override;
   bool ReadSwitch(mosalix::Switch s) const override;
+  // Disabling the button while it has the focus hands the focus to the window
+  // itself (Client), not to the next control.
   void SetSolutionEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
   void Pause(int ms) override;

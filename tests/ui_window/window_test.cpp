@@ -142,6 +142,13 @@ class WindowTest : public QObject {
 
     QCOMPARE(form->Button1->geometry(), QRect(311, 665, 75, 25));
     QCOMPARE(form->Button1->text(), QStringLiteral("Solution"));
+    // The window's font, "MS Sans Serif" 8 point, or its stand-in.
+    const QFontInfo buttonFace(form->Button1->font());
+    QVERIFY2(buttonFace.family() == QStringLiteral("MS Sans Serif") ||
+                 buttonFace.family() == QStringLiteral("Liberation Sans"),
+             qPrintable(buttonFace.family()));
+    QCOMPARE(buttonFace.pixelSize(), 11);
+    QVERIFY(!buttonFace.bold());
     QVERIFY(!(form->Button1->focusPolicy() & Qt::TabFocus));
     QVERIFY(!form->Button1->isDefault());
     QVERIFY(form->Button1->isEnabled());
