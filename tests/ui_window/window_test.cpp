@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -859,7 +861,18 @@ class WindowTest : public QObject {
                               noQuestion = files->testOption(QFileDialog::DontConfirmOverwrite);
                               anyFile = files->fileMode() == QFileDialog::AnyFile;
                               mode = files->acceptMode();
-                              files->selectFile(choice);
+                              // The dialog lists the folder in the background and
+                              // selects the remembered name once the listing is in;
+                              // the answer comes after that, as a user's would.
+                              auto* listing = files->findChild<QFileSystemModel*>();
+                              QVERIFY(listing);
+                              QVERIFY(QTest::qWaitFor(
+                                  [&] { return listing->rowCount(listing->index(dir.path())) > 0; }, 5000));
+                              QTest::qWait(50);
+                              // Typed into the name field, which has the focus.
+                              auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                              QVERIFY(name);
+                              name->setText(QFileInfo(choice).fileName());
                               // Accepting an existing name must not ask anything.
                               static_cast<QDialog*>(files)->accept();
                             });
