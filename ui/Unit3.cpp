@@ -44,7 +44,12 @@ class LeftClickFocus : public QObject {
 
 }  // namespace
 
+// The icon's resource lives in this static library; registering it here keeps
+// the linker from dropping it.
+static void RegisterResources() { Q_INIT_RESOURCE(mosalix); }
+
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
+  RegisterResources();
   Form3 = this;
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Mosalix v1.8"));
