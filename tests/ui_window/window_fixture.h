@@ -68,33 +68,41 @@ inline void LoadIntoWindow(TForm3& form, const std::array<char, mosalix::kCellCo
   for (int n = 1; n <= mosalix::kCellCount; ++n) form.WriteCellText(n, cells[n - 1]);
 }
 
-// Polls for a widget that `find` returns (a modal dialog, a popup) while the
-// code under test sits in its exec(), and hands it to `act`, which must close
-// it. If nothing shows within 5 s, every modal or popup widget is closed so
-// that the test fails instead of hanging.
-inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  auto* elapsed = new int(0);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, elapsed, find, act] {
-    QWidget* shown = find();
+// While in scope, polls for a widget that `find` returns (a modal dialog, a
+// popup) while the code under test sits in its exec(), and hands it to `act`,
+// which must close it. If nothing shows within 5 s, every modal or popup
+// widget is closed so that the test fails instead of hanging.
+class WhenShown {
+ public:
+  WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
+      : find_(std::move(find)), act_(std::move(act)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+  WhenShown(const WhenShown&) = delete;
+  WhenShown& operator=(const WhenShown&) = delete;
+
+ private:
+  void Poll() {
+    QWidget* shown = find_();
     if (shown && shown->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      delete elapsed;
-      act(shown);
+      timer_.stop();
+      act_(shown);
       if (shown->isVisible()) shown->close();  // act failed before closing it
       return;
     }
-    if ((*elapsed += 10) > 5000) {
-      timer->stop();
-      timer->deleteLater();
-      delete elapsed;
+    if ((elapsed_ += 10) > 5000) {
+      timer_.stop();
       if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }
-  });
-  timer->start();
-}
+  }
+
+  std::function<QWidget*()> find_;
+  std::function<void(QWidget*)> act_;
+  QTimer timer_;
+  int elapsed_ = 0;
+};
 
 }  // namespace windowtest

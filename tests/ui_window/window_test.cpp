@@ -265,8 +265,7 @@ class WindowTest : public QObject {
     QCOMPARE(captions(form->PopupMenu1), (QStringList{"Couleur"}));
     QCOMPARE(form->fichier1->actions(), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));
     QCOMPARE(form->N1->actions(), (QList<QAction*>{form->Aide1, form->Credit1}));
-    QCOMPARE(form->Test->actions(),
-             (QList<QAction*>{form->test0, form->test1, form->test2, form->test3, form->test4}));
+    QCOMPARE(form->Test->actions(), (QList<QAction*>{form->test0, form->test1, form->test2, form->test3, form->test4}));
     QCOMPARE(form->PopupMenu1->actions(), QList<QAction*>{form->Couleur1});
 
     // No accelerator characters, shortcuts or separators anywhere.
@@ -275,8 +274,7 @@ class WindowTest : public QObject {
       QVERIFY2(item->shortcuts().isEmpty(), qPrintable(item->text()));
       QVERIFY(!item->isSeparator());
     }
-    for (QMenu* menu : {form->fichier1, form->N1, form->Test})
-      QVERIFY(!menu->title().contains(QLatin1Char('&')));
+    for (QMenu* menu : {form->fichier1, form->N1, form->Test}) QVERIFY(!menu->title().contains(QLatin1Char('&')));
 
     // Switches: T0 off, T1..T4 on, independent check marks.
     const QList<QAction*> switches{form->test0, form->test1, form->test2, form->test3, form->test4};
@@ -307,17 +305,28 @@ class WindowTest : public QObject {
   void menuItemsCallTheirHandlersWithTheItem_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("handler");
-    QTest::newRow("Ouvrir") << "Ouvrir1" << "Ouvrir1Click";
-    QTest::newRow("Enregistrer") << "Enregistrer1" << "Enregistrer1Click";
-    QTest::newRow("init") << "init1" << "init1Click";
-    QTest::newRow("Aide") << "Aide1" << "Aide1Click";
-    QTest::newRow("Credit") << "Credit1" << "Credit1Click";
-    QTest::newRow("T0") << "test0" << "test4Click";
-    QTest::newRow("T1") << "test1" << "test4Click";
-    QTest::newRow("T2") << "test2" << "test4Click";
-    QTest::newRow("T3") << "test3" << "test4Click";
-    QTest::newRow("T4") << "test4" << "test4Click";
-    QTest::newRow("Couleur") << "Couleur1" << "Couleur1Click";
+    QTest::newRow("Ouvrir") << "Ouvrir1"
+                            << "Ouvrir1Click";
+    QTest::newRow("Enregistrer") << "Enregistrer1"
+                                 << "Enregistrer1Click";
+    QTest::newRow("init") << "init1"
+                          << "init1Click";
+    QTest::newRow("Aide") << "Aide1"
+                          << "Aide1Click";
+    QTest::newRow("Credit") << "Credit1"
+                            << "Credit1Click";
+    QTest::newRow("T0") << "test0"
+                        << "test4Click";
+    QTest::newRow("T1") << "test1"
+                        << "test4Click";
+    QTest::newRow("T2") << "test2"
+                        << "test4Click";
+    QTest::newRow("T3") << "test3"
+                        << "test4Click";
+    QTest::newRow("T4") << "test4"
+                        << "test4Click";
+    QTest::newRow("Couleur") << "Couleur1"
+                             << "Couleur1Click";
   }
   void menuItemsCallTheirHandlersWithTheItem() {
     QFETCH(QString, item);
@@ -351,8 +360,8 @@ class WindowTest : public QObject {
       movedTo = QPoint(x, y);
       wired(sender, shift, x, y);
     };
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), cell->mapToGlobal(QPointF(5, 6)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), cell->mapToGlobal(QPointF(5, 6)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(cell, &move);
     QCOMPARE(movedTo, QPoint(5, 6));
     QTest::keyClick(cell, Qt::Key_Q);
@@ -453,7 +462,8 @@ class WindowTest : public QObject {
     QTest::keyClick(form->Client, Qt::Key_Escape);
     QTest::keyClick(form->Client, Qt::Key_A);
     QTest::keyClick(form->Client, Qt::Key_Left);  // no character
-    QCOMPARE(seen, QStringLiteral("\x1b" "a"));
+    QCOMPARE(seen, QStringLiteral("\x1b"
+                                  "a"));
   }
 
   void selectionOnEntry_data() {
@@ -489,13 +499,13 @@ class WindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), form->Cell(1));
     QWidget* focusAtMenu = nullptr;
     QPoint menuAt;
-    windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
-                          [&](QWidget* popup) {
-                            focusAtMenu = QApplication::focusWidget();
-                            menuAt = popup->pos();
-                            QCOMPARE(popup, static_cast<QWidget*>(form->PopupMenu1));
-                            popup->close();
-                          });
+    const windowtest::WhenShown watch1([] { return QApplication::activePopupWidget(); },
+                                       [&](QWidget* popup) {
+                                         focusAtMenu = QApplication::focusWidget();
+                                         menuAt = popup->pos();
+                                         QCOMPARE(popup, static_cast<QWidget*>(form->PopupMenu1));
+                                         popup->close();
+                                       });
     const QPoint inWindow = cell->mapTo(form, QPoint(6, 7));
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, inWindow);
     QTRY_VERIFY(focusAtMenu != nullptr);
@@ -508,11 +518,11 @@ class WindowTest : public QObject {
     qtlayer::CellEdit* cell = form->Cell(40);
     cell->setFocus();
     QPoint menuAt;
-    windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
-                          [&](QWidget* popup) {
-                            menuAt = popup->pos();
-                            popup->close();
-                          });
+    const windowtest::WhenShown watch2([] { return QApplication::activePopupWidget(); },
+                                       [&](QWidget* popup) {
+                                         menuAt = popup->pos();
+                                         popup->close();
+                                       });
     QTest::keyClick(cell, Qt::Key_Menu);
     QCOMPARE(menuAt, cell->mapToGlobal(QPoint(0, 0)));
     QCOMPARE(formKeys, 0);
@@ -529,11 +539,11 @@ class WindowTest : public QObject {
     QFETCH(QPoint, at);
     ShowAndActivate();
     bool shown = false;
-    windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
-                          [&](QWidget* popup) {
-                            shown = true;
-                            popup->close();
-                          });
+    const windowtest::WhenShown watch3([] { return QApplication::activePopupWidget(); },
+                                       [&](QWidget* popup) {
+                                         shown = true;
+                                         popup->close();
+                                       });
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->Client->mapTo(form, at));
     QTest::qWait(100);
     QVERIFY(!shown);
@@ -543,26 +553,48 @@ class WindowTest : public QObject {
   // ------------------------------------------------------------ cell key path
 
   void keyPath_data() {
-    QTest::addColumn<QString>("before");   // text, all selected
+    QTest::addColumn<QString>("before");  // text, all selected
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("answer");   // "pass", "null", or the replacement
+    QTest::addColumn<QString>("answer");  // "pass", "null", or the replacement
     QTest::addColumn<QString>("seen");
     QTest::addColumn<QString>("after");
-    QTest::newRow("letter reaches the cell") << "" << int(Qt::Key_A) << 0 << "pass" << "a" << "a";
-    QTest::newRow("replaced by the handler") << "" << int(Qt::Key_A) << 0 << "A" << "a" << "A";
-    QTest::newRow("discarded by the handler") << "" << int(Qt::Key_5) << 0 << "null" << "5" << "";
-    QTest::newRow("typed over the selection") << "7" << int(Qt::Key_8) << 0 << "pass" << "8" << "8";
-    QTest::newRow("Backspace carries BS") << "7" << int(Qt::Key_Backspace) << 0 << "pass" << "\b" << "";
-    QTest::newRow("Backspace discarded") << "7" << int(Qt::Key_Backspace) << 0 << "null" << "\b" << "7";
-    QTest::newRow("Escape carries ESC") << "7" << int(Qt::Key_Escape) << 0 << "pass" << "\x1b" << "7";
-    QTest::newRow("Enter carries CR") << "7" << int(Qt::Key_Return) << 0 << "pass" << "\r" << "7";
-    QTest::newRow("Delete carries nothing") << "7" << int(Qt::Key_Delete) << 0 << "null" << "" << "";
-    QTest::newRow("arrow carries nothing") << "7" << int(Qt::Key_Left) << 0 << "null" << "" << "7";
-    QTest::newRow("Ctrl+letter is its control character") << "7" << int(Qt::Key_C) << int(Qt::ControlModifier)
-                                                           << "pass" << "\x03" << "7";
+    QTest::newRow("letter reaches the cell") << "" << int(Qt::Key_A) << 0 << "pass"
+                                             << "a"
+                                             << "a";
+    QTest::newRow("replaced by the handler") << "" << int(Qt::Key_A) << 0 << "A"
+                                             << "a"
+                                             << "A";
+    QTest::newRow("discarded by the handler") << "" << int(Qt::Key_5) << 0 << "null"
+                                              << "5"
+                                              << "";
+    QTest::newRow("typed over the selection") << "7" << int(Qt::Key_8) << 0 << "pass"
+                                              << "8"
+                                              << "8";
+    QTest::newRow("Backspace carries BS") << "7" << int(Qt::Key_Backspace) << 0 << "pass"
+                                          << "\b"
+                                          << "";
+    QTest::newRow("Backspace discarded") << "7" << int(Qt::Key_Backspace) << 0 << "null"
+                                         << "\b"
+                                         << "7";
+    QTest::newRow("Escape carries ESC") << "7" << int(Qt::Key_Escape) << 0 << "pass"
+                                        << "\x1b"
+                                        << "7";
+    QTest::newRow("Enter carries CR") << "7" << int(Qt::Key_Return) << 0 << "pass"
+                                      << "\r"
+                                      << "7";
+    QTest::newRow("Delete carries nothing") << "7" << int(Qt::Key_Delete) << 0 << "null"
+                                            << ""
+                                            << "";
+    QTest::newRow("arrow carries nothing") << "7" << int(Qt::Key_Left) << 0 << "null"
+                                           << ""
+                                           << "7";
+    QTest::newRow("Ctrl+letter is its control character") << "7" << int(Qt::Key_C) << int(Qt::ControlModifier) << "pass"
+                                                          << "\x03"
+                                                          << "7";
     QTest::newRow("Ctrl+digit carries nothing") << "" << int(Qt::Key_1) << int(Qt::ControlModifier) << "pass"
-                                                << "" << "";
+                                                << ""
+                                                << "";
   }
   void keyPath() {
     QFETCH(QString, before);
@@ -606,7 +638,8 @@ class WindowTest : public QObject {
     QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(cell, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(cell->text(), QString());
-    QCOMPARE(recorder.seen, QStringLiteral("a\b\x1a" "b\x1a\x19"));
+    QCOMPARE(recorder.seen, QStringLiteral("a\b\x1a"
+                                           "b\x1a\x19"));
   }
 
   void aFullCellTakesNoSecondCharacter() {
@@ -627,13 +660,34 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("seen");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Ctrl+V refused") << "ctrl+v" << "refuse-control" << "\x16" << "";
-    QTest::newRow("Ctrl+V let through") << "ctrl+v" << "pass" << "\x16xY" << "x";
-    QTest::newRow("Ctrl+V filtered") << "ctrl+v" << "upper" << "\x16xY" << "X";
-    QTest::newRow("Shift+Insert") << "shift+insert" << "upper" << "xY" << "X";
-    QTest::newRow("Shift+Insert all refused") << "shift+insert" << "refuse-all" << "xY" << "";
-    QTest::newRow("drop") << "drop" << "upper" << "xY" << "X";
-    QTest::newRow("input method commit") << "im" << "upper" << "xY" << "X";
+    QTest::newRow("Ctrl+V refused") << "ctrl+v"
+                                    << "refuse-control"
+                                    << "\x16"
+                                    << "";
+    QTest::newRow("Ctrl+V let through") << "ctrl+v"
+                                        << "pass"
+                                        << "\x16xY"
+                                        << "x";
+    QTest::newRow("Ctrl+V filtered") << "ctrl+v"
+                                     << "upper"
+                                     << "\x16xY"
+                                     << "X";
+    QTest::newRow("Shift+Insert") << "shift+insert"
+                                  << "upper"
+                                  << "xY"
+                                  << "X";
+    QTest::newRow("Shift+Insert all refused") << "shift+insert"
+                                              << "refuse-all"
+                                              << "xY"
+                                              << "";
+    QTest::newRow("drop") << "drop"
+                          << "upper"
+                          << "xY"
+                          << "X";
+    QTest::newRow("input method commit") << "im"
+                                         << "upper"
+                                         << "xY"
+                                         << "X";
   }
   void pastedDroppedAndComposedTextIsTypedThroughTheHandler() {
     QFETCH(QString, how);
@@ -762,16 +816,16 @@ class WindowTest : public QObject {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::Warning;
     QStringList buttons;
-    windowtest::WhenShown([] { return QApplication::activeModalWidget(); },
-                          [&](QWidget* shown) {
-                            auto* box = qobject_cast<QMessageBox*>(shown);
-                            QVERIFY(box);
-                            title = box->windowTitle();
-                            text = box->text();
-                            icon = box->icon();
-                            for (QAbstractButton* b : box->buttons()) buttons << b->text();
-                            box->buttons().front()->click();
-                          });
+    const windowtest::WhenShown watch4([] { return QApplication::activeModalWidget(); },
+                                       [&](QWidget* shown) {
+                                         auto* box = qobject_cast<QMessageBox*>(shown);
+                                         QVERIFY(box);
+                                         title = box->windowTitle();
+                                         text = box->text();
+                                         icon = box->icon();
+                                         for (QAbstractButton* b : box->buttons()) buttons << b->text();
+                                         box->buttons().front()->click();
+                                       });
     qtlayer::ShowError(QStringLiteral("Ligne 3 illisible\rsuite"));
     QCOMPARE(title, qtlayer::ApplicationTitle());
     QCOMPARE(text, QStringLiteral("Ligne 3 illisible\nsuite"));
@@ -782,11 +836,16 @@ class WindowTest : public QObject {
   void applicationTitleRule_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/mosalix" << "Mosalix";
-    QTest::newRow("upper case with extension") << "/opt/MOSALIX.EXE" << "Mosalix";
-    QTest::newRow("cut at the first dot") << "/a.b/prog.v2.bin" << "Prog";
-    QTest::newRow("mixed case") << "/x/mOSA" << "Mosa";
-    QTest::newRow("one letter") << "/x/m" << "M";
+    QTest::newRow("plain") << "/usr/bin/mosalix"
+                           << "Mosalix";
+    QTest::newRow("upper case with extension") << "/opt/MOSALIX.EXE"
+                                               << "Mosalix";
+    QTest::newRow("cut at the first dot") << "/a.b/prog.v2.bin"
+                                          << "Prog";
+    QTest::newRow("mixed case") << "/x/mOSA"
+                                << "Mosa";
+    QTest::newRow("one letter") << "/x/m"
+                                << "M";
   }
   void applicationTitleRule() {
     QFETCH(QString, path);
@@ -851,31 +910,31 @@ class WindowTest : public QObject {
       QString suffix = QStringLiteral("?");
       bool noQuestion = false, anyFile = false;
       QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-      windowtest::WhenShown([] { return QApplication::activeModalWidget(); },
-                            [&](QWidget* shown) {
-                              auto* files = qobject_cast<QFileDialog*>(shown);
-                              QVERIFY(files);
-                              filters = files->nameFilters();
-                              selected = files->selectedFiles();
-                              suffix = files->defaultSuffix();
-                              noQuestion = files->testOption(QFileDialog::DontConfirmOverwrite);
-                              anyFile = files->fileMode() == QFileDialog::AnyFile;
-                              mode = files->acceptMode();
-                              // The dialog lists the folder in the background and
-                              // selects the remembered name once the listing is in;
-                              // the answer comes after that, as a user's would.
-                              auto* listing = files->findChild<QFileSystemModel*>();
-                              QVERIFY(listing);
-                              QVERIFY(QTest::qWaitFor(
-                                  [&] { return listing->rowCount(listing->index(dir.path())) > 0; }, 5000));
-                              QTest::qWait(50);
-                              // Typed into the name field, which has the focus.
-                              auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                              QVERIFY(name);
-                              name->setText(QFileInfo(choice).fileName());
-                              // Accepting an existing name must not ask anything.
-                              static_cast<QDialog*>(files)->accept();
-                            });
+      const windowtest::WhenShown watch5(
+          [] { return QApplication::activeModalWidget(); },
+          [&](QWidget* shown) {
+            auto* files = qobject_cast<QFileDialog*>(shown);
+            QVERIFY(files);
+            filters = files->nameFilters();
+            selected = files->selectedFiles();
+            suffix = files->defaultSuffix();
+            noQuestion = files->testOption(QFileDialog::DontConfirmOverwrite);
+            anyFile = files->fileMode() == QFileDialog::AnyFile;
+            mode = files->acceptMode();
+            // The dialog lists the folder in the background and
+            // selects the remembered name once the listing is in;
+            // the answer comes after that, as a user's would.
+            auto* listing = files->findChild<QFileSystemModel*>();
+            QVERIFY(listing);
+            QVERIFY(QTest::qWaitFor([&] { return listing->rowCount(listing->index(dir.path())) > 0; }, 5000));
+            QTest::qWait(50);
+            // Typed into the name field, which has the focus.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFileInfo(choice).fileName());
+            // Accepting an existing name must not ask anything.
+            static_cast<QDialog*>(files)->accept();
+          });
       const QString remembered = dialog.FileName;
       QVERIFY(dialog.Execute());
       QCOMPARE(filters, QStringList{QStringLiteral("fichier SUDOKU *.sdk (*.sdk)")});
@@ -887,8 +946,8 @@ class WindowTest : public QObject {
       QCOMPARE(dialog.FileName, choice);
     }
     // Cancel keeps the remembered name.
-    windowtest::WhenShown([] { return QApplication::activeModalWidget(); },
-                          [](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
+    const windowtest::WhenShown watch6([] { return QApplication::activeModalWidget(); },
+                                       [](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
     QVERIFY(!dialog.Execute());
     QCOMPARE(dialog.FileName, missing);
   }
@@ -897,24 +956,24 @@ class WindowTest : public QObject {
     qtlayer::ColorDialog dialog(form);
     QCOMPARE(dialog.Color, QColor(Qt::black));
     QColor openedOn;
-    windowtest::WhenShown([] { return QApplication::activeModalWidget(); },
-                          [&](QWidget* shown) {
-                            auto* colours = qobject_cast<QColorDialog*>(shown);
-                            QVERIFY(colours);
-                            openedOn = colours->currentColor();
-                            colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
-                            colours->accept();
-                          });
+    const windowtest::WhenShown watch7([] { return QApplication::activeModalWidget(); },
+                                       [&](QWidget* shown) {
+                                         auto* colours = qobject_cast<QColorDialog*>(shown);
+                                         QVERIFY(colours);
+                                         openedOn = colours->currentColor();
+                                         colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
+                                         colours->accept();
+                                       });
     QVERIFY(dialog.Execute());
     QCOMPARE(openedOn, QColor(Qt::black));
     QCOMPARE(dialog.Color, QColor(0x12, 0x34, 0x56));
-    windowtest::WhenShown([] { return QApplication::activeModalWidget(); },
-                          [&](QWidget* shown) {
-                            auto* colours = qobject_cast<QColorDialog*>(shown);
-                            openedOn = colours->currentColor();
-                            colours->setCurrentColor(Qt::red);
-                            colours->reject();
-                          });
+    const windowtest::WhenShown watch8([] { return QApplication::activeModalWidget(); },
+                                       [&](QWidget* shown) {
+                                         auto* colours = qobject_cast<QColorDialog*>(shown);
+                                         openedOn = colours->currentColor();
+                                         colours->setCurrentColor(Qt::red);
+                                         colours->reject();
+                                       });
     QVERIFY(!dialog.Execute());
     QCOMPARE(openedOn, QColor(0x12, 0x34, 0x56));
     QCOMPARE(dialog.Color, QColor(0x12, 0x34, 0x56));

@@ -73,6 +73,17 @@ class WindowX11Test : public QObject {
     QCOMPARE(form->Client->mapTo(form, QPoint(0, 0)), QPoint(0, form->menuBar()->height()));
   }
 
+  void iconAndTitleReachTheWindowSystem() {
+    // What title bars and task bars read: the caption and the 32 x 32 icon.
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", QString::number(form->winId()), "_NET_WM_NAME", "_NET_WM_ICON"});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
+    QVERIFY2(properties.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Mosalix v1.8\"")),
+             qPrintable(properties.left(200)));
+    QVERIFY2(properties.contains(QStringLiteral("Icon (32 x 32)")), qPrintable(properties.left(200)));
+  }
+
   void screenShowsTheRedLinesInTheGaps() {
     const QImage screen = GrabScreen();
     screen.save(QStringLiteral("window_x11_screenshot.png"));
@@ -168,8 +179,14 @@ class WindowX11Test : public QObject {
         for (int x = 0; x < free.width(); ++x) freeInk += dark(free.pixel(x, y));
       const int across = left - (shown.width() - 1 - right);
       const int down = top - (shown.height() - 1 - bottom);
-      report << QStringLiteral("%1: ink %2/%3 box x %4-%5 y %6-%7").arg(symbol).arg(ink).arg(freeInk)
-                    .arg(left).arg(right).arg(top).arg(bottom);
+      report << QStringLiteral("%1: ink %2/%3 box x %4-%5 y %6-%7")
+                    .arg(symbol)
+                    .arg(ink)
+                    .arg(freeInk)
+                    .arg(left)
+                    .arg(right)
+                    .arg(top)
+                    .arg(bottom);
       const bool whole = ink > 0 && std::abs(ink - freeInk) <= std::max(2, freeInk / 10);
       const bool centred = std::abs(across) <= 2 && std::abs(down) <= 2;
       if (!whole || !centred) failures << report.back();
@@ -211,14 +228,14 @@ class WindowX11Test : public QObject {
 
   void realRightClickFocusesTheCellAndOpensCouleur() {
     QWidget* focusAtMenu = nullptr;
-    windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
-                          [&](QWidget* popup) {
-                            focusAtMenu = QApplication::focusWidget();
-                            QCOMPARE(popup, static_cast<QWidget*>(form->PopupMenu1));
-                            QCOMPARE(popup->pos(), OnScreen(CellRect(500).center()));
-                            // Escape closes the menu and goes nowhere else.
-                            Xdotool({"key", "Escape"});
-                          });
+    const windowtest::WhenShown watchMenu([] { return QApplication::activePopupWidget(); },
+                                          [&](QWidget* popup) {
+                                            focusAtMenu = QApplication::focusWidget();
+                                            QCOMPARE(popup, static_cast<QWidget*>(form->PopupMenu1));
+                                            QCOMPARE(popup->pos(), OnScreen(CellRect(500).center()));
+                                            // Escape closes the menu and goes nowhere else.
+                                            Xdotool({"key", "Escape"});
+                                          });
     ClickAt(CellRect(500).center(), 3);
     QTRY_VERIFY(focusAtMenu != nullptr);
     QCOMPARE(focusAtMenu, static_cast<QWidget*>(form->Cell(500)));
@@ -232,21 +249,21 @@ class WindowX11Test : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), form->Cell(77));
     int opened = 0;
     QPoint at;
-    auto closeWhenShown = [&] {
-      windowtest::WhenShown([] { return QApplication::activePopupWidget(); },
-                            [&](QWidget* popup) {
-                              ++opened;
-                              at = popup->pos();
-                              popup->close();
-                            });
+    auto onShown = [&](QWidget* popup) {
+      ++opened;
+      at = popup->pos();
+      popup->close();
     };
-    closeWhenShown();
-    Xdotool({"key", "Menu"});
-    QTRY_COMPARE(opened, 1);
+    auto popupShown = [] { return QApplication::activePopupWidget(); };
+    {
+      const windowtest::WhenShown watch(popupShown, onShown);
+      Xdotool({"key", "Menu"});
+      QTRY_COMPARE(opened, 1);
+    }
     QCOMPARE(at, OnScreen(CellRect(77).topLeft()));
     // A second menu would open here if Qt also turned the key into its own
     // context-menu event.
-    closeWhenShown();
+    const windowtest::WhenShown second(popupShown, onShown);
     QTest::qWait(400);
     QCOMPARE(opened, 1);
     QCOMPARE(formKeys, 0);
@@ -279,9 +296,9 @@ class WindowX11Test : public QObject {
     QCOMPARE(emptyCells(), 10);
     // The click starts the run; the Escape comes while it works.
     const QPoint button = form->Button1->mapToGlobal(form->Button1->rect().center());
-    QVERIFY(QProcess::startDetached(QStringLiteral("xdotool"),
-                                    {"mousemove", QString::number(button.x()), QString::number(button.y()),
-                                     "click", "1", "sleep", "0.8", "key", "Escape"}));
+    QVERIFY(QProcess::startDetached(
+        QStringLiteral("xdotool"), {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1",
+                                    "sleep", "0.8", "key", "Escape"}));
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(formKeys == 1 && form->Button1->isEnabled() && !form->Running(), 10000);
@@ -303,10 +320,9 @@ class WindowX11Test : public QObject {
     const QPoint button = form->Button1->mapToGlobal(form->Button1->rect().center());
     const QPoint cell = OnScreen(CellRect(3).center());
     QVERIFY(QProcess::startDetached(
-        QStringLiteral("xdotool"),
-        {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1", "sleep", "0.3",
-         "mousemove", QString::number(cell.x()), QString::number(cell.y()), "click", "1", "sleep", "0.2", "key",
-         "Escape"}));
+        QStringLiteral("xdotool"), {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1",
+                                    "sleep", "0.3", "mousemove", QString::number(cell.x()), QString::number(cell.y()),
+                                    "click", "1", "sleep", "0.2", "key", "Escape"}));
     QTRY_VERIFY_WITH_TIMEOUT(cellKeys == QStringLiteral("\x1b"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(form->Button1->isEnabled() && !form->Running(), 10000);
     QCOMPARE(formKeys, 0);
