@@ -88,7 +88,7 @@ class Sdk36Test : public testing::Test {
   }
 
   void NeedGrids() {
-    if (!fs::is_directory(kGrids)) GTEST_SKIP() << "no sample grids at " << kGrids;
+    ASSERT_TRUE(fs::is_directory(kGrids)) << "no sample grids at " << kGrids;
   }
 
   fs::path dir_;
