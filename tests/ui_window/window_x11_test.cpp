@@ -1,7 +1,6 @@
 // The window on a real X server (Xvfb, started by the test command): what the
 // screen shows, and the focus as real input and window activation move it.
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -10,6 +9,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "QtLayer.h"
@@ -294,13 +294,19 @@ class WindowX11Test : public QObject {
       return count;
     };
     QCOMPARE(emptyCells(), 10);
-    // The click starts the run; the Escape comes while it works.
+    // The click starts the run; the Escape is typed once the run has placed
+    // its first symbol (the timer ticks inside the run's event processing).
     const QPoint button = form->Button1->mapToGlobal(form->Button1->rect().center());
-    QVERIFY(QProcess::startDetached(
-        QStringLiteral("xdotool"), {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1",
-                                    "sleep", "0.8", "key", "Escape"}));
-    QElapsedTimer clock;
-    clock.start();
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&] {
+      if (form->Running() && emptyCells() < 10) {
+        watch.stop();
+        QProcess::startDetached(QStringLiteral("xdotool"), {"key", "Escape"});
+      }
+    });
+    watch.start();
+    Xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
     QTRY_VERIFY_WITH_TIMEOUT(formKeys == 1 && form->Button1->isEnabled() && !form->Running(), 10000);
     QVERIFY(mosalix::StopRequested);
     QCOMPARE(QApplication::focusWidget(), form->Client);
@@ -313,7 +319,9 @@ class WindowX11Test : public QObject {
     windowtest::LoadIntoWindow(*form, puzzle);
     form->pauseMs = 150;
     QString cellKeys;
+    bool runningAtKey = false;
     form->Cell(3)->onKeyPress = [&](QObject*, QChar& key) {
+      runningAtKey = form->Running();
       cellKeys += key;
       key = QChar();
     };
@@ -324,6 +332,7 @@ class WindowX11Test : public QObject {
                                     "sleep", "0.3", "mousemove", QString::number(cell.x()), QString::number(cell.y()),
                                     "click", "1", "sleep", "0.2", "key", "Escape"}));
     QTRY_VERIFY_WITH_TIMEOUT(cellKeys == QStringLiteral("\x1b"), 10000);
+    QVERIFY(runningAtKey);
     QTRY_VERIFY_WITH_TIMEOUT(form->Button1->isEnabled() && !form->Running(), 10000);
     QCOMPARE(formKeys, 0);
     QVERIFY(!mosalix::StopRequested);
