@@ -2,7 +2,8 @@
 // - FormMouseMove on an empty cell and EditKeyPress of an accepted symbol,
 //   each called directly with the cell as sender and delivered as a real
 //   QMouseEvent / QKeyEvent through QApplication::sendEvent, over at least
-//   10,000 events (median, p90, mean in microseconds);
+//   10,000 events (median, p90, mean in microseconds, and the heap blocks
+//   taken per event);
 // - the same two handlers when every cell is found by composing its name
 //   (FindCell) instead of through the window's direct index;
 // - the parts of one event: the rebuild of the tables from the 1296 cells,
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,47 @@
 #define GRIDS_DIR "."
 #endif
 
+// Heap blocks taken on the main thread, counted by wrapping glibc's
+// allocator (not under the sanitizers, which bring their own).
+#if defined(__SANITIZE_ADDRESS__)
+#define MOSALIX_COUNT_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOSALIX_COUNT_BLOCKS 0
+#endif
+#endif
+#if !defined(MOSALIX_COUNT_BLOCKS) && defined(__GLIBC__)
+#define MOSALIX_COUNT_BLOCKS 1
+#endif
+#ifndef MOSALIX_COUNT_BLOCKS
+#define MOSALIX_COUNT_BLOCKS 0
+#endif
+
+namespace {
+thread_local bool countingThread = false;  // set on the main thread only
+unsigned long heapBlocks = 0;
+}  // namespace
+
+#if MOSALIX_COUNT_BLOCKS
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* malloc(std::size_t size) noexcept {
+  if (countingThread) ++heapBlocks;
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  if (countingThread) ++heapBlocks;
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size) noexcept {
+  if (countingThread) ++heapBlocks;
+  return __libc_realloc(block, size);
+}
+}
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -52,6 +95,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 struct Stats {
   std::size_t count = 0;
   double median = 0, p90 = 0, mean = 0;
+  double blocks = -1;  // heap blocks taken per event, < 0 when not counted
 };
 
 Stats Summarise(std::vector<double> samples) {
@@ -67,14 +111,16 @@ Stats Summarise(std::vector<double> samples) {
   return s;
 }
 
-void PrintRow(const char* what, const Stats& s, const char* note = "") {
-  std::printf("  %-58s %7zu  %9.2f  %9.2f  %9.2f  %s\n", what, s.count, s.median, s.p90, s.mean, note);
+void PrintRow(const char* what, const Stats& s) {
+  char blocks[32] = "-";
+  if (s.blocks >= 0) std::snprintf(blocks, sizeof blocks, "%.1f", s.blocks);
+  std::printf("  %-58s %7zu  %9.2f  %9.2f  %9.2f  %7s\n", what, s.count, s.median, s.p90, s.mean, blocks);
   std::fflush(stdout);
 }
 
 void PrintHeader(const char* title) {
-  std::printf("\n%s\n  %-58s %7s  %9s  %9s  %9s\n", title, "what (microseconds per event)", "events", "median",
-              "p90", "mean");
+  std::printf("\n%s\n  %-58s %7s  %9s  %9s  %9s  %7s\n", title, "what (microseconds per event)", "events", "median",
+              "p90", "mean", "blocks");
 }
 
 // The window, counting the visits at which the solver lets events run and
@@ -163,17 +209,25 @@ Stats Measure(const std::vector<Target>& targets, int events, One one, After aft
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(events));
   const int warmUp = std::min(events / 10 + 1, 500);
+  unsigned long blocks = 0;
   for (int i = -warmUp; i < events; ++i) {
     const Target& t = targets[static_cast<std::size_t>((i + warmUp) % static_cast<int>(targets.size()))];
+    const unsigned long blocksBefore = heapBlocks;
     const auto start = Clock::now();
     one(t);
     const auto end = Clock::now();
+    const unsigned long blocksTaken = heapBlocks - blocksBefore;
     after(t);
-    if (i >= 0) samples.push_back(Us(end - start));
+    if (i >= 0) {
+      samples.push_back(Us(end - start));
+      blocks += blocksTaken;
+    }
     // Let the window repaint now and then, as it would between real events.
     if ((i + warmUp) % 256 == 255) QCoreApplication::processEvents();
   }
-  return Summarise(std::move(samples));
+  Stats stats = Summarise(std::move(samples));
+  if (MOSALIX_COUNT_BLOCKS) stats.blocks = static_cast<double>(blocks) / events;
+  return stats;
 }
 
 template <typename One>
@@ -340,6 +394,7 @@ bool WaitExposed(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  countingThread = true;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string grid = std::string(GRIDS_DIR) + "/singles-685.sdk";
   std::string solution;
