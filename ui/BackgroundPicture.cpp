@@ -1,5 +1,6 @@
 #include "BackgroundPicture.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -24,11 +25,14 @@ constexpr Line kLines[] = {
 
 }  // namespace
 
-QImage BackgroundPicture() {
-  QImage picture(692, 656, QImage::Format_RGB32);
-  picture.fill(QColor(0xEC, 0xE9, 0xD8));
-  QPainter painter(&picture);
+BackgroundPicture::BackgroundPicture(QWidget* parent) : QWidget(parent) {
+  setFixedSize(692, 656);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BackgroundPicture::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), QColor(0xEC, 0xE9, 0xD8));
   for (const Line& line : kLines)
     painter.fillRect(QRect(QPoint(line.x0, line.y0), QPoint(line.x1, line.y1)), QColor(0xFF, 0x00, 0x00));
-  return picture;
 }

@@ -111,10 +111,8 @@ std::function<bool(ColorDialog& dialog)> ColorDialog::scriptHook;
 
 CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(1);
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(11);  // 8 point at 96 dpi: 11 pixels high
-  font.setBold(true);
-  setFont(font);
+  // The bold Arial and the window-background/window-text colours come from
+  // the parent (CellFont), shared by all cells instead of one copy each.
   setLayoutDirection(Qt::LeftToRight);
   setAlignment(Qt::AlignCenter);
   // QLineEdit centres the text with room for the cursor on its right, which
@@ -127,10 +125,17 @@ CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent) {
   setDragEnabled(false);
   setAcceptDrops(true);
   setToolTipDuration(2500);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Base, WindowBackground());
-  pal.setColor(QPalette::Text, WindowText());
-  setPalette(pal);
+  // Every change of the text, typed or set, passes here first.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    symbol_ = text.isEmpty() ? '\0' : static_cast<char>(text.front().toLatin1());
+  });
+}
+
+QFont CellFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);  // 8 point at 96 dpi: 11 pixels high
+  font.setBold(true);
+  return font;
 }
 
 QColor CellEdit::Background() const { return palette().color(QPalette::Base); }

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QIcon>
-#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,14 +65,15 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QFont windowFont(QStringLiteral("MS Sans Serif"));
   windowFont.setPixelSize(11);
-  Client->setFont(windowFont);
+  windowFont.setWeight(QFont::Normal);
+  // The cells take their bold Arial from here; the button keeps the window's font.
+  Client->setFont(qtlayer::CellFont());
   setCentralWidget(Client);
 
   // Stacking follows creation: the picture first, beneath every control.
-  auto* picture = new QLabel(Client);
+  auto* picture = new BackgroundPicture(Client);
   picture->setObjectName(QStringLiteral("Image1"));
-  picture->setPixmap(QPixmap::fromImage(BackgroundPicture()));
-  picture->setGeometry(3, 2, 692, 656);
+  picture->move(3, 2);
   picture->setAttribute(Qt::WA_TransparentForMouseEvents);
   picture->setFocusPolicy(Qt::NoFocus);
   Image1 = picture;
@@ -98,6 +98,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   makeCell(1);
   Button1 = new QPushButton(QStringLiteral("Solution"), Client);
   Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setFont(windowFont);
   Button1->setGeometry(311, 665, 75, 25);
   // Tab never reaches the button; a left click gives it the focus (Qt would
   // also give it on a right or middle click).
@@ -201,8 +202,7 @@ qtlayer::CellEdit* TForm3::FindCell(int n) const {
 }
 
 char TForm3::ReadCellText(int n) const {
-  const QString text = cells_[n]->text();
-  return text.isEmpty() ? '\0' : text[0].toLatin1();
+  return cells_[n]->Symbol();
 }
 
 void TForm3::WriteCellText(int n, char ch) {
