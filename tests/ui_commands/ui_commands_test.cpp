@@ -456,7 +456,8 @@ class UiCommandsTest : public QObject {
     const QString tooltip = form->Cell(2)->toolTip();
     QVERIFY(!tooltip.isEmpty());
     bool eventHandled = false;
-    QTimer::singleShot(0, [&] { eventHandled = true; });
+    QObject timerOwner;  // ends the timer with this test, fired or not
+    QTimer::singleShot(0, &timerOwner, [&] { eventHandled = true; });
     form->init1Click(nullptr);
     QVERIFY2(!eventHandled, "events were processed while the grid was cleared");
     for (int n = 1; n <= mosalix::kCellCount; ++n) {
