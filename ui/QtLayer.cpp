@@ -125,10 +125,6 @@ CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent) {
   setDragEnabled(false);
   setAcceptDrops(true);
   setToolTipDuration(2500);
-  // Every change of the text, typed or set, passes here first.
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-    symbol_ = text.isEmpty() ? '\0' : static_cast<char>(text.front().toLatin1());
-  });
 }
 
 QFont CellFont() {

@@ -42,9 +42,6 @@ class CellEdit : public QLineEdit {
   // Shown on a right click or the menu key, after the cell has taken the focus.
   QMenu* popupMenu = nullptr;
 
-  // The cell's text as one character, '\0' when empty; follows every change.
-  char Symbol() const { return symbol_; }
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -59,7 +56,6 @@ class CellEdit : public QLineEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  char symbol_ = '\0';  // text().front() as Latin-1, or '\0' for the empty text
   // One character through the key handler, then into the edit as typed.
   // `original` is the key event that carried it, if any.
   void TypeChar(QChar ch, QKeyEvent* original);

@@ -202,7 +202,11 @@ qtlayer::CellEdit* TForm3::FindCell(int n) const {
 }
 
 char TForm3::ReadCellText(int n) const {
-  return cells_[n]->Symbol();
+  // For these cells (normal echo, no input mask) the displayed text is the
+  // text itself, and reading it costs one shared copy instead of the two of
+  // text(): this runs 1296 times on every hover and typed symbol.
+  const QString text = cells_[n]->displayText();
+  return text.isEmpty() ? '\0' : text.front().toLatin1();
 }
 
 void TForm3::WriteCellText(int n, char ch) {
