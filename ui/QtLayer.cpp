@@ -284,14 +284,7 @@ void CellEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!committed.isEmpty()) TypeText(committed);
 }
 
-void CellEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasText()) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void CellEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void CellEdit::dragMoveEvent(QDragMoveEvent* event) {
   if (event->mimeData()->hasText()) {

@@ -115,28 +115,21 @@ other_windows() {
 window_type() {
   xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/^[^=]*= _NET_WM_WINDOW_TYPE_\([A-Z_]*\).*/\1/p'
 }
-tooltip_window() {
+# The first other window whose type matches the pattern (grep -E).
+window_of_type() {
   local w
   for w in $(other_windows); do
-    if window_type "$w" | grep -q '^TOOLTIP'; then
+    if window_type "$w" | grep -Eq "$1"; then
       echo "$w"
       return 0
     fi
   done
   return 1
 }
+tooltip_window() { window_of_type '^TOOLTIP'; }
 has_tooltip() { tooltip_window >/dev/null; }
 no_tooltip() { ! has_tooltip; }
-dialog_window() {
-  local w
-  for w in $(other_windows); do
-    if window_type "$w" | grep -q '^DIALOG\|^NORMAL'; then
-      echo "$w"
-      return 0
-    fi
-  done
-  return 1
-}
+dialog_window() { window_of_type '^(DIALOG|NORMAL)'; }
 has_dialog() { dialog_window >/dev/null; }
 no_dialog() { ! has_dialog; }
 # The menu's window is of type DROPDOWN_MENU when Qt first shows it but may
