@@ -270,6 +270,10 @@ void CellEdit::focusOutEvent(QFocusEvent* event) {
 void CellEdit::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   if (!popupMenu) return;  // never Qt's own edit menu
+  // The menu key can reach the cell both as a key and as the platform's own
+  // context-menu request, the second while the first menu is open: one menu
+  // at a time, or a second would open inside the first.
+  if (popupMenu->isVisible()) return;
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
                                                                : mapToGlobal(QPoint(0, 0));

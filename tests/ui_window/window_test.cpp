@@ -528,6 +528,36 @@ class WindowTest : public QObject {
     QCOMPARE(formKeys, 0);
   }
 
+  // The menu key may reach the cell a second time while its menu is open
+  // (as a key and as the platform's context-menu request): no second menu
+  // opens inside the first.
+  void menuKeyWhileTheMenuIsOpenOpensNoSecondMenu() {
+    ShowAndActivate();
+    qtlayer::CellEdit* cell = form->Cell(41);
+    cell->setFocus();
+    int shows = 0;
+    QObject scope;  // ends the connection and the timer with this test
+    connect(form->PopupMenu1, &QMenu::aboutToShow, &scope, [&] { ++shows; });
+    const windowtest::WhenShown watch([] { return QApplication::activePopupWidget(); },
+                                      [&](QWidget* popup) {
+                                        // Closes a second menu, should one open, so
+                                        // that the fault fails the test instead of
+                                        // holding it.
+                                        QTimer::singleShot(300, &scope, [] {
+                                          if (QWidget* open = QApplication::activePopupWidget()) open->close();
+                                        });
+                                        QKeyEvent again(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+                                        QApplication::sendEvent(cell, &again);
+                                        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                                                  cell->mapToGlobal(QPoint(0, 0)));
+                                        QApplication::sendEvent(cell, &request);
+                                        popup->close();
+                                      });
+    QTest::keyClick(cell, Qt::Key_Menu);
+    QCOMPARE(shows, 1);
+    QVERIFY(!form->PopupMenu1->isVisible());
+  }
+
   void rightClickOutsideTheCellsShowsNoMenu_data() {
     QTest::addColumn<QPoint>("at");  // client-area coordinates
     QTest::newRow("picture in a box gap") << QPoint(116, 50);
