@@ -136,19 +136,18 @@ QFont CellFont() {
 
 QColor CellEdit::Background() const { return palette().color(QPalette::Base); }
 
-void CellEdit::SetBackground(const QColor& colour) {
-  if (palette().color(QPalette::Base) == colour) return;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Base, colour);
-  setPalette(pal);
-}
+void CellEdit::SetBackground(const QColor& colour) { SetRole(QPalette::Base, colour); }
 
 QColor CellEdit::SymbolColour() const { return palette().color(QPalette::Text); }
 
-void CellEdit::SetSymbolColour(const QColor& colour) {
-  if (palette().color(QPalette::Text) == colour) return;
+void CellEdit::SetSymbolColour(const QColor& colour) { SetRole(QPalette::Text, colour); }
+
+void CellEdit::SetRole(QPalette::ColorRole role, const QColor& colour) {
+  // The solver repaints cells often with the colour they already have: a cell
+  // gets its own palette only when a colour really changes.
+  if (palette().color(role) == colour) return;
   QPalette pal = palette();
-  pal.setColor(QPalette::Text, colour);
+  pal.setColor(role, colour);
   setPalette(pal);
 }
 

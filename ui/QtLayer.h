@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QLineEdit>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -59,6 +60,7 @@ class CellEdit : public QLineEdit {
   // One character through the key handler, then into the edit as typed.
   // `original` is the key event that carried it, if any.
   void TypeChar(QChar ch, QKeyEvent* original);
+  void SetRole(QPalette::ColorRole role, const QColor& colour);
   bool mouseFocusArrived_ = false;  // the focus just came from a mouse press
 };
 
