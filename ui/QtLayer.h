@@ -8,64 +8,25 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QLineEdit>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QMenu;
+#include "CellEdit.h"
+
+class QKeyEvent;
 
 namespace qtlayer {
 
-// One-character edit cell. Every typed character goes first to `onKeyPress`,
-// which may replace it; a null character discards the keystroke. A key the
-// cell does not use never travels on to the window.
-class CellEdit : public QLineEdit {
-  Q_OBJECT
-
- public:
-  explicit CellEdit(QWidget* parent = nullptr);
-
-  // Background (the palette's Base role) and symbol colour (its Text role).
-  QColor Background() const;
-  void SetBackground(const QColor& colour);
-  QColor SymbolColour() const;
-  void SetSymbolColour(const QColor& colour);
-
-  // Puts `text` into the cell as if typed, one character at a time, each
-  // through `onKeyPress` first: what pasting, dropping and input-method
-  // commits do.
-  void TypeText(const QString& text);
-
-  std::function<void(QObject* sender, QChar& key)> onKeyPress;
-  std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> onMouseMove;
-  // Shown on a right click or the menu key, after the cell has taken the focus.
-  QMenu* popupMenu = nullptr;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
-  // One character through the key handler, then into the edit as typed.
-  // `original` is the key event that carried it, if any.
-  void TypeChar(QChar ch, QKeyEvent* original);
-  void SetRole(QPalette::ColorRole role, const QColor& colour);
-  bool mouseFocusArrived_ = false;  // the focus just came from a mouse press
-};
-
 // Bold 8-point Arial, 11 pixels high: the cells' font, set once on their parent.
 QFont CellFont();
+
+// The characters a key event carries, as the window system of the original
+// program delivers them: the event's text, or for Ctrl+letter the control
+// character (Ctrl+V is 22). Keys that carry no character give nothing:
+// arrows, Home, Delete, Tab, Ctrl with anything but a letter, Alt with anything.
+QString CharactersOf(const QKeyEvent* event);
 
 // The window's own surface: holds the focus when no control does, and hands
 // the characters typed then to `onKeyPress`.

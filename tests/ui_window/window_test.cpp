@@ -1,6 +1,7 @@
 // The main window on Qt's offscreen platform: layout, start state, wiring,
 // focus rules, the cells' key path, the picture, a solution run on the real
 // cells, the error report, closing during a run, dialogs and boxes.
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QColorDialog>
@@ -12,12 +13,14 @@
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -220,7 +223,10 @@ class WindowTest : public QObject {
       QVERIFY(cell->focusPolicy() & Qt::TabFocus);
       QCOMPARE(cell->Background(), qtlayer::WindowBackground());
       QCOMPARE(cell->SymbolColour(), qtlayer::WindowText());
-      QVERIFY(!cell->dragEnabled());
+      QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(cell);
+      QVERIFY(seen);
+      QCOMPARE(seen->role(), QAccessible::EditableText);
+      QCOMPARE(seen->text(QAccessible::Value), cell->text());
     }
   }
 
@@ -659,12 +665,13 @@ class WindowTest : public QObject {
     QTest::keyClick(cell, Qt::Key_A);
     QTest::keyClick(cell, Qt::Key_Backspace);
     QCOMPARE(cell->text(), QString());
-    QVERIFY(cell->isUndoAvailable());
     QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(cell, Qt::Key_Backspace, Qt::AltModifier);
     QCOMPARE(cell->text(), QString());
     QTest::keyClick(cell, Qt::Key_B);
-    cell->undo();  // the program's own undo still works: only keys are held back
+    QCOMPARE(cell->text(), QStringLiteral("b"));
+    cell->selectAll();
+    QTest::keyClick(cell, Qt::Key_Delete);
     QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(cell, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(cell->text(), QString());
@@ -683,6 +690,147 @@ class WindowTest : public QObject {
     QTest::keyClick(cell, Qt::Key_B);
     QCOMPARE(recorder.seen, QStringLiteral("ab"));
     QCOMPARE(cell->text(), QStringLiteral("a"));
+  }
+
+  // Keys that bring no character, and control characters the handler lets
+  // through, keep their editing meaning inside the cell.
+  void editingKeys_data() {
+    QTest::addColumn<QString>("before");  // the text, then the state below
+    QTest::addColumn<QString>("state");   // "all" selected, or the cursor "start" or "end"
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("clipboard");  // was "old"
+    QTest::newRow("Left from the end") << "7" << "end" << QStringList{"Left"} << "7" << "" << 0 << "old";
+    QTest::newRow("Left collapses a selection to its start") << "7" << "all" << QStringList{"Left"} << "7" << "" << 0 << "old";
+    QTest::newRow("Right collapses a selection to its end") << "7" << "all" << QStringList{"Right"} << "7" << "" << 1 << "old";
+    QTest::newRow("Shift+Left selects the symbol") << "7" << "end" << QStringList{"Shift+Left"} << "7" << "7" << 0 << "old";
+    QTest::newRow("Home, then Shift+End selects") << "7" << "end" << QStringList{"Home", "Shift+End"} << "7" << "7" << 1 << "old";
+    QTest::newRow("Delete before the symbol removes it") << "7" << "start" << QStringList{"Del"} << "" << "" << 0 << "old";
+    QTest::newRow("Delete after the symbol keeps it") << "7" << "end" << QStringList{"Del"} << "7" << "" << 1 << "old";
+    QTest::newRow("Backspace before the symbol keeps it") << "7" << "start" << QStringList{"Backspace"} << "7" << "" << 0 << "old";
+    QTest::newRow("typed into an empty cell") << "" << "end" << QStringList{"8"} << "8" << "" << 1 << "old";
+    QTest::newRow("typed before the symbol of a full cell") << "7" << "start" << QStringList{"8"} << "7" << "" << 0 << "old";
+    QTest::newRow("Ctrl+A let through selects") << "7" << "end" << QStringList{"Ctrl+A"} << "7" << "7" << 1 << "old";
+    QTest::newRow("Ctrl+C let through copies") << "7" << "all" << QStringList{"Ctrl+C"} << "7" << "7" << 1 << "7";
+    QTest::newRow("Ctrl+X let through cuts") << "7" << "all" << QStringList{"Ctrl+X"} << "" << "" << 0 << "7";
+    QTest::newRow("Ctrl+C without a selection copies nothing") << "7" << "end" << QStringList{"Ctrl+C"} << "7" << "" << 1 << "old";
+    QTest::newRow("Ctrl+Insert copies") << "7" << "all" << QStringList{"Ctrl+Ins"} << "7" << "7" << 1 << "7";
+    QTest::newRow("Shift+Delete cuts") << "7" << "all" << QStringList{"Shift+Del"} << "" << "" << 0 << "7";
+  }
+  void editingKeys() {
+    QFETCH(QString, before);
+    QFETCH(QString, state);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, after);
+    QFETCH(QString, selected);
+    QFETCH(int, cursor);
+    QFETCH(QString, clipboard);
+    ShowAndActivate();
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    qtlayer::CellEdit* cell = form->Cell(2);
+    KeyRecorder recorder;  // lets every character through
+    recorder.Attach(cell);
+    cell->setText(before);
+    cell->setFocus();
+    if (state == "all") cell->selectAll();
+    if (state == "start") cell->home(false);
+    if (state == "end") cell->end(false);
+    for (const QString& key : keys) QTest::keySequence(cell, QKeySequence(key));
+    QCOMPARE(cell->text(), after);
+    QCOMPARE(cell->selectedText(), selected);
+    QCOMPARE(cell->cursorPosition(), cursor);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(formKeys, 0);
+  }
+
+  void mouseSelectsInTheCell() {
+    ShowAndActivate();
+    qtlayer::CellEdit* cell = form->Cell(38);  // holds "1"
+    cell->setFocus();
+    auto send = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      const QPointF at(x, 8);
+      QMouseEvent event(type, at, cell->mapToGlobal(at), button, held, mods);
+      QApplication::sendEvent(cell, &event);
+    };
+    auto click = [&](int x, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      send(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton, mods);
+      send(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton, mods);
+    };
+    click(3);  // left of the symbol
+    QCOMPARE(cell->cursorPosition(), 0);
+    QVERIFY(!cell->hasSelectedText());
+    click(14);  // right of it
+    QCOMPARE(cell->cursorPosition(), 1);
+    QVERIFY(!cell->hasSelectedText());
+    click(3, Qt::ShiftModifier);  // extends from where the cursor was
+    QCOMPARE(cell->selectedText(), QStringLiteral("1"));
+    click(14);
+    // A drag across the symbol selects it; moving without the button does not.
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 15, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 15, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(cell->selectedText(), QStringLiteral("1"));
+    QCOMPARE(cell->cursorPosition(), 1);
+    click(14);
+    send(QEvent::MouseMove, 2, Qt::NoButton, Qt::NoButton);
+    QVERIFY(!cell->hasSelectedText());
+    send(QEvent::MouseButtonDblClick, 14, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(cell->selectedText(), QStringLiteral("1"));
+    // The button still held after a double click does not drag the selection.
+    send(QEvent::MouseMove, 2, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(cell->selectedText(), QStringLiteral("1"));
+    QCOMPARE(cell->text(), QStringLiteral("1"));
+  }
+
+  void cellPaintsItsColoursSelectionAndBlinkingCaret() {
+    ShowAndActivate();
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    auto count = [](QWidget* cell, const QColor& colour) {
+      const QImage shown = cell->grab().toImage();
+      int found = 0;
+      for (int y = 2; y < shown.height() - 2; ++y)
+        for (int x = 2; x < shown.width() - 2; ++x) found += QColor(shown.pixel(x, y)) == colour;
+      return found;
+    };
+    qtlayer::CellEdit* cell = form->Cell(1);  // "0", focused and selected at start
+    QCOMPARE(QApplication::focusWidget(), cell);
+    QVERIFY(count(cell, highlight) > 0);
+    // The selection shows only while the cell has the focus: another window
+    // borrows it, the selection stays but is not drawn.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(cell->selectedText(), QStringLiteral("0"));
+    QCOMPARE(count(cell, highlight), 0);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(count(cell, highlight) > 0);
+    other.close();
+    form->Cell(2)->setFocus();
+    QCOMPARE(count(cell, highlight), 0);
+    // Background and symbol colours fill the inside and draw the symbol.
+    cell->SetBackground(QColor(0x00, 0xFF, 0x00));
+    cell->SetSymbolColour(QColor(0x00, 0x00, 0xFF));
+    QVERIFY(count(cell, QColor(0x00, 0xFF, 0x00)) > 100);
+    const QImage symbol = cell->grab().toImage();
+    int blue = 0;  // the symbol's pixels, smoothed into the green at its edges
+    for (int y = 2; y < symbol.height() - 2; ++y)
+      for (int x = 2; x < symbol.width() - 2; ++x) blue += qBlue(symbol.pixel(x, y)) > 128 && qGreen(symbol.pixel(x, y)) < 128;
+    QVERIFY(blue > 5);
+    // An empty focused cell shows a caret that comes and goes.
+    qtlayer::CellEdit* empty = form->Cell(2);
+    QCOMPARE(QApplication::focusWidget(), empty);
+    const QColor text = empty->SymbolColour();
+    QTRY_VERIFY(count(empty, text) > 0);
+    QTRY_VERIFY(count(empty, text) == 0);
+    QTRY_VERIFY(count(empty, text) > 0);
+    form->Cell(3)->setFocus();
+    QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime());
+    QCOMPARE(count(empty, text), 0);
   }
 
   void pastedDroppedAndComposedTextIsTypedThroughTheHandler_data() {

@@ -1,0 +1,469 @@
+#include "CellEdit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTimerEvent>
+#include <algorithm>
+#include <qdrawutil.h>
+
+#include "QtLayer.h"
+
+namespace qtlayer {
+
+namespace {
+
+bool BringsBackText(const QKeyEvent* event) {
+  return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+}
+
+bool MatchesAny(const QKeyEvent* event, std::initializer_list<QKeySequence::StandardKey> keys) {
+  return std::any_of(keys.begin(), keys.end(), [event](QKeySequence::StandardKey key) { return event->matches(key); });
+}
+
+constexpr int kFrame = 2;  // the sunken edge: two pixels on every side
+
+// What assistive technologies see of a cell: an editable text whose value is
+// the symbol it holds.
+class CellAccessible : public QAccessibleWidget {
+ public:
+  explicit CellAccessible(CellEdit* cell) : QAccessibleWidget(cell, QAccessible::EditableText) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return static_cast<const CellEdit*>(widget())->text();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* CellAccessibleFactory(const QString& className, QObject* object) {
+  if (auto* cell = qobject_cast<CellEdit*>(object); cell && className == QLatin1String(CellEdit::staticMetaObject.className()))
+    return new CellAccessible(cell);
+  return nullptr;
+}
+
+}  // namespace
+
+CellEdit::CellEdit(QWidget* parent) : QWidget(parent) {
+  static const bool accessibleInstalled = (QAccessible::installFactory(CellAccessibleFactory), true);
+  Q_UNUSED(accessibleInstalled);
+  // The bold Arial and the window-background/window-text colours come from
+  // the parent (CellFont), shared by all cells instead of one copy each.
+  setLayoutDirection(Qt::LeftToRight);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setCursor(Qt::IBeamCursor);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setToolTipDuration(2500);
+}
+
+QSize CellEdit::sizeHint() const { return {17, 16}; }
+
+// ---------------------------------------------------------------- text and selection
+
+void CellEdit::setText(const QString& text) {
+  QString kept = text.left(maxLength_);
+  if (kept == text_ && cursor_ == anchor_ && cursor_ == text_.size()) return;
+  text_ = std::move(kept);
+  cursor_ = anchor_ = int(text_.size());
+  update();
+}
+
+void CellEdit::setMaxLength(int length) {
+  maxLength_ = std::max(0, length);
+  if (text_.size() > maxLength_) setText(text_);
+}
+
+void CellEdit::selectAll() {
+  anchor_ = 0;
+  cursor_ = int(text_.size());
+  update();
+}
+
+QString CellEdit::selectedText() const {
+  const int from = std::min(anchor_, cursor_);
+  return text_.mid(from, std::abs(cursor_ - anchor_));
+}
+
+void CellEdit::MoveCursor(int position, bool mark) {
+  cursor_ = std::clamp(position, 0, int(text_.size()));
+  if (!mark) anchor_ = cursor_;
+  RestartBlink();
+}
+
+void CellEdit::Insert(QChar ch) {
+  RemoveSelection();
+  // A full cell takes no further character; the one it holds stays.
+  if (text_.size() >= maxLength_) return;
+  text_.insert(cursor_, ch);
+  anchor_ = ++cursor_;
+  RestartBlink();
+}
+
+void CellEdit::RemoveSelection() {
+  if (!hasSelectedText()) return;
+  const int from = std::min(anchor_, cursor_);
+  text_.remove(from, std::abs(cursor_ - anchor_));
+  cursor_ = anchor_ = from;
+  RestartBlink();
+}
+
+void CellEdit::Backspace() {
+  if (hasSelectedText()) return RemoveSelection();
+  if (cursor_ == 0) return;
+  text_.remove(--cursor_, 1);
+  anchor_ = cursor_;
+  RestartBlink();
+}
+
+void CellEdit::Delete() {
+  if (hasSelectedText()) return RemoveSelection();
+  if (cursor_ == text_.size()) return;
+  text_.remove(cursor_, 1);
+  RestartBlink();
+}
+
+void CellEdit::Copy(int mode) const {
+  if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Mode(mode));
+}
+
+// ---------------------------------------------------------------- colours
+
+QColor CellEdit::Background() const { return palette().color(QPalette::Base); }
+
+void CellEdit::SetBackground(const QColor& colour) { SetRole(QPalette::Base, colour); }
+
+QColor CellEdit::SymbolColour() const { return palette().color(QPalette::Text); }
+
+void CellEdit::SetSymbolColour(const QColor& colour) { SetRole(QPalette::Text, colour); }
+
+void CellEdit::SetRole(QPalette::ColorRole role, const QColor& colour) {
+  // The solver repaints cells often with the colour they already have: a cell
+  // gets its own palette only when a colour really changes.
+  if (palette().color(role) == colour) return;
+  QPalette pal = palette();
+  pal.setColor(role, colour);
+  setPalette(pal);
+  update();
+}
+
+// ---------------------------------------------------------------- drawing
+
+QRect CellEdit::ContentRect() const { return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame); }
+
+qreal CellEdit::TextLeft() const {
+  const QRect inside = ContentRect();
+  const qreal width = QFontMetricsF(font()).horizontalAdvance(text_);
+  return qRound(inside.left() + (inside.width() - width) / 2);
+}
+
+qreal CellEdit::CursorX(int position) const {
+  if (position <= 0) return TextLeft();
+  return TextLeft() + QFontMetricsF(font()).horizontalAdvance(text_.left(position));
+}
+
+int CellEdit::PositionAt(int x) const {
+  // The nearest gap between characters.
+  int best = 0;
+  for (int i = 1; i <= text_.size(); ++i)
+    if (std::abs(CursorX(i) - x) < std::abs(CursorX(best) - x)) best = i;
+  return best;
+}
+
+void CellEdit::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPalette& pal = palette();
+  qDrawWinPanel(&painter, rect(), pal, /*sunken=*/true, &pal.brush(QPalette::Base));
+  const QRect inside = ContentRect();
+  painter.setClipRect(inside);
+  const QFontMetricsF metrics(font());
+  // Symbols are digits and capitals: their height is centred, not the font's.
+  const qreal baseline = qRound(inside.top() + (inside.height() + metrics.capHeight()) / 2);
+  const QPointF origin(TextLeft(), baseline);
+  painter.setPen(pal.color(QPalette::Text));
+  painter.drawText(origin, text_);
+  const bool focused = hasFocus();
+  if (focused && hasSelectedText()) {
+    const qreal from = CursorX(std::min(anchor_, cursor_));
+    const qreal to = CursorX(std::max(anchor_, cursor_));
+    const QRectF selection(from, inside.top(), to - from, inside.height());
+    painter.fillRect(selection, pal.brush(QPalette::Highlight));
+    painter.setClipRect(selection);
+    painter.setPen(pal.color(QPalette::HighlightedText));
+    painter.drawText(origin, text_);
+  } else if (focused && caretShown_) {
+    painter.fillRect(QRectF(CursorX(cursor_), inside.top(), 1, inside.height()), pal.color(QPalette::Text));
+  }
+}
+
+void CellEdit::RestartBlink() {
+  caretShown_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (hasFocus() && flash >= 2) {
+    blink_.start(flash / 2, this);
+  } else {
+    blink_.stop();
+  }
+  update();
+}
+
+void CellEdit::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) return QWidget::timerEvent(event);
+  caretShown_ = !caretShown_;
+  update();
+}
+
+// ---------------------------------------------------------------- keys
+
+void CellEdit::TypeText(const QString& text) {
+  for (QChar ch : text) TypeChar(ch, nullptr);
+}
+
+void CellEdit::TypeChar(QChar ch, QKeyEvent* original) {
+  QChar key = ch;
+  if (onKeyPress) {
+    // A handler that fails discards the keystroke after the error report.
+    if (!Guard([&] { onKeyPress(this, key); })) return;
+  }
+  if (key.isNull()) return;
+  if (key == QLatin1Char('\b')) return Backspace();
+  if (key.isPrint()) return Insert(key);
+  // A control character let through unchanged keeps the editing meaning of
+  // the key that carried it (Ctrl+C copies, Ctrl+A selects); pasting still
+  // sends each pasted character through the handler. Nothing brings back
+  // text the handler never saw: the cell keeps no undo.
+  if (!original || key != ch) return;
+  if (original->matches(QKeySequence::Paste)) return TypeText(QGuiApplication::clipboard()->text());
+  if (BringsBackText(original)) return;
+  EditingKey(original);
+}
+
+bool CellEdit::EditingKey(const QKeyEvent* event) {
+  const int end = int(text_.size());
+  const int selFrom = std::min(anchor_, cursor_), selTo = std::max(anchor_, cursor_);
+  if (event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+  } else if (event->matches(QKeySequence::Copy)) {
+    Copy(QClipboard::Clipboard);
+  } else if (event->matches(QKeySequence::Cut)) {
+    Copy(QClipboard::Clipboard);
+    RemoveSelection();
+  } else if (event->matches(QKeySequence::Delete)) {
+    Delete();
+  } else if (MatchesAny(event, {QKeySequence::DeleteStartOfWord})) {
+    if (!hasSelectedText()) anchor_ = 0;
+    RemoveSelection();
+  } else if (MatchesAny(event, {QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine})) {
+    if (!hasSelectedText()) anchor_ = end;
+    RemoveSelection();
+  } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+    selectAll();
+    RemoveSelection();
+  } else if (event->matches(QKeySequence::MoveToNextChar)) {
+    MoveCursor(hasSelectedText() ? selTo : cursor_ + 1, false);
+  } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
+    MoveCursor(hasSelectedText() ? selFrom : cursor_ - 1, false);
+  } else if (event->matches(QKeySequence::SelectNextChar)) {
+    MoveCursor(cursor_ + 1, true);
+  } else if (event->matches(QKeySequence::SelectPreviousChar)) {
+    MoveCursor(cursor_ - 1, true);
+  } else if (MatchesAny(event, {QKeySequence::MoveToNextWord, QKeySequence::MoveToEndOfLine,
+                                QKeySequence::MoveToEndOfBlock, QKeySequence::MoveToEndOfDocument})) {
+    MoveCursor(end, false);
+  } else if (MatchesAny(event, {QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfLine,
+                                QKeySequence::MoveToStartOfBlock, QKeySequence::MoveToStartOfDocument})) {
+    MoveCursor(0, false);
+  } else if (MatchesAny(event, {QKeySequence::SelectNextWord, QKeySequence::SelectEndOfLine,
+                                QKeySequence::SelectEndOfBlock, QKeySequence::SelectEndOfDocument})) {
+    MoveCursor(end, true);
+  } else if (MatchesAny(event, {QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine,
+                                QKeySequence::SelectStartOfBlock, QKeySequence::SelectStartOfDocument})) {
+    MoveCursor(0, true);
+  } else if (event->key() == Qt::Key_Backspace) {
+    Backspace();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CellEdit::keyPressEvent(QKeyEvent* event) {
+  // Whatever happens, no key typed into a cell travels on to the window.
+  event->accept();
+  if (event->key() == Qt::Key_Menu) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
+    contextMenuEvent(&menu);
+    return;
+  }
+  const QString chars = CharactersOf(event);
+  if (chars.isEmpty()) {
+    if (event->matches(QKeySequence::Paste)) {  // Shift+Insert
+      TypeText(QGuiApplication::clipboard()->text());
+      return;
+    }
+    if (BringsBackText(event)) return;
+    EditingKey(event);
+    return;
+  }
+  if (chars.size() == 1) {
+    TypeChar(chars[0], event);
+  } else {
+    TypeText(chars);  // a composed sequence: one character at a time
+  }
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CellEdit::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (onMouseMove) Guard([&] { onMouseMove(this, event->modifiers(), at.x(), at.y()); });
+  if (selecting_ && (event->buttons() & Qt::LeftButton)) MoveCursor(PositionAt(at.x()), true);
+}
+
+void CellEdit::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  // The focus comes before the press that gave it: only now is it known
+  // whether that was a left click, the one entry that keeps the selection as
+  // the click makes it.
+  if (mouseFocusArrived_) {
+    mouseFocusArrived_ = false;
+    if (event->button() != Qt::LeftButton) selectAll();
+  }
+  if (event->button() != Qt::LeftButton) return;
+  selecting_ = true;
+  MoveCursor(PositionAt(event->position().toPoint().x()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void CellEdit::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (event->button() == Qt::MiddleButton) {
+    // X11's paste of the primary selection, filtered like typing.
+    if (clipboard->supportsSelection()) TypeText(clipboard->text(QClipboard::Selection));
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  selecting_ = false;
+  if (clipboard->supportsSelection()) Copy(QClipboard::Selection);
+}
+
+void CellEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+  // A double click selects the word: the whole content of a cell.
+  event->accept();
+  selecting_ = false;
+  selectAll();
+  if (QGuiApplication::clipboard()->supportsSelection()) Copy(QClipboard::Selection);
+}
+
+// ---------------------------------------------------------------- focus
+
+void CellEdit::focusInEvent(QFocusEvent* event) {
+  switch (event->reason()) {
+    case Qt::MouseFocusReason:
+      mouseFocusArrived_ = true;
+      break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+      break;  // the focus comes back where it was: the selection stays
+    default:
+      selectAll();
+      break;
+  }
+  RestartBlink();
+}
+
+void CellEdit::focusOutEvent(QFocusEvent* event) {
+  mouseFocusArrived_ = false;
+  selecting_ = false;
+  blink_.stop();
+  // Leaving for another control drops the selection; a popup or another
+  // window only borrows the focus.
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) anchor_ = cursor_;
+  update();
+}
+
+// ---------------------------------------------------------------- menu, input methods, drops
+
+void CellEdit::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (!popupMenu) return;  // never a standard edit menu
+  // The menu key can reach the cell both as a key and as the platform's own
+  // context-menu request, the second while the first menu is open: one menu
+  // at a time, or a second would open inside the first.
+  if (popupMenu->isVisible()) return;
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
+  popupMenu->exec(at);
+}
+
+QVariant CellEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const QRect inside = ContentRect();
+  auto caretAt = [&](int position) { return QRectF(CursorX(position), inside.top(), 1, inside.height()); };
+  switch (query) {
+    case Qt::ImEnabled:
+      return isEnabled();
+    case Qt::ImCursorRectangle:
+      return caretAt(cursor_);
+    case Qt::ImAnchorRectangle:
+      return caretAt(anchor_);
+    case Qt::ImSurroundingText:
+      return text_;
+    case Qt::ImCursorPosition:
+      return cursor_;
+    case Qt::ImAnchorPosition:
+      return anchor_;
+    case Qt::ImCurrentSelection:
+      return selectedText();
+    case Qt::ImMaximumTextLength:
+      return maxLength_;
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+void CellEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // Only committed text counts, and it is typed like keys; the composition in
+  // progress is not shown in a one-character cell.
+  event->accept();
+  const QString committed = event->commitString();
+  if (!committed.isEmpty()) TypeText(committed);
+}
+
+void CellEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void CellEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasText()) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void CellEdit::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  // Copy, never move: the source keeps its text.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  TypeText(event->mimeData()->text());
+}
+
+}  // namespace qtlayer

@@ -1,0 +1,117 @@
+// One-character edit cell of the grid, drawn and edited by itself.
+//
+// The window holds 1296 of these; a general-purpose line edit costs some
+// thirty microseconds and a text layout each to build, most of the window's
+// start-up, for features a cell of one character never uses. This one keeps
+// its text, a cursor and a selection anchor, paints a sunken frame, the symbol
+// centred and the caret, and handles the editing keys and mouse selection a
+// one-character field needs.
+#pragma once
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace qtlayer {
+
+// Every typed character goes first to `onKeyPress`, which may replace it; a
+// null character discards the keystroke. A key the cell does not use never
+// travels on to the window.
+class CellEdit : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CellEdit(QWidget* parent = nullptr);
+
+  // The text, at most maxLength() characters. setText puts the cursor after
+  // the text and clears the selection.
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+  void clear() { setText(QString()); }
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int length);
+
+  // Selection: the characters between the anchor and the cursor.
+  int cursorPosition() const { return cursor_; }
+  void setCursorPosition(int position) { MoveCursor(position, false); }
+  void home(bool mark) { MoveCursor(0, mark); }
+  void end(bool mark) { MoveCursor(int(text_.size()), mark); }
+  void selectAll();
+  void deselect() { MoveCursor(cursor_, false); }
+  bool hasSelectedText() const { return anchor_ != cursor_; }
+  QString selectedText() const;
+
+  // Background (the palette's Base role) and symbol colour (its Text role).
+  QColor Background() const;
+  void SetBackground(const QColor& colour);
+  QColor SymbolColour() const;
+  void SetSymbolColour(const QColor& colour);
+
+  // Puts `text` into the cell as if typed, one character at a time, each
+  // through `onKeyPress` first: what pasting, dropping and input-method
+  // commits do.
+  void TypeText(const QString& text);
+
+  std::function<void(QObject* sender, QChar& key)> onKeyPress;
+  std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> onMouseMove;
+  // Shown on a right click or the menu key, after the cell has taken the focus.
+  QMenu* popupMenu = nullptr;
+
+  QSize sizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  // One character through the key handler, then into the text as typed.
+  // `original` is the key event that carried it, if any.
+  void TypeChar(QChar ch, QKeyEvent* original);
+  // What a key that brings no character does: moving, selecting, deleting,
+  // copying. Returns false for a key that means nothing to the cell.
+  bool EditingKey(const QKeyEvent* event);
+  void Insert(QChar ch);
+  void Backspace();
+  void Delete();
+  void RemoveSelection();
+  void Copy(int mode) const;
+  void MoveCursor(int position, bool mark);
+  void SetRole(QPalette::ColorRole role, const QColor& colour);
+
+  // Drawing geometry: the area inside the frame and the left edge of the
+  // text in it; the cursor position nearest to x.
+  QRect ContentRect() const;
+  qreal TextLeft() const;
+  qreal CursorX(int position) const;
+  int PositionAt(int x) const;
+  void RestartBlink();
+
+  QString text_;                    // at most maxLength_ characters
+  int maxLength_ = 1;               // >= 0; a cell holds one character
+  int cursor_ = 0;                  // 0..text_.size()
+  int anchor_ = 0;                  // 0..text_.size(); == cursor_ when nothing is selected
+  bool caretShown_ = false;         // blink phase; drawn only while the cell has the focus
+  bool mouseFocusArrived_ = false;  // the focus just came from a mouse press
+  bool selecting_ = false;          // a left-button drag is extending the selection
+  QBasicTimer blink_;               // runs only while the cell has the focus
+};
+
+}  // namespace qtlayer
