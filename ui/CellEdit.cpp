@@ -37,6 +37,11 @@ bool MatchesAny(const QKeyEvent* event, std::initializer_list<QKeySequence::Stan
 
 constexpr int kFrame = 2;  // the sunken edge: two pixels on every side
 
+// Set once the window system has turned the menu key into a context-menu
+// request of its own; X11 does so for every press, just ahead of the key
+// itself. From then on the key, as a key, opens nothing.
+bool platformSendsMenuKey = false;
+
 // What assistive technologies see of a cell: an editable text whose value is
 // the symbol it holds.
 class CellAccessible : public QAccessibleWidget {
@@ -304,6 +309,9 @@ void CellEdit::keyPressEvent(QKeyEvent* event) {
   // Whatever happens, no key typed into a cell travels on to the window.
   event->accept();
   if (event->key() == Qt::Key_Menu) {
+    // The request for this same press came first and opened the menu; the
+    // menu may already be closed again by the time the key arrives.
+    if (event->spontaneous() && platformSendsMenuKey) return;
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
     contextMenuEvent(&menu);
     return;
@@ -401,10 +409,9 @@ void CellEdit::focusOutEvent(QFocusEvent* event) {
 
 void CellEdit::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
+  if (event->reason() == QContextMenuEvent::Keyboard && event->spontaneous()) platformSendsMenuKey = true;
   if (!popupMenu) return;  // never a standard edit menu
-  // The menu key can reach the cell both as a key and as the platform's own
-  // context-menu request, the second while the first menu is open: one menu
-  // at a time, or a second would open inside the first.
+  // One menu at a time, or a second would open inside the first.
   if (popupMenu->isVisible()) return;
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));

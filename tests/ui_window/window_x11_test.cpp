@@ -210,6 +210,37 @@ class WindowX11Test : public QObject {
     QCOMPARE(form->Cell(1)->selectedText(), QStringLiteral("0"));
   }
 
+  void selectionAndBlinkingCaretOnScreen() {
+    const QPoint origin = OnScreen(QPoint(0, 0)) - form->screen()->geometry().topLeft();
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    // Pixels inside cell n's frame that satisfy `test`, as the screen shows them.
+    auto count = [&](int n, auto test) {
+      const QImage shown = GrabScreen().copy(CellRect(n).translated(origin));
+      int found = 0;
+      for (int y = 2; y < shown.height() - 2; ++y)
+        for (int x = 2; x < shown.width() - 2; ++x) found += test(QColor(shown.pixel(x, y)));
+      return found;
+    };
+    auto isHighlight = [&](const QColor& c) { return c == highlight; };
+    auto isDark = [](const QColor& c) { return qGray(c.rgb()) < 128; };
+    QTRY_VERIFY(count(1, isHighlight) > 0);  // "0" selected at start
+    // A real click into the empty cell 2: the selection of cell 1 goes, the
+    // caret shows in cell 2 and blinks.
+    ClickAt(CellRect(2).center());
+    QTRY_COMPARE(QApplication::focusWidget(), form->Cell(2));
+    QTRY_COMPARE(count(1, isHighlight), 0);
+    QTRY_VERIFY(count(2, isDark) > 0);
+    QTRY_VERIFY(count(2, isDark) == 0);
+    QTRY_VERIFY(count(2, isDark) > 0);
+    // A real drag across the symbol of cell 38 selects it, and shows it.
+    const QPoint from = OnScreen(CellRect(38).topLeft() + QPoint(3, 8));
+    const QPoint to = OnScreen(CellRect(38).topLeft() + QPoint(14, 8));
+    Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+             QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    QTRY_COMPARE(form->Cell(38)->selectedText(), QStringLiteral("1"));
+    QTRY_VERIFY(count(38, isHighlight) > 0);
+  }
+
   void realClicksAndTabs() {
     // A left click puts the focus into the cell without selecting; Tab and
     // Shift+Tab select what they enter.
