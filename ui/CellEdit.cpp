@@ -161,8 +161,7 @@ void CellEdit::SetRole(QPalette::ColorRole role, const QColor& colour) {
   if (palette().color(role) == colour) return;
   QPalette pal = palette();
   pal.setColor(role, colour);
-  setPalette(pal);
-  update();
+  setPalette(pal);  // repaints the cell
 }
 
 // ---------------------------------------------------------------- drawing
