@@ -206,7 +206,7 @@ TEST_P(Sdk36RefusesTest, ExitsWithStatus2AndOneFrenchLine) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Sdk36RefusesTest,
     testing::Values(BadRun{"NoArgument", {}, "commande manquante"},
-                    BadRun{"UnknownCommand", {"solve", "@/good.sdk"}, "commande inconnue « solve »"},
+                    BadRun{"UnknownCommand", {"resoudre", "@/good.sdk"}, "commande inconnue « resoudre »"},
                     BadRun{"NoFile", {"run"}, "attend le nom d'un fichier"},
                     BadRun{"TwoFiles", {"run", "@/good.sdk", "@/good.sdk"}, "est de trop"},
                     BadRun{"UnknownOption", {"run", "@/good.sdk", "--fast"}, "option inconnue « --fast »"},

@@ -1,0 +1,121 @@
+// sdk36 run: the window's solution run on a grid file, without pauses.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "gridfile.h"
+#include "memory_grid.h"
+#include "solver.h"
+
+namespace mosalix::cli {
+namespace {
+
+struct Options {
+  std::string file;
+  std::string switches = "01111";
+  bool trace = false;
+  bool haveOutput = false;
+  std::string output;
+};
+
+Options Parse(const std::vector<std::string>& args) {
+  Options options;
+  bool haveFile = false, haveSwitches = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 == args.size()) throw Failure{"l'option « " + arg + " » attend une valeur."};
+      return args[++i];
+    };
+    if (arg == "--switches") {
+      if (haveSwitches) throw Failure{"l'option « --switches » est donnée deux fois."};
+      haveSwitches = true;
+      options.switches = value();
+      if (options.switches.size() != 5 || options.switches.find_first_not_of("01") != std::string::npos) {
+        throw Failure{"« --switches » attend cinq caractères 0 ou 1 (T0 à T4), pas « " + options.switches + " »."};
+      }
+    } else if (arg == "--trace") {
+      if (options.trace) throw Failure{"l'option « --trace » est donnée deux fois."};
+      options.trace = true;
+    } else if (arg == "-o") {
+      if (options.haveOutput) throw Failure{"l'option « -o » est donnée deux fois."};
+      options.haveOutput = true;
+      options.output = value();
+      if (options.output.empty()) throw Failure{"« -o » attend un nom de fichier."};
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw Failure{"option inconnue « " + arg + " »."};
+    } else {
+      if (haveFile) throw Failure{"un seul fichier est attendu, « " + arg + " » est de trop."};
+      haveFile = true;
+      options.file = arg;
+    }
+  }
+  if (!haveFile || options.file.empty()) throw Failure{"« run » attend le nom d'un fichier de grille."};
+  return options;
+}
+
+std::string Hex(Rgb colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+  return text;
+}
+
+// The run's actions as trace lines: a placement is a write followed at once
+// by the paint of the same cell.
+std::string Trace(const std::vector<MemoryGrid::Action>& log) {
+  std::string out;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const MemoryGrid::Action& a = log[i];
+    if (a.kind == MemoryGrid::Action::Paint) {
+      out += "paint " + std::to_string(a.cell) + " " + Hex(a.colour) + "\n";
+    } else if (a.kind == MemoryGrid::Action::Write) {
+      const bool painted = i + 1 < log.size() && log[i + 1].kind == MemoryGrid::Action::Paint &&
+                           log[i + 1].cell == a.cell;
+      out += "place " + std::to_string(a.cell) + " " + std::string(1, a.symbol);
+      if (painted) out += " " + Hex(log[++i].colour);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+int Run(const std::vector<std::string>& args) {
+  const Options options = Parse(args);
+  MemoryGrid grid;
+  const gridfile::LoadResult loaded = gridfile::Load(options.file, grid);
+  if (loaded.status != gridfile::LoadStatus::Complete) throw Failure{loaded.message};
+
+  for (int t = 0; t < 5; ++t) grid.switches[static_cast<std::size_t>(t)] = options.switches[static_cast<std::size_t>(t)] == '1';
+  grid.recording = options.trace;
+  SolutionRun(grid);
+
+  if (options.trace) Print(Trace(grid.log));
+  if (options.haveOutput) {
+    const gridfile::StoreResult stored = gridfile::Store(options.output, grid);
+    if (stored.status != gridfile::StoreStatus::Complete) throw Failure{stored.message};
+  } else if (!options.trace) {
+    Print(gridfile::GridFileText(grid, "\n"));
+  }
+  return 0;
+}
+
+}  // namespace
+
+const Command kRunCommand{
+    "run",
+    "sdk36 run FICHIER [--switches B0B1B2B3B4] [--trace] [-o SORTIE]\n",
+    "sdk36 run : charge la grille 36 x 36 du fichier FICHIER (format .sdk), lance la\n"
+    "solution sans fenêtre ni pause, puis écrit la grille obtenue sur la sortie standard.\n"
+    "\n"
+    "  --switches B0B1B2B3B4  les passes T0 à T4, cinq caractères 0 ou 1 (01111 par défaut)\n"
+    "  --trace                une ligne par action de la solution, dans l'ordre :\n"
+    "                           paint N #RRGGBB    case N peinte\n"
+    "                           place N S #RRGGBB  symbole S placé dans la case N\n"
+    "  -o SORTIE              enregistre la grille obtenue dans SORTIE au lieu de l'écrire\n"
+    "\n"
+    "Code de sortie : 0 si la solution a été lancée, 2 en cas d'erreur (message sur\n"
+    "la sortie d'erreur).\n",
+    Run};
+
+}  // namespace mosalix::cli
