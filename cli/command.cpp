@@ -4,6 +4,35 @@
 
 namespace mosalix::cli {
 
+Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs) {
+  Arguments read;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      read.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : specs) {
+      if (arg == s.name) spec = &s;
+    }
+    if (spec == nullptr) throw Failure{"Option inconnue « " + arg + " »."};
+    if (read.Has(arg)) throw Failure{"L'option « " + arg + " » est donnée deux fois."};
+    std::string value;
+    if (spec->takesValue) {
+      if (i + 1 == args.size()) throw Failure{"L'option « " + arg + " » attend une valeur."};
+      value = args[++i];
+    }
+    read.options.emplace(arg, std::move(value));
+  }
+  return read;
+}
+
 std::string OneLine(std::string text) {
   for (char& ch : text) {
     if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
@@ -13,7 +42,7 @@ std::string OneLine(std::string text) {
 
 void Print(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    throw Failure{"impossible d'écrire sur la sortie standard."};
+    throw Failure{"Impossible d'écrire sur la sortie standard."};
   }
 }
 

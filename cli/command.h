@@ -2,6 +2,8 @@
 // the failure that ends it with status 2, and output to the terminal.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,8 @@ namespace mosalix::cli {
 inline constexpr int kFailure = 2;
 
 // A failure reported as one French line "sdk36 : <message>" on standard
-// error, with exit status kFailure.
+// error, with exit status kFailure. Messages are sentences: a capital letter
+// first, a full stop last.
 struct Failure {
   std::string message;
 };
@@ -25,6 +28,24 @@ struct Command {
 
 // The subcommands, in the order of the help text.
 extern const Command kRunCommand;
+
+// A subcommand's arguments once read: its options by name and its operands
+// in order. Reading refuses an unknown option, an option given twice and an
+// option without its value; "--" ends the options, so that what follows is an
+// operand even when it starts with '-'; "-" alone is an operand.
+struct Arguments {
+  std::map<std::string, std::string> options;  // name -> value ("" for a flag)
+  std::vector<std::string> operands;
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  const std::string& Value(const std::string& name) const { return options.at(name); }
+};
+
+struct OptionSpec {
+  const char* name;  // as typed: "-o", "--timeout"
+  bool takesValue;
+};
+
+Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs);
 
 // `text` on one terminal line: line breaks and tabs become spaces.
 std::string OneLine(std::string text);

@@ -20,38 +20,23 @@ struct Options {
 };
 
 Options Parse(const std::vector<std::string>& args) {
+  const Arguments read = ReadArguments(args, {{"--switches", true}, {"--trace", false}, {"-o", true}});
   Options options;
-  bool haveFile = false, haveSwitches = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 == args.size()) throw Failure{"l'option « " + arg + " » attend une valeur."};
-      return args[++i];
-    };
-    if (arg == "--switches") {
-      if (haveSwitches) throw Failure{"l'option « --switches » est donnée deux fois."};
-      haveSwitches = true;
-      options.switches = value();
-      if (options.switches.size() != 5 || options.switches.find_first_not_of("01") != std::string::npos) {
-        throw Failure{"« --switches » attend cinq caractères 0 ou 1 (T0 à T4), pas « " + options.switches + " »."};
-      }
-    } else if (arg == "--trace") {
-      if (options.trace) throw Failure{"l'option « --trace » est donnée deux fois."};
-      options.trace = true;
-    } else if (arg == "-o") {
-      if (options.haveOutput) throw Failure{"l'option « -o » est donnée deux fois."};
-      options.haveOutput = true;
-      options.output = value();
-      if (options.output.empty()) throw Failure{"« -o » attend un nom de fichier."};
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw Failure{"option inconnue « " + arg + " »."};
-    } else {
-      if (haveFile) throw Failure{"un seul fichier est attendu, « " + arg + " » est de trop."};
-      haveFile = true;
-      options.file = arg;
+  if (read.Has("--switches")) {
+    options.switches = read.Value("--switches");
+    if (options.switches.size() != 5 || options.switches.find_first_not_of("01") != std::string::npos) {
+      throw Failure{"L'option « --switches » attend cinq caractères 0 ou 1 (T0 à T4), pas « " + options.switches + " »."};
     }
   }
-  if (!haveFile || options.file.empty()) throw Failure{"« run » attend le nom d'un fichier de grille."};
+  options.trace = read.Has("--trace");
+  if (read.Has("-o")) {
+    options.haveOutput = true;
+    options.output = read.Value("-o");
+    if (options.output.empty()) throw Failure{"L'option « -o » attend un nom de fichier."};
+  }
+  if (read.operands.size() > 1) throw Failure{"Un seul fichier est attendu, « " + read.operands[1] + " » est de trop."};
+  if (read.operands.empty() || read.operands[0].empty()) throw Failure{"La commande « run » attend le nom d'un fichier de grille."};
+  options.file = read.operands[0];
   return options;
 }
 

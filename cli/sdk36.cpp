@@ -38,11 +38,11 @@ std::string Help() {
 }
 
 int Dispatch(const std::vector<std::string>& args) {
-  if (args.empty()) throw Failure{"commande manquante ; « sdk36 --help » décrit l'usage."};
+  if (args.empty()) throw Failure{"Commande manquante ; « sdk36 --help » décrit l'usage."};
   for (const Command* command : kCommands) {
     if (args[0] == command->name) return command->main({args.begin() + 1, args.end()});
   }
-  throw Failure{"commande inconnue « " + args[0] + " » ; « sdk36 --help » décrit l'usage."};
+  throw Failure{"Commande inconnue « " + args[0] + " » ; « sdk36 --help » décrit l'usage."};
 }
 
 }  // namespace
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     std::fprintf(stderr, "sdk36 : %s\n", OneLine(failure.message).c_str());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "sdk36 : mémoire insuffisante.\n");
+    std::fprintf(stderr, "sdk36 : Mémoire insuffisante.\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sdk36 : erreur inattendue : %s\n", OneLine(e.what()).c_str());
+    std::fprintf(stderr, "sdk36 : Erreur inattendue : %s\n", OneLine(e.what()).c_str());
   }
   return kFailure;
 }

@@ -205,11 +205,11 @@ TEST_P(Sdk36RefusesTest, ExitsWithStatus2AndOneFrenchLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Sdk36RefusesTest,
-    testing::Values(BadRun{"NoArgument", {}, "commande manquante"},
-                    BadRun{"UnknownCommand", {"resoudre", "@/good.sdk"}, "commande inconnue « resoudre »"},
+    testing::Values(BadRun{"NoArgument", {}, "Commande manquante"},
+                    BadRun{"UnknownCommand", {"resoudre", "@/good.sdk"}, "Commande inconnue « resoudre »"},
                     BadRun{"NoFile", {"run"}, "attend le nom d'un fichier"},
                     BadRun{"TwoFiles", {"run", "@/good.sdk", "@/good.sdk"}, "est de trop"},
-                    BadRun{"UnknownOption", {"run", "@/good.sdk", "--fast"}, "option inconnue « --fast »"},
+                    BadRun{"UnknownOption", {"run", "@/good.sdk", "--fast"}, "Option inconnue « --fast »"},
                     BadRun{"SwitchesTooShort", {"run", "@/good.sdk", "--switches", "0111"}, "cinq caractères"},
                     BadRun{"SwitchesNotBinary", {"run", "@/good.sdk", "--switches", "01121"}, "cinq caractères"},
                     BadRun{"SwitchesWithoutValue", {"run", "@/good.sdk", "--switches"}, "attend une valeur"},
