@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   for (const std::string& arg : args) {
+    if (arg == "--") break;  // what follows is an operand, a file named "-h" included
     if (arg == "--help" || arg == "-h") {
       std::fputs(Help().c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : kFailure;
