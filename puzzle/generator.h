@@ -1,0 +1,70 @@
+// The generator of 36 x 36 puzzles of a chosen level.
+//
+// A puzzle starts as a random full grid: cells chosen by fewest candidates,
+// symbols drawn at random, singles propagated, with a return to a recent
+// checkpoint when a choice leads nowhere. Givens are then taken away, one
+// symbol after another in a random order of the symbols, each removal kept
+// only when the puzzle keeps a level no higher than the one asked:
+// - up to "difficile", when the techniques up to the level's step still fill
+//   the grid (which also proves the solution unique);
+// - for "extrême", the puzzle is first made "difficile" at most that way, then
+//   givens are taken away while the complete solver proves the solution
+//   unique: the first such removal leaves a grid the techniques cannot finish.
+// A given is not taken when it is the last of its row, column or box, so that
+// every unit keeps one; only --minimal takes these too, at the very end, when
+// nothing else can go.
+// With `minimal`, the generator searches further for fewer givens (a few
+// givens put back at random, then as many taken away as can be, kept when the
+// count does not grow; a fixed number of rounds), then checks that no given
+// can be taken away without losing the unique solution or the level.
+// The finished puzzle is rated (Rate) and kept only with exactly one solution,
+// proved by the complete solver, and the level asked; otherwise a new full
+// grid is made.
+//
+// Everything is drawn from the seed alone (random.h): the same seed and
+// options give the same puzzle on every machine. The solver's budgets are
+// counted in conflicts, never in time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "rating.h"
+
+namespace mosalix::puzzle {
+
+struct GenerateProgress {
+  enum class Phase { FullGrid, Digging, Reducing, Proving } phase;
+  int givens;  // givens of the puzzle so far (1296 for a full grid)
+};
+
+struct GenerateOptions {
+  Level level = Level::Facile;
+  bool minimal = false;
+  std::uint64_t seed = 0;
+  const std::atomic<bool>* stop = nullptr;                    // the generator returns nothing once it is set
+  std::function<void(const GenerateProgress&)> progress;      // called often; keep it cheap
+};
+
+struct Puzzle {
+  Cells givens{};
+  Cells solution{};
+  Rating rating;      // Verdict::Proper, the level asked
+  int fullGrids = 0;  // full grids made to reach it (1 unless one had to be dropped)
+};
+
+// One puzzle, or nothing when the stop flag was set.
+std::optional<Puzzle> Generate(const GenerateOptions& options);
+
+// A random full grid drawn from `seed`.
+Cells RandomFullGrid(std::uint64_t seed);
+
+// Whether some given of a proper puzzle of `level` can be taken away, the
+// puzzle keeping one solution and its level; `conflictBudget` bounds each
+// search (0: none) for "extrême", where a search stopped by the budget counts
+// as "can be". The test of --minimal.
+bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictBudget = 0);
+
+}  // namespace mosalix::puzzle
