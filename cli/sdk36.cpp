@@ -13,11 +13,17 @@
 
 #include "command.h"
 
+namespace mosalix::cli {
+// Defined in rate_command.cpp and generate_command.cpp.
+extern const Command kRateCommand;
+extern const Command kGenerateCommand;
+}  // namespace mosalix::cli
+
 namespace {
 
 using namespace mosalix::cli;
 
-const Command* const kCommands[] = {&kRunCommand};
+const Command* const kCommands[] = {&kRunCommand, &kRateCommand, &kGenerateCommand};
 
 std::string Help() {
   std::string text = "Usage : ";
