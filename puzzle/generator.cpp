@@ -22,8 +22,13 @@ constexpr int kCheckpointTries = 4;
 constexpr int kPutBack = 10;
 constexpr int kReduceRounds[] = {0, 300, 200, 60};
 
-// "extrême": the budget of each search that tries a removal, and of the final proof.
-constexpr std::uint64_t kRemovalBudget = 20000;
+// "extrême": the budget of the searches that try a removal, in conflicts (the
+// hard ones are left for later, or for another given); the givens tried to
+// reach the level; the larger budgets, in turn, of the removals that --minimal
+// could not decide; the budget of the final proof (none).
+constexpr std::uint64_t kReachBudget = 3000;
+constexpr std::size_t kExtremeAttempts = 60;
+constexpr std::uint64_t kMinimalBudgets[] = {30000, 300000, 3000000};
 constexpr std::uint64_t kProofBudget = 0;
 
 int PickBit(Random& rng, Mask m) {
@@ -240,7 +245,7 @@ class Maker {
   // cells, then dig again, the cells put back tried last; the result is kept
   // when it has no more givens than before.
   bool Reduce(Cells& puzzle, int step) {
-    const int rounds = kReduceRounds[step];
+    const int rounds = options_.reduceRounds >= 0 ? options_.reduceRounds : kReduceRounds[step];
     for (int round = 0; round < rounds; ++round) {
       Cells trial = puzzle;
       std::vector<int> empty;
@@ -261,47 +266,105 @@ class Maker {
     return true;
   }
 
-  // "extrême": dig as for "difficile", then take away givens while the
-  // search proves the solution unique. False when no removal was proved.
+  // "extrême": dig as for "difficile" but in a random order of the cells,
+  // which leaves givens that the uniqueness does not need (digging symbol by
+  // symbol leaves next to none: every removal then opens a wide space of
+  // solutions), then take givens away while the search proves the solution
+  // unique, until the techniques are stuck; with --minimal, go on through
+  // every given. False when this full grid led nowhere.
   bool MakeExtreme(Cells& puzzle) {
-    if (Dig(puzzle, DigOrder(puzzle), 3, false) < 0) return false;
+    std::vector<int> order;
+    for (int cell = 0; cell < kCellCount; ++cell) order.push_back(cell);
+    rng_.Shuffle(order.data(), order.size());
+    if (Dig(puzzle, order, 3, false) < 0) return false;
+    if (!ReachExtreme(puzzle)) return false;
+    if (!options_.minimal) return true;
+    return MinimalExtreme(puzzle);
+  }
+
+  // Tries up to kExtremeAttempts givens, in a random order: the first whose
+  // removal the search proves leaves one solution, with the techniques stuck
+  // (they always are once the dig is over: they can take no more given away).
+  bool ReachExtreme(Cells& puzzle) {
+    std::vector<int> order;
+    UnitGivens units(puzzle);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (puzzle[cell] != '\0' && !units.LastOfAUnit(cell)) order.push_back(cell);
+    }
+    rng_.Shuffle(order.data(), order.size());
+    if (order.size() > kExtremeAttempts) order.resize(kExtremeAttempts);
+    auto board = std::make_unique<Board>();
+    for (int cell : order) {
+      if (Stopped()) return false;
+      Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
+      Cells trial = puzzle;
+      trial[cell] = '\0';
+      const search::Outcome outcome = Count(trial, kReachBudget);
+      if (Stopped()) return false;
+      if (outcome.verdict == search::Verdict::One && !TechniquesFill(*board, trial, 3)) {
+        puzzle = trial;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  search::Outcome Count(const Cells& givens, std::uint64_t budget) const {
+    search::Limits limits;
+    limits.conflicts = budget;
+    limits.stop = options_.stop;
+    return search::CountSolutions(givens, limits);
+  }
+
+  static bool TechniquesFill(Board& board, const Cells& givens, int maxStep) {
+    Counts counts{};
+    board.Load(givens);
+    board.Close(maxStep, false, counts);
+    return board.Solved();
+  }
+
+  // Every given in turn (the last ones of their units in a second pass): it
+  // goes when the search proves the grid still unique without it (the
+  // techniques, stuck with it, stay stuck). A search that reaches its budget
+  // is tried again at the end with larger ones; a removal still undecided
+  // then drops the grid, which could not be proved minimal.
+  bool MinimalExtreme(Cells& puzzle) {
     std::vector<int> order;
     for (int cell = 0; cell < kCellCount; ++cell) {
       if (puzzle[cell] != '\0') order.push_back(cell);
     }
     rng_.Shuffle(order.data(), order.size());
-    auto digger = std::make_unique<Digger>(3);
-    digger->Reset(puzzle);
     UnitGivens units(puzzle);
-    bool extreme = false;
     int givens = CountGivens(puzzle);
-    // Without --minimal, the first proved removal is enough; with it, every
-    // given is tried, the last ones of their units in a second pass.
-    for (int pass = 0; pass < (options_.minimal ? 2 : 1); ++pass) {
+    std::vector<int> undecided;
+    const auto tryRemoval = [&](int cell, std::uint64_t budget) {
+      Cells trial = puzzle;
+      trial[cell] = '\0';
+      Report(GenerateProgress::Phase::Reducing, givens);
+      const search::Outcome outcome = Count(trial, budget);
+      if (outcome.verdict == search::Verdict::One) {
+        puzzle = trial;
+        units.Add(cell, -1);
+        --givens;
+      }
+      return outcome.verdict;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
       for (int cell : order) {
         if (Stopped()) return false;
-        if (puzzle[cell] == '\0' || (pass == 0 && units.LastOfAUnit(cell))) continue;
-        bool take = digger->Removable(cell);  // still within "difficile"
-        if (!take) {
-          Cells trial = puzzle;
-          trial[cell] = '\0';
-          search::Limits limits;
-          limits.conflicts = kRemovalBudget;
-          limits.stop = options_.stop;
-          const search::Outcome outcome = search::CountSolutions(trial, limits);
-          if (Stopped()) return false;
-          take = outcome.verdict == search::Verdict::One;
-          extreme = extreme || take;
-        }
-        if (!take) continue;
-        digger->Take(cell);
-        puzzle[cell] = '\0';
-        units.Add(cell, -1);
-        Report(GenerateProgress::Phase::Reducing, --givens);
-        if (extreme && !options_.minimal) return true;
+        if (puzzle[cell] == '\0' || units.LastOfAUnit(cell) != (pass == 1)) continue;
+        if (tryRemoval(cell, kReachBudget) == search::Verdict::Undecided) undecided.push_back(cell);
       }
     }
-    return extreme;
+    for (std::uint64_t budget : kMinimalBudgets) {
+      std::vector<int> left;
+      for (int cell : undecided) {
+        if (Stopped()) return false;
+        if (tryRemoval(cell, budget) == search::Verdict::Undecided) left.push_back(cell);
+      }
+      undecided.swap(left);
+    }
+    return undecided.empty() && !Stopped();
   }
 
   const GenerateOptions& options_;

@@ -44,6 +44,9 @@ struct GenerateOptions {
   Level level = Level::Facile;
   bool minimal = false;
   std::uint64_t seed = 0;
+  // With `minimal`: the rounds of the search for fewer givens; -1 for the
+  // level's own number (fewer make a quicker test, not a worse guarantee).
+  int reduceRounds = -1;
   const std::atomic<bool>* stop = nullptr;                    // the generator returns nothing once it is set
   std::function<void(const GenerateProgress&)> progress;      // called often; keep it cheap
 };
