@@ -19,8 +19,8 @@ constexpr int kCheckpointTries = 4;
 // --minimal, levels up to "difficile": rounds of putting back kPutBack givens
 // and taking away what can go, by level (their checks cost more as the
 // techniques grow).
-constexpr int kPutBack = 10;
-constexpr int kReduceRounds[] = {0, 300, 200, 60};
+constexpr int kPutBack = 5;
+constexpr int kReduceRounds[] = {0, 1000, 600, 300};
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for later, or for another given); the givens tried to
@@ -242,13 +242,16 @@ class Maker {
   }
 
   // Rounds of: put back kPutBack givens taken at random among the empty
-  // cells, then dig again, the cells put back tried last; the result is kept
-  // when it has no more givens than before.
+  // cells, then dig again the givens that share a row, a column, a box or
+  // their symbol with one put back (those that can have become free to go),
+  // and last the ones put back; the result is kept when it has no more givens
+  // than before. The passes that follow see to the minimality.
   bool Reduce(Cells& puzzle, int step) {
     const int rounds = options_.reduceRounds >= 0 ? options_.reduceRounds : kReduceRounds[step];
+    std::vector<int> empty;
     for (int round = 0; round < rounds; ++round) {
       Cells trial = puzzle;
-      std::vector<int> empty;
+      empty.clear();
       for (int cell = 0; cell < kCellCount; ++cell) {
         if (trial[cell] == '\0') empty.push_back(cell);
       }
@@ -256,9 +259,21 @@ class Maker {
       empty.resize(std::min<std::size_t>(empty.size(), kPutBack));
       for (int cell : empty) trial[cell] = solution_[cell];
       std::vector<int> order = DigOrder(trial);
-      std::stable_partition(order.begin(), order.end(), [&](int cell) {
-        return std::find(empty.begin(), empty.end(), cell) == empty.end();
-      });
+      const auto putBack = [&](int cell) { return std::find(empty.begin(), empty.end(), cell) != empty.end(); };
+      const auto related = [&](int cell) {
+        const auto& units = TheGeometry().cellUnits[cell];
+        for (int other : empty) {
+          const auto& otherUnits = TheGeometry().cellUnits[other];
+          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
+              solution_[cell] == solution_[other]) {
+            return true;
+          }
+        }
+        return false;
+      };
+      order.erase(std::remove_if(order.begin(), order.end(), [&](int cell) { return !putBack(cell) && !related(cell); }),
+                  order.end());
+      std::stable_partition(order.begin(), order.end(), [&](int cell) { return !putBack(cell); });
       if (Dig(trial, order, step, false) < 0) return false;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;

@@ -2,21 +2,25 @@
 //
 // A puzzle starts as a random full grid: cells chosen by fewest candidates,
 // symbols drawn at random, singles propagated, with a return to a recent
-// checkpoint when a choice leads nowhere. Givens are then taken away, one
-// symbol after another in a random order of the symbols, each removal kept
-// only when the puzzle keeps a level no higher than the one asked:
-// - up to "difficile", when the techniques up to the level's step still fill
-//   the grid (which also proves the solution unique);
-// - for "extrême", the puzzle is first made "difficile" at most that way, then
-//   givens are taken away while the complete solver proves the solution
+// checkpoint when a choice leads nowhere. Givens are then taken away, each
+// removal kept only when the puzzle keeps a level no higher than the one
+// asked:
+// - up to "difficile", while the techniques up to the level's step still fill
+//   the grid (which also proves the solution unique), trying the givens one
+//   symbol after another in a random order of the symbols: emptying the grid
+//   symbol by symbol leaves far fewer givens than a random order;
+// - for "extrême", the same for "difficile" in a random order of the cells,
+//   then givens are taken away while the complete solver proves the solution
 //   unique: the first such removal leaves a grid the techniques cannot finish.
 // A given is not taken when it is the last of its row, column or box, so that
 // every unit keeps one; only --minimal takes these too, at the very end, when
 // nothing else can go.
-// With `minimal`, the generator searches further for fewer givens (a few
-// givens put back at random, then as many taken away as can be, kept when the
-// count does not grow; a fixed number of rounds), then checks that no given
-// can be taken away without losing the unique solution or the level.
+// With `minimal`, up to "difficile" the generator first searches for fewer
+// givens (rounds of a few givens put back at random, then as many taken away
+// as can be, kept when the count does not grow), then passes over every given
+// until none can go without the techniques getting stuck; for "extrême" it
+// tries every given with the complete solver. Either way no given can then be
+// taken away without losing the one solution or the level.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
 // proved by the complete solver, and the level asked; otherwise a new full
 // grid is made.
