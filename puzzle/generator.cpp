@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -23,12 +24,13 @@ constexpr int kPutBack = 5;
 constexpr int kReduceRounds[] = {0, 1000, 600, 300};
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
-// hard ones are left for later, or for another given); the givens tried to
-// reach the level; the larger budgets, in turn, of the removals that --minimal
-// could not decide; the budget of the final proof (none).
+// hard ones are left for another given); the givens tried to reach the level;
+// the budgets, in turn, of the removals tried by --minimal (the first for
+// every given, the larger ones for those it could not decide); the budget of
+// the final proof (none).
 constexpr std::uint64_t kReachBudget = 3000;
 constexpr std::size_t kExtremeAttempts = 60;
-constexpr std::uint64_t kMinimalBudgets[] = {30000, 300000, 3000000};
+constexpr std::uint64_t kMinimalBudgets[] = {20000, 200000, 2000000};
 constexpr std::uint64_t kProofBudget = 0;
 
 int PickBit(Random& rng, Mask m) {
@@ -281,20 +283,23 @@ class Maker {
     return true;
   }
 
-  // "extrême": dig as for "difficile" but in a random order of the cells,
-  // which leaves givens that the uniqueness does not need (digging symbol by
-  // symbol leaves next to none: every removal then opens a wide space of
-  // solutions), then take givens away while the search proves the solution
-  // unique, until the techniques are stuck; with --minimal, go on through
-  // every given. False when this full grid led nowhere.
+  // "extrême", without --minimal: dig as for "difficile" but in a random
+  // order of the cells, which leaves givens the uniqueness does not need,
+  // then take one away that the search proves the solution unique without.
+  // With --minimal: dig as for "difficile" (symbol by symbol: every given
+  // left is then needed for the uniqueness but for a few, and the search
+  // tells quickly that a removal leaves several solutions), then try every
+  // given with the search. False when this full grid led nowhere.
   bool MakeExtreme(Cells& puzzle) {
+    if (options_.minimal) {
+      if (Dig(puzzle, DigOrder(puzzle), 3, false) < 0) return false;
+      return MinimalExtreme(puzzle);
+    }
     std::vector<int> order;
     for (int cell = 0; cell < kCellCount; ++cell) order.push_back(cell);
     rng_.Shuffle(order.data(), order.size());
     if (Dig(puzzle, order, 3, false) < 0) return false;
-    if (!ReachExtreme(puzzle)) return false;
-    if (!options_.minimal) return true;
-    return MinimalExtreme(puzzle);
+    return ReachExtreme(puzzle);
   }
 
   // Tries up to kExtremeAttempts givens, in a random order: the first whose
@@ -338,29 +343,29 @@ class Maker {
     return board.Solved();
   }
 
-  // Every given in turn (the last ones of their units in a second pass): it
-  // goes when the search proves the grid still unique without it (the
-  // techniques, stuck with it, stay stuck). A search that reaches its budget
-  // is tried again at the end with larger ones; a removal still undecided
-  // then drops the grid, which could not be proved minimal.
+  // Every given in turn, the last ones of their units in a second pass: it
+  // goes when the search proves the grid still unique without it (fewer
+  // givens never let the techniques finish a grid they could not). Each given
+  // is tried once: one whose removal leaves several solutions keeps doing so
+  // as others go. A search that reaches its budget is tried again at the end
+  // with larger ones; a removal still undecided then, or no removal at all
+  // (the grid is not "extrême"), drops the grid.
   bool MinimalExtreme(Cells& puzzle) {
-    std::vector<int> order;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-      if (puzzle[cell] != '\0') order.push_back(cell);
-    }
-    rng_.Shuffle(order.data(), order.size());
+    const std::vector<int> order = DigOrder(puzzle);
     UnitGivens units(puzzle);
     int givens = CountGivens(puzzle);
+    bool extreme = false;
     std::vector<int> undecided;
     const auto tryRemoval = [&](int cell, std::uint64_t budget) {
       Cells trial = puzzle;
       trial[cell] = '\0';
       Report(GenerateProgress::Phase::Reducing, givens);
       const search::Outcome outcome = Count(trial, budget);
-      if (outcome.verdict == search::Verdict::One) {
+      if (outcome.verdict == search::Verdict::One && outcome.solution == solution_) {
         puzzle = trial;
         units.Add(cell, -1);
         --givens;
+        extreme = true;
       }
       return outcome.verdict;
     };
@@ -368,18 +373,18 @@ class Maker {
       for (int cell : order) {
         if (Stopped()) return false;
         if (puzzle[cell] == '\0' || units.LastOfAUnit(cell) != (pass == 1)) continue;
-        if (tryRemoval(cell, kReachBudget) == search::Verdict::Undecided) undecided.push_back(cell);
+        if (tryRemoval(cell, kMinimalBudgets[0]) == search::Verdict::Undecided) undecided.push_back(cell);
       }
     }
-    for (std::uint64_t budget : kMinimalBudgets) {
+    for (std::size_t b = 1; b < std::size(kMinimalBudgets) && !undecided.empty(); ++b) {
       std::vector<int> left;
       for (int cell : undecided) {
         if (Stopped()) return false;
-        if (tryRemoval(cell, budget) == search::Verdict::Undecided) left.push_back(cell);
+        if (tryRemoval(cell, kMinimalBudgets[b]) == search::Verdict::Undecided) left.push_back(cell);
       }
       undecided.swap(left);
     }
-    return undecided.empty() && !Stopped();
+    return extreme && undecided.empty() && !Stopped();
   }
 
   const GenerateOptions& options_;

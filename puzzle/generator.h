@@ -9,9 +9,10 @@
 //   the grid (which also proves the solution unique), trying the givens one
 //   symbol after another in a random order of the symbols: emptying the grid
 //   symbol by symbol leaves far fewer givens than a random order;
-// - for "extrême", the same for "difficile" in a random order of the cells,
-//   then givens are taken away while the complete solver proves the solution
-//   unique: the first such removal leaves a grid the techniques cannot finish.
+// - for "extrême", as for "difficile" but in a random order of the cells,
+//   which leaves givens that the uniqueness does not need; then the first
+//   given that the complete solver proves the solution unique without is
+//   taken away: the techniques cannot finish the grid any more.
 // A given is not taken when it is the last of its row, column or box, so that
 // every unit keeps one; only --minimal takes these too, at the very end, when
 // nothing else can go.
@@ -19,8 +20,10 @@
 // givens (rounds of a few givens put back at random, then as many taken away
 // as can be, kept when the count does not grow), then passes over every given
 // until none can go without the techniques getting stuck; for "extrême" it
-// tries every given with the complete solver. Either way no given can then be
-// taken away without losing the one solution or the level.
+// digs as for "difficile", symbol by symbol, then tries every given with the
+// complete solver, taking those it proves the solution unique without (the
+// grid is dropped when there is none). Either way no given can then be taken
+// away without losing the one solution or the level.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
 // proved by the complete solver, and the level asked; otherwise a new full
 // grid is made.

@@ -147,10 +147,14 @@ void RateBench(const std::string& folder) {
   for (const fs::path& file : files) {
     gridfile::GridTexts texts{};
     if (gridfile::ReadGridFile(file.string(), texts).status != gridfile::LoadStatus::Complete) continue;
-    // The verdict first, without a limit: only one-solution grids count.
-    const Rating first = Rate(texts);
+    // The verdict first (a grid whose verdict is not known within a minute
+    // is left out): only one-solution grids count.
+    search::Limits limits;
+    limits.seconds = 60;
+    const Rating first = Rate(texts, limits);
     if (first.verdict != Verdict::Proper) {
-      std::printf("  %-22s not one solution, skipped\n", file.filename().string().c_str());
+      std::printf("  %-22s %s, skipped\n", file.filename().string().c_str(),
+                  first.verdict == Verdict::Undecided ? "undecided within 60 s" : "not one solution");
       continue;
     }
     std::vector<double> times;
