@@ -13,11 +13,16 @@
 
 #include "command.h"
 
+namespace mosalix::cli {
+extern const Command kSolveCommand;  // solve_command.cpp
+extern const Command kCheckCommand;  // solve_command.cpp
+}  // namespace mosalix::cli
+
 namespace {
 
 using namespace mosalix::cli;
 
-const Command* const kCommands[] = {&kRunCommand};
+const Command* const kCommands[] = {&kRunCommand, &kSolveCommand, &kCheckCommand};
 
 std::string Help() {
   std::string text = "Usage : ";
