@@ -1,7 +1,6 @@
 #include "cdcl.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "symbols.h"
 
@@ -33,31 +32,14 @@ std::uint64_t Luby(int i) {
   return std::uint64_t{1} << seq;
 }
 
-double Env(const char* name, double fallback) {
-  const char* v = std::getenv(name);
-  return v ? std::atof(v) : fallback;
-}
-const std::uint64_t kRestartUnit = static_cast<std::uint64_t>(Env("RUNIT", 100));
-const bool kPhaseTrue = Env("PHASE", 0) != 0;
-const bool kUseLocked = Env("LOCKED", 1) != 0;
-const int kRestartPolicy = static_cast<int>(Env("RESTART", 0));  // 0 luby, 1 glucose, 2 modes
-const bool kTarget = Env("TARGET", 1) != 0;
-const int kMinimize = static_cast<int>(Env("MINIMIZE", 2));
-const bool kBumpReasons = Env("BUMPR", 0) != 0;
-const int kDecision = static_cast<int>(Env("DEC", 0));
-const bool kRephase = Env("REPHASE", 0) != 0;
-const std::uint64_t kRephaseInterval = static_cast<std::uint64_t>(Env("RPI", 1000));
-const std::size_t kBumpReasonsLimit = static_cast<std::size_t>(Env("BUMPRL", 40));
-const std::uint64_t kFirstReduceE = static_cast<std::uint64_t>(Env("RED1", 2000));
-const std::uint64_t kReduceIncE = static_cast<std::uint64_t>(Env("REDINC", 300));
-const double kFocusedDecay = Env("FDECAY", 0.8);
-const std::uint64_t kStableUnit = static_cast<std::uint64_t>(Env("SUNIT", 1024));
-const std::uint64_t kFirstMode = static_cast<std::uint64_t>(Env("MODE1", 1000));
-const double kMargin = Env("MARGIN", 1.1);
-constexpr std::uint64_t kFirstReduce = 2000;
-constexpr std::uint64_t kReduceIncrement = 300;
-const double kVarDecay = Env("VDECAY", 0.95);
+// The settings below were chosen on the bench grids and on 16 more random
+// grids with 45-52 % givens (BENCHMARKS.md tells what else was tried).
+constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
+constexpr std::uint64_t kFirstReduce = 2000;     // conflicts before the first reduction
+constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this much
+constexpr double kVarDecay = 0.95;
 constexpr float kClauseDecay = 0.999f;
+constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
 
 }  // namespace
 
@@ -67,17 +49,17 @@ Cdcl::Cdcl()
       fixedFalse_(kGroups),
       level_(kVars),
       reason_(kVars),
-      phase_(kVars),
-      seen_(kVars),
       watches_(2 * kVars),
       watched_(2 * kVars / 64 + 1),
       activity_(kVars),
+      heapIndex_(kVars),
+      phase_(kVars),
       target_(kVars),
       targetSet_(kVars),
-      heapIndex_(kVars) {
+      seen_(kVars),
+      levelStamp_(kVars + 1) {
   trail_.reserve(kVars);
   heap_.reserve(kVars);
-  levelStamp_.resize(kVars + 1);
 }
 
 void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::time_point start) {
@@ -86,15 +68,14 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   start_ = start;
   nextProgress_ = 0.1;
   conflictsAtClock_ = 0;
-  std::fill(litValue_.begin(), litValue_.end(), 0);
+
+  std::fill(litValue_.begin(), litValue_.end(), std::int8_t{0});
   std::fill(members_.begin(), members_.end(), kAllMembers);
   std::fill(fixedFalse_.begin(), fixedFalse_.end(), Mask{0});
-  std::fill(reason_.begin(), reason_.end(), 0u);
-  std::fill(phase_.begin(), phase_.end(), static_cast<std::uint8_t>(kPhaseTrue ? 1 : 0));
-  std::fill(activity_.begin(), activity_.end(), 0.0);
   trail_.clear();
   trailLimits_.clear();
   head_ = 0;
+
   if (!arena_.empty()) {
     for (auto& list : watches_) list.clear();
   }
@@ -104,25 +85,20 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   blocking_.clear();
   wasted_ = 0;
   clauseIncrement_ = 1;
+
+  std::fill(activity_.begin(), activity_.end(), 0.0);
   activityIncrement_ = 1;
-  heap_.resize(kVars);
-  for (int v = 0; v < kVars; ++v) {
-    heap_[v] = v;
-    heapIndex_[v] = v;
-  }
-  conflicts_ = 0;
-  stable_ = false;
-  modeLength_ = kFirstMode;
-  modeSwitchAt_ = kFirstMode;
-  fastLbd_ = slowLbd_ = 0;
-  targetSize_ = 0;
+  heap_.clear();
+  std::fill(heapIndex_.begin(), heapIndex_.end(), -1);
+  std::fill(phase_.begin(), phase_.end(), std::uint8_t{0});
   std::fill(targetSet_.begin(), targetSet_.end(), std::uint8_t{0});
-  rephaseCount_ = 0;
-  rephaseAt_ = kRephaseInterval;
+  targetSize_ = 0;
+
+  conflicts_ = 0;
   lubyIndex_ = 0;
   restartAt_ = kRestartUnit * Luby(lubyIndex_++);
-  reduceAt_ = kFirstReduceE;
-  reduceStep_ = kFirstReduceE;
+  reduceStep_ = kFirstReduce;
+  reduceAt_ = kFirstReduce;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
   stamp_ = 0;
 }
@@ -142,17 +118,15 @@ void Cdcl::Assign(Lit l, std::uint32_t reason) {
   reason_[v] = reason;
   trail_.push_back(l);
   if (IsNeg(l)) {
-    const VarGroups vg = kGroupTables.Of(v);
-    for (int k = 0; k < 4; ++k) members_[vg.group[k]] &= ~Bit(vg.bit[k]);
-    if (trailLimits_.empty()) {
-      for (int k = 0; k < 4; ++k) fixedFalse_[vg.group[k]] |= Bit(vg.bit[k]);
-    }
+    kGroupTables.ClearMember(members_.data(), v);
+    if (trailLimits_.empty()) kGroupTables.SetMember(fixedFalse_.data(), v);
   }
 }
 
 void Cdcl::Backtrack(int level) {
   if (Level() <= level) return;
-  if (kTarget && trail_.size() > targetSize_) {
+  // The longest trail so far gives the target phases.
+  if (trail_.size() > targetSize_) {
     targetSize_ = trail_.size();
     for (std::size_t i = static_cast<std::size_t>(trailLimits_[0]); i < trail_.size(); ++i) {
       const int v = VarOf(trail_[i]);
@@ -167,10 +141,7 @@ void Cdcl::Backtrack(int level) {
     litValue_[l] = 0;
     litValue_[l ^ 1u] = 0;
     phase_[v] = IsNeg(l) ? 0 : 1;
-    if (IsNeg(l)) {
-      const VarGroups vg = kGroupTables.Of(v);
-      for (int k = 0; k < 4; ++k) members_[vg.group[k]] |= Bit(vg.bit[k]);
-    }
+    if (IsNeg(l)) kGroupTables.SetMember(members_.data(), v);
     if (heapIndex_[v] < 0) HeapInsert(v);
   }
   trail_.resize(keep);
@@ -178,8 +149,8 @@ void Cdcl::Backtrack(int level) {
   head_ = keep;
 }
 
-// Falsifies the members of `line` outside `outside`'s complement, as locked
-// candidates of `source` require.
+// Falsifies the members of group `line` within `outside`, as the locked
+// candidates of group `source` require.
 void Cdcl::Eliminate(int source, int line, Mask outside, Conflict& conflict) {
   Mask m = members_[line] & outside;
   while (m != 0) {
@@ -190,74 +161,84 @@ void Cdcl::Eliminate(int source, int line, Mask outside, Conflict& conflict) {
                           static_cast<std::uint32_t>(w)};
       return;
     }
-    Assign(NegLit(w), Locked(source, line));
+    Assign(NegLit(w), LockedReason(source, line));
   }
 }
 
-// Locked candidates from group g (a unit-symbol group whose mask just lost a
-// member): its remaining members confined to one row or column of a box, or
-// one box of a line.
-bool Cdcl::LockedCandidates(int g, Conflict& conflict) {
+// Locked candidates from group g, of kind 1 to 3 (row, column, box) and
+// symbol `symbol` in unit `unit`, whose mask has just lost a member: its
+// remaining members confined to one row or column of a box, or to one box
+// of a line. Called for every falsified variable: kept inline.
+[[gnu::always_inline]] inline bool Cdcl::LockedCandidates(int g, int kind, int unit, int symbol, Conflict& conflict) {
   const Mask m = members_[g];
   if (m == 0 || SingleBit(m)) return true;
-  const int kind = g / kGroupsPerKind, x = g % kGroupsPerKind, unit = x / 36, s = x % 36;
-  // Members confined to one row (column, box) lie all in the row (column,
-  // box) of the lowest one.
+  // Members confined to one row (column, box) lie in the row (column, box)
+  // of the lowest one.
   const int low = LowestBit(m);
   if (kind == 3) {
-    // Box `unit`: members in one row (column) of the box eliminate that
-    // row's (column's) members outside the box.
     if ((m & ~BoxRowBits(low / 6)) == 0) {
       const int row = (unit / 6) * 6 + low / 6;
-      Eliminate(g, kGroupsPerKind + row * 36 + s, ~BandBits(unit % 6), conflict);
+      Eliminate(g, kGroupsPerKind + row * 36 + symbol, ~BandBits(unit % 6), conflict);
     } else if ((m & ~BoxColumnBits(low % 6)) == 0) {
       const int column = (unit % 6) * 6 + low % 6;
-      Eliminate(g, 2 * kGroupsPerKind + column * 36 + s, ~BandBits(unit / 6), conflict);
+      Eliminate(g, 2 * kGroupsPerKind + column * 36 + symbol, ~BandBits(unit / 6), conflict);
     }
   } else if ((m & ~BandBits(low / 6)) == 0) {
-    // A row (column) whose members lie in one box eliminate that box's
-    // members outside the row (column).
     const int k = low / 6;
     const int box = kind == 1 ? BoxOf(unit, 6 * k) : BoxOf(6 * k, unit);
     const Mask inLine = kind == 1 ? BoxRowBits(unit % 6) : BoxColumnBits(unit % 6);
-    Eliminate(g, 3 * kGroupsPerKind + box * 36 + s, ~inLine & kAllMembers, conflict);
+    Eliminate(g, 3 * kGroupsPerKind + box * 36 + symbol, ~inLine & kAllMembers, conflict);
   }
   return conflict.kind == kNone;
 }
 
 Cdcl::Conflict Cdcl::Propagate() {
   Conflict conflict;
+  std::uint64_t propagated = 0;
   while (head_ < trail_.size()) {
     const Lit p = trail_[head_++];
     const int v = VarOf(p);
-    ++stats_->propagations;
+    ++propagated;
     const VarGroups vg = kGroupTables.Of(v);
     if (!IsNeg(p)) {
+      // v true: its mates become false.
       for (int k = 0; k < 4; ++k) {
         const int g = vg.group[k];
         Mask m = members_[g] & ~Bit(vg.bit[k]);
+        const int base = kGroupTables.Base(g);
+        const int* offsets = kGroupTables.Offsets(g);
         while (m != 0) {
-          const int w = kGroupTables.MemberVar(g, LowestBit(m));
+          const int w = base + offsets[LowestBit(m)];
           m = WithoutLowest(m);
-          if (VarValue(w) > 0) return Conflict{kMate, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(w), 0};
+          if (VarValue(w) > 0) {
+            stats_->propagations += propagated;
+            return Conflict{kMate, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(w), 0};
+          }
           Assign(NegLit(w), MakeReason(kMate, static_cast<std::uint32_t>(v)));
         }
       }
     } else {
+      // v false: a group of v may be empty, down to one member, or locked.
+      const int box = (vg.group[3] - 3 * kGroupsPerKind) / 36;
+      const int units[4] = {0, vg.bit[2], vg.bit[1], box};  // row, column, box of v's cell
       for (int k = 0; k < 4; ++k) {
         const int g = vg.group[k];
         const Mask m = members_[g];
-        if (m == 0) return Conflict{kGroup, static_cast<std::uint32_t>(g), 0, 0};
+        if (m == 0) {
+          stats_->propagations += propagated;
+          return Conflict{kGroup, static_cast<std::uint32_t>(g), 0, 0};
+        }
         if (SingleBit(m)) {
           const int u = kGroupTables.MemberVar(g, LowestBit(m));
           if (VarValue(u) == 0) Assign(PosLit(u), MakeReason(kGroup, static_cast<std::uint32_t>(g)));
-        } else if (kUseLocked && k > 0 && !LockedCandidates(g, conflict)) {
+        } else if (k > 0 && !LockedCandidates(g, k, units[k], vg.bit[0], conflict)) {
+          stats_->propagations += propagated;
           return conflict;
         }
       }
     }
 
-    // Clauses watching the literal that has just become false.
+    // The stored clauses watching the literal that has just become false.
     const Lit f = p ^ 1u;
     if (!MayBeWatched(f)) continue;
     std::vector<Watcher>& ws = watches_[f];
@@ -291,6 +272,7 @@ Cdcl::Conflict Cdcl::Propagate() {
       if (Value(first) < 0) {
         while (i < n) ws[j++] = ws[i++];
         ws.resize(j);
+        stats_->propagations += propagated;
         return Conflict{kClause, w.clause, 0, 0};
       }
       Assign(first, MakeReason(kClause, w.clause));
@@ -298,14 +280,16 @@ Cdcl::Conflict Cdcl::Propagate() {
     ws.resize(j);
     if (j == 0) watched_[f >> 6] &= ~(std::uint64_t{1} << (f & 63));
   }
+  stats_->propagations += propagated;
   return conflict;
 }
 
 // ---------------------------------------------------------------------------
 // Reasons and conflict analysis.
 
-// Calls f(lit) for each false literal of v's reason clause other than v's own;
-// stops early when f returns false.
+// Calls f(lit) for each false literal of v's reason clause other than v's
+// own, skipping literals false at level 0 in groups; stops early when f
+// returns false.
 template <typename F>
 void Cdcl::ForReasonLits(int v, F&& f) const {
   const std::uint32_t reason = reason_[v];
@@ -316,27 +300,26 @@ void Cdcl::ForReasonLits(int v, F&& f) const {
       return;
     case kGroup: {
       const int g = static_cast<int>(payload);
-      Mask m = kAllMembers & ~fixedFalse_[g] & ~Bit(kGroupTables.Of(v).bit[g / kGroupsPerKind]);
-      while (m != 0) {
-        if (!f(PosLit(kGroupTables.MemberVar(g, LowestBit(m))))) return;
-        m = WithoutLowest(m);
+      const int base = kGroupTables.Base(g);
+      const int* offsets = kGroupTables.Offsets(g);
+      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+        const int x = base + offsets[LowestBit(m)];
+        if (x != v && !f(PosLit(x))) return;
       }
       return;
     }
     case kLocked: {
       const int source = static_cast<int>(payload >> 13), line = static_cast<int>(payload & 0x1FFF);
       const int lineKind = line / kGroupsPerKind;
-      Mask m = kAllMembers & ~fixedFalse_[source];
-      while (m != 0) {
+      for (Mask m = kAllMembers & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
         const int x = kGroupTables.MemberVar(source, LowestBit(m));
-        m = WithoutLowest(m);
         if (kGroupTables.Of(x).group[lineKind] != line && !f(PosLit(x))) return;
       }
       return;
     }
     case kClause: {
-      const Lit* lits = &arena_[payload + kHeaderWords];
-      const std::uint32_t size = reinterpret_cast<const Header*>(&arena_[payload])->size;
+      const Lit* lits = ClauseLits(payload);
+      const std::uint32_t size = ClauseHeader(payload).size;
       for (std::uint32_t i = 1; i < size; ++i) {
         if (!f(lits[i])) return;
       }
@@ -346,6 +329,8 @@ void Cdcl::ForReasonLits(int v, F&& f) const {
   }
 }
 
+// Calls f(lit) for each literal of the falsified clause, skipping literals
+// false at level 0 in groups.
 template <typename F>
 void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
   switch (conflict.kind) {
@@ -355,7 +340,9 @@ void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
       return;
     case kGroup: {
       const int g = static_cast<int>(conflict.a);
-      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) f(PosLit(kGroupTables.MemberVar(g, LowestBit(m))));
+      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+        f(PosLit(kGroupTables.MemberVar(g, LowestBit(m))));
+      }
       return;
     }
     case kLocked: {
@@ -369,8 +356,8 @@ void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
       return;
     }
     case kClause: {
-      const Lit* lits = &arena_[conflict.a + kHeaderWords];
-      const std::uint32_t size = reinterpret_cast<const Header*>(&arena_[conflict.a])->size;
+      const Lit* lits = ClauseLits(conflict.a);
+      const std::uint32_t size = ClauseHeader(conflict.a).size;
       for (std::uint32_t i = 0; i < size; ++i) f(lits[i]);
       return;
     }
@@ -378,7 +365,11 @@ void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
   }
 }
 
-void Cdcl::Analyze(const Conflict& conflict, std::vector<Lit>& learnt, int& backLevel, int& lbd) {
+// Learns the first-UIP clause of `conflict` into learnt_ (asserting literal
+// first, the literal of the backjump level second); gives the backjump level
+// and the clause's LBD. Bumps the variables it resolves on.
+void Cdcl::Analyze(const Conflict& conflict, int& backLevel, int& lbd) {
+  std::vector<Lit>& learnt = learnt_;
   learnt.clear();
   learnt.push_back(kNoLit);
   int pathCount = 0;
@@ -393,10 +384,11 @@ void Cdcl::Analyze(const Conflict& conflict, std::vector<Lit>& learnt, int& back
     }
     return true;
   };
-  if (conflict.kind == kClause) {
-    Header& h = ClauseHeader(conflict.a);
+  auto bumpClause = [&](std::uint32_t c) {
+    Header& h = ClauseHeader(c);
     if (h.learnt) h.activity += clauseIncrement_;
-  }
+  };
+  if (conflict.kind == kClause) bumpClause(conflict.a);
   ForConflictLits(conflict, visit);
   std::size_t index = trail_.size();
   Lit p = kNoLit;
@@ -407,84 +399,47 @@ void Cdcl::Analyze(const Conflict& conflict, std::vector<Lit>& learnt, int& back
     const int v = VarOf(p);
     seen_[v] = 0;
     if (--pathCount == 0) break;
-    const std::uint32_t reason = reason_[v];
-    if (TagOf(reason) == kClause) {
-      Header& h = ClauseHeader(PayloadOf(reason));
-      if (h.learnt) h.activity += clauseIncrement_;
-    }
+    if (TagOf(reason_[v]) == kClause) bumpClause(PayloadOf(reason_[v]));
     ForReasonLits(v, visit);
   }
   learnt[0] = p ^ 1u;
 
   // A lower-level literal w that is false because a mate v is true is
-  // resolved with its reason {-w, -v}: -v takes its place. The many
-  // candidates that one placed symbol excludes become that one placement.
-  if (substituteMates_) {
-    std::size_t j = 1;
-    for (std::size_t i = 1; i < learnt.size(); ++i) {
-      const Lit q = learnt[i];
-      const std::uint32_t reason = reason_[VarOf(q)];
-      if (TagOf(reason) == kMate) {
-        const int v = static_cast<int>(PayloadOf(reason));
-        seen_[VarOf(q)] = 0;
-        if (seen_[v] == 0) {
-          seen_[v] = 1;
-          learnt[j++] = NegLit(v);
-        }
-      } else {
-        learnt[j++] = q;
-      }
-    }
-    learnt.resize(j);
-  }
-
-  // Minimisation: drop the literals implied by the others.
-  std::uint32_t levels = 0;
-  for (std::size_t i = 1; i < learnt.size(); ++i) levels |= AbstractLevel(VarOf(learnt[i]));
-  toClear_.clear();
-  for (std::size_t i = 1; i < learnt.size(); ++i) toClear_.push_back(VarOf(learnt[i]));
+  // resolved with its reason {-w, -v}: -v takes its place. The candidates
+  // that one placed symbol excludes become that one placement (the learned
+  // clauses are then about a fifth as long).
   std::size_t j = 1;
   for (std::size_t i = 1; i < learnt.size(); ++i) {
-    const int x = VarOf(learnt[i]);
-    if (TagOf(reason_[x]) == kNone || kMinimize == 0) {
-      learnt[j++] = learnt[i];
-    } else if (kMinimize == 1) {
-      bool all = true;
-      ForReasonLits(x, [&](Lit q) {
-        const int y = VarOf(q);
-        if (seen_[y] == 0 && level_[y] > 0) all = false;
-        return all;
-      });
-      if (!all) learnt[j++] = learnt[i];
-    } else if (!Redundant(learnt[i], levels)) {
-      learnt[j++] = learnt[i];
+    const Lit q = learnt[i];
+    const std::uint32_t reason = reason_[VarOf(q)];
+    if (TagOf(reason) != kMate) {
+      learnt[j++] = q;
+      continue;
+    }
+    const int v = static_cast<int>(PayloadOf(reason));
+    seen_[VarOf(q)] = 0;
+    if (seen_[v] == 0) {
+      seen_[v] = 1;
+      learnt[j++] = NegLit(v);
     }
   }
-  debugBefore_ += learnt.size();
   learnt.resize(j);
-  debugAfter_ += learnt.size();
+
+  // Minimisation: drop the literals that the others imply.
+  std::uint32_t levels = 0;
+  toClear_.clear();
+  for (std::size_t i = 1; i < learnt.size(); ++i) {
+    levels |= AbstractLevel(VarOf(learnt[i]));
+    toClear_.push_back(VarOf(learnt[i]));
+  }
+  j = 1;
+  for (std::size_t i = 1; i < learnt.size(); ++i) {
+    if (TagOf(reason_[VarOf(learnt[i])]) == kNone || !Redundant(learnt[i], levels)) learnt[j++] = learnt[i];
+  }
+  learnt.resize(j);
   for (int x : toClear_) seen_[x] = 0;
 
-  // Reason-side bumping: the variables that imply the learnt literals.
-  if (kBumpReasons && learnt.size() <= kBumpReasonsLimit) {
-    std::size_t mark = toClear_.size();
-    for (std::size_t i = 1; i < learnt.size(); ++i) seen_[VarOf(learnt[i])] = 1;
-    for (std::size_t i = 1; i < learnt.size(); ++i) {
-      ForReasonLits(VarOf(learnt[i]), [&](Lit q) {
-        const int y = VarOf(q);
-        if (seen_[y] == 0 && level_[y] > 0) {
-          seen_[y] = 1;
-          toClear_.push_back(y);
-          Bump(y);
-        }
-        return true;
-      });
-    }
-    for (std::size_t i = 1; i < learnt.size(); ++i) seen_[VarOf(learnt[i])] = 0;
-    for (std::size_t k = mark; k < toClear_.size(); ++k) seen_[toClear_[k]] = 0;
-  }
-
-  // The highest level below the current one goes second (it is watched).
+  // The highest level below the current one goes second: it is watched.
   backLevel = 0;
   if (learnt.size() > 1) {
     std::size_t best = 1;
@@ -505,6 +460,8 @@ void Cdcl::Analyze(const Conflict& conflict, std::vector<Lit>& learnt, int& back
   }
 }
 
+// True when l's reason literals are, recursively, in the clause being
+// learned (seen) or false at level 0 (MiniSat's minimisation).
 bool Cdcl::Redundant(Lit l, std::uint32_t abstractLevels) {
   analyzeStack_.clear();
   analyzeStack_.push_back(l);
@@ -535,7 +492,7 @@ bool Cdcl::Redundant(Lit l, std::uint32_t abstractLevels) {
 }
 
 // ---------------------------------------------------------------------------
-// Clauses.
+// Stored clauses.
 
 std::uint32_t Cdcl::AddClause(const std::vector<Lit>& lits, bool learnt, int lbd) {
   const std::uint32_t c = static_cast<std::uint32_t>(arena_.size());
@@ -553,18 +510,22 @@ std::uint32_t Cdcl::AddClause(const std::vector<Lit>& lits, bool learnt, int lbd
   return c;
 }
 
-bool Cdcl::Locked(std::uint32_t c) const {
-  const Lit first = arena_[c + kHeaderWords];
+bool Cdcl::IsReason(std::uint32_t c) const {
+  const Lit first = ClauseLits(c)[0];
   return litValue_[first] > 0 && reason_[VarOf(first)] == MakeReason(kClause, c);
 }
 
+// Deletes half of the learned clauses with an LBD above 2 that are not
+// reasons: the highest LBD first, then the least active.
 void Cdcl::ReduceLearnt() {
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> kept;
   for (std::uint32_t c : learnts_) {
-    const Header& h = ClauseHeader(c);
-    if (h.lbd <= 2 || Locked(c)) kept.push_back(c);
-    else candidates.push_back(c);
+    if (ClauseHeader(c).lbd <= 2 || IsReason(c)) {
+      kept.push_back(c);
+    } else {
+      candidates.push_back(c);
+    }
   }
   std::sort(candidates.begin(), candidates.end(), [this](std::uint32_t a, std::uint32_t b) {
     const Header& x = ClauseHeader(a);
@@ -596,49 +557,45 @@ void Cdcl::ReduceLearnt() {
   }
 }
 
+// Moves the live clauses into a fresh arena and rebuilds the watch lists
+// (a clause is watched by its first two literals).
 void Cdcl::CollectGarbage() {
   std::vector<std::uint32_t> fresh;
   fresh.reserve(arena_.size() - wasted_);
+  std::vector<int> reasonVars;
+  for (Lit l : trail_) {
+    if (TagOf(reason_[VarOf(l)]) == kClause) reasonVars.push_back(VarOf(l));
+  }
   auto move = [&](std::vector<std::uint32_t>& list) {
     for (std::uint32_t& c : list) {
       const std::uint32_t size = ClauseHeader(c).size;
       const std::uint32_t to = static_cast<std::uint32_t>(fresh.size());
       fresh.insert(fresh.end(), arena_.begin() + c, arena_.begin() + c + kHeaderWords + size);
-      arena_[c + kHeaderWords] = to;  // forwarding address, read below
+      arena_[c + kHeaderWords] = to;  // forwarding address, for the reasons below
       c = to;
     }
   };
-  // Reasons first: they read the forwarding addresses after the move.
-  std::vector<std::uint32_t> reasonVars;
-  for (Lit l : trail_) {
-    if (TagOf(reason_[VarOf(l)]) == kClause) reasonVars.push_back(static_cast<std::uint32_t>(VarOf(l)));
-  }
   move(learnts_);
   move(blocking_);
-  for (std::uint32_t v : reasonVars) {
-    const std::uint32_t old = PayloadOf(reason_[v]);
-    reason_[v] = MakeReason(kClause, arena_[old + kHeaderWords]);
-  }
+  for (int v : reasonVars) reason_[v] = MakeReason(kClause, arena_[PayloadOf(reason_[v]) + kHeaderWords]);
   arena_.swap(fresh);
   wasted_ = 0;
   for (auto& ws : watches_) ws.clear();
   std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
-  auto watch = [&](const std::vector<std::uint32_t>& list) {
-    for (std::uint32_t c : list) {
+  for (const std::vector<std::uint32_t>* list : {&blocking_, &learnts_}) {
+    for (std::uint32_t c : *list) {
       const Lit* lits = ClauseLits(c);
       Watch(lits[0], Watcher{c, lits[1]});
       Watch(lits[1], Watcher{c, lits[0]});
     }
-  };
-  watch(blocking_);
-  watch(learnts_);
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Branching.
 
 void Cdcl::HeapUp(int i) {
-  const int v = heap_[i];
+  const int v = heap_[static_cast<std::size_t>(i)];
   while (i > 0) {
     const int parent = (i - 1) / 2;
     if (activity_[heap_[parent]] >= activity_[v]) break;
@@ -705,42 +662,30 @@ int Cdcl::PickBranch() {
 // ---------------------------------------------------------------------------
 // The search.
 
-bool Cdcl::SetGivens(const Cells& givens) {
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    const char ch = givens[static_cast<std::size_t>(cell)];
-    if (ch == '\0') continue;
-    const int v = cell * 36 + SymbolIndex(ch) - 1;
-    if (VarValue(v) < 0) return false;
-    if (VarValue(v) == 0) Assign(PosLit(v), MakeReason(kNone, 0));
-  }
-  return Propagate().kind == kNone;
-}
-
 bool Cdcl::SetStart(const SinglesGrid& start) {
-  heap_.clear();
   for (int cell = 0; cell < kCellCount; ++cell) {
     const Mask candidates = start.candidates[static_cast<std::size_t>(cell)];
     const bool placed = start.placed[static_cast<std::size_t>(cell)] >= 0;
     for (int s = 0; s < 36; ++s) {
       const int v = cell * 36 + s;
       if ((candidates >> s & 1) == 0) {
-        heapIndex_[v] = -1;
         Assign(NegLit(v), MakeReason(kNone, 0));
       } else if (placed) {
-        heapIndex_[v] = -1;
         Assign(PosLit(v), MakeReason(kNone, 0));
       } else {
         heapIndex_[v] = static_cast<int>(heap_.size());
-        heap_.push_back(v);
+        heap_.push_back(v);  // all activities are 0: any order is a heap
       }
     }
   }
-  // Every literal is already propagated by the singles, but for the locked
-  // candidates, which only changes trigger: look at every unit-symbol group once.
+  // The singles have propagated every literal, but for the locked
+  // candidates, which only changes trigger: every unit-symbol group is
+  // looked at once.
   head_ = trail_.size();
   Conflict conflict;
   for (int g = kGroupsPerKind; g < kGroups; ++g) {
-    if (!LockedCandidates(g, conflict)) return false;
+    const int kind = g / kGroupsPerKind, x = g % kGroupsPerKind;
+    if (!LockedCandidates(g, kind, x / 36, x % 36, conflict)) return false;
   }
   return Propagate().kind == kNone;
 }
@@ -748,7 +693,7 @@ bool Cdcl::SetStart(const SinglesGrid& start) {
 bool Cdcl::Interrupted() {
   if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
   if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
-  if (stats_->conflicts - conflictsAtClock_ >= 32) {
+  if (stats_->conflicts - conflictsAtClock_ >= kClockConflicts) {
     conflictsAtClock_ = stats_->conflicts;
     const double now = Seconds();
     if (limits_->seconds > 0 && now >= limits_->seconds) return true;
@@ -769,17 +714,13 @@ Cdcl::Result Cdcl::Solve() {
     if (conflict.kind != kNone) {
       ++stats_->conflicts;
       ++conflicts_;
-      if (Level() == 0) return Result::Unsat;
       // Analysis resolves from a literal of the current level; a conflict
-      // whose literals all lie lower is analysed from the level it belongs to.
+      // whose literals all lie lower is analysed from the level they reach.
       int conflictLevel = 0;
-      ForConflictLits(conflict, [&](Lit q) {
-        conflictLevel = std::max(conflictLevel, level_[VarOf(q)]);
-        return true;
-      });
+      ForConflictLits(conflict, [&](Lit q) { conflictLevel = std::max(conflictLevel, level_[VarOf(q)]); });
       if (conflictLevel == 0) return Result::Unsat;
       Backtrack(conflictLevel);
-      Analyze(conflict, learnt_, backLevel, lbd);
+      Analyze(conflict, backLevel, lbd);
       Backtrack(backLevel);
       if (learnt_.size() == 1) {
         Assign(learnt_[0], MakeReason(kNone, 0));
@@ -788,9 +729,7 @@ Cdcl::Result Cdcl::Solve() {
         ClauseHeader(c).activity = clauseIncrement_;
         Assign(learnt_[0], MakeReason(kClause, c));
       }
-      activityIncrement_ /= (kRestartPolicy == 2 && !stable_) || kRestartPolicy == 1 ? kFocusedDecay : kVarDecay;
-      fastLbd_ += (lbd - fastLbd_) / 32.0;
-      slowLbd_ += (lbd - slowLbd_) / 4096.0;
+      activityIncrement_ /= kVarDecay;
       clauseIncrement_ /= kClauseDecay;
       if (clauseIncrement_ > 1e20f) {
         for (std::uint32_t c : learnts_) ClauseHeader(c).activity *= 1e-20f;
@@ -799,92 +738,20 @@ Cdcl::Result Cdcl::Solve() {
       if (Interrupted()) return Result::Interrupted;
       continue;
     }
-    if (kRestartPolicy == 2 && conflicts_ >= modeSwitchAt_) {
-      stable_ = !stable_;
-      modeLength_ = modeLength_ * 2;
-      modeSwitchAt_ = conflicts_ + modeLength_;
-      lubyIndex_ = 0;
-      restartAt_ = conflicts_ + kStableUnit * Luby(lubyIndex_++);
-      targetSize_ = 0;
-      Backtrack(0);
-    }
-    if (kRephase && conflicts_ >= rephaseAt_) {
-      // Phases reset in turn to all true, the best trail, all false, the best trail.
-      rephaseCount_++;
-      rephaseAt_ = conflicts_ + kRephaseInterval * rephaseCount_;
-      const int kind = static_cast<int>(rephaseCount_ % 4);
-      Backtrack(0);
-      if (kind == 1 || kind == 3) {
-        for (int v = 0; v < kVars; ++v) {
-          if (targetSet_[v] != 0) phase_[v] = target_[v];
-        }
-      } else {
-        std::fill(phase_.begin(), phase_.end(), static_cast<std::uint8_t>(kind == 0 ? 1 : 0));
-      }
-      targetSize_ = 0;
-      std::fill(targetSet_.begin(), targetSet_.end(), std::uint8_t{0});
-    }
-    const bool lubyMode = kRestartPolicy == 0 || (kRestartPolicy == 2 && stable_);
-    if (lubyMode) {
-      if (conflicts_ >= restartAt_) {
-        restartAt_ = conflicts_ + (kRestartPolicy == 0 ? kRestartUnit : kStableUnit) * Luby(lubyIndex_++);
-        Backtrack(0);
-      }
-    } else if (conflicts_ >= restartAt_ + 2 && fastLbd_ > kMargin * slowLbd_) {
-      restartAt_ = conflicts_;
+    if (conflicts_ >= restartAt_) {
+      restartAt_ = conflicts_ + kRestartUnit * Luby(lubyIndex_++);
       Backtrack(0);
     }
     if (conflicts_ >= reduceAt_) {
-      reduceStep_ += kReduceIncE;
+      reduceStep_ += kReduceIncrement;
       reduceAt_ = conflicts_ + reduceStep_;
       ReduceLearnt();
-    }
-    if (kDecision != 0) {
-      // Cell-group branching: the open cell with the fewest candidates
-      // (kDecision 1) or the best activity per candidate (2).
-      int bestCell = -1;
-      double bestScore = -1;
-      for (int cell = 0; cell < kCellCount; ++cell) {
-        const Mask m = members_[cell];
-        if (SingleBit(m)) continue;
-        int size = 0;
-        double sum = 0;
-        for (Mask k = m; k != 0; k = WithoutLowest(k)) {
-          ++size;
-          sum += activity_[cell * 36 + LowestBit(k)];
-        }
-        const double score = kDecision == 1 ? (36 - size) * 1e6 + sum : sum / size;
-        if (score > bestScore) {
-          bestScore = score;
-          bestCell = cell;
-        }
-      }
-      if (bestCell < 0) {
-        if (PickBranch() < 0) return Result::Sat;
-        continue;
-      }
-      int choice = -1;
-      double best = -1;
-      for (Mask k = members_[bestCell]; k != 0; k = WithoutLowest(k)) {
-        const int v = bestCell * 36 + LowestBit(k);
-        const bool preferred = kTarget && targetSet_[v] != 0 ? target_[v] != 0 : phase_[v] != 0;
-        const double score = (preferred ? 1e200 : 0) + activity_[v];
-        if (score > best) {
-          best = score;
-          choice = v;
-        }
-      }
-      ++stats_->decisions;
-      trailLimits_.push_back(static_cast<int>(trail_.size()));
-      Assign(PosLit(choice), MakeReason(kNone, 0));
-      continue;
     }
     const int v = PickBranch();
     if (v < 0) return Result::Sat;
     ++stats_->decisions;
     trailLimits_.push_back(static_cast<int>(trail_.size()));
-    const bool useTarget = kTarget && (kRestartPolicy != 2 || stable_) && targetSet_[v] != 0;
-    const std::uint8_t phase = useTarget ? target_[v] : phase_[v];
+    const std::uint8_t phase = targetSet_[v] != 0 ? target_[v] : phase_[v];
     Assign(phase != 0 ? PosLit(v) : NegLit(v), MakeReason(kNone, 0));
   }
 }

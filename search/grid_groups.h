@@ -35,11 +35,12 @@ class GroupTables {
  public:
   constexpr GroupTables() {
     for (int cell = 0; cell < kCellCount; ++cell) {
-      const int r = cell / kSide, c = cell % kSide;
-      row_[cell] = static_cast<std::uint8_t>(r);
-      column_[cell] = static_cast<std::uint8_t>(c);
-      box_[cell] = static_cast<std::uint8_t>(BoxOf(r, c));
-      position_[cell] = static_cast<std::uint8_t>(PositionInBox(r, c));
+      const int r = cell / kSide, c = cell % kSide, b = BoxOf(r, c);
+      cells_[cell] = CellSlot{static_cast<std::uint16_t>(kGroupsPerKind + r * 36),
+                              static_cast<std::uint16_t>(2 * kGroupsPerKind + c * 36),
+                              static_cast<std::uint16_t>(3 * kGroupsPerKind + b * 36),
+                              static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r),
+                              static_cast<std::uint8_t>(PositionInBox(r, c)), 0};
     }
     for (int i = 0; i < 36; ++i) {
       offset_[0][i] = i;
@@ -54,24 +55,49 @@ class GroupTables {
       base_[2 * kGroupsPerKind + x] = unit * 36 + s;
       base_[3 * kGroupsPerKind + x] = (CellOfBoxPosition(unit, 0) - 1) * 36 + s;
     }
+    for (int g = 0; g < kGroups; ++g) members_[g] = offset_[g / kGroupsPerKind];
   }
 
   constexpr VarGroups Of(int v) const {
     const int cell = v / 36, s = v % 36;
-    const int r = row_[cell], c = column_[cell], b = box_[cell];
-    return VarGroups{{cell, kGroupsPerKind + r * 36 + s, 2 * kGroupsPerKind + c * 36 + s, 3 * kGroupsPerKind + b * 36 + s},
-                     {s, c, r, position_[cell]}};
+    const CellSlot& slot = cells_[cell];
+    return VarGroups{{cell, slot.rowGroup + s, slot.columnGroup + s, slot.boxGroup + s},
+                     {s, slot.column, slot.row, slot.position}};
   }
-  constexpr int MemberVar(int g, int bit) const { return base_[g] + offset_[g / kGroupsPerKind][bit]; }
-  constexpr int Row(int cell) const { return row_[cell]; }
-  constexpr int Column(int cell) const { return column_[cell]; }
-  constexpr int Box(int cell) const { return box_[cell]; }
-  constexpr int Position(int cell) const { return position_[cell]; }
+  // Clears (sets) variable v's bit in the masks of its four groups.
+  void ClearMember(std::uint64_t* masks, int v) const {
+    const int cell = v / 36, s = v % 36;
+    const CellSlot& slot = cells_[cell];
+    masks[cell] &= ~(std::uint64_t{1} << s);
+    masks[slot.rowGroup + s] &= ~(std::uint64_t{1} << slot.column);
+    masks[slot.columnGroup + s] &= ~(std::uint64_t{1} << slot.row);
+    masks[slot.boxGroup + s] &= ~(std::uint64_t{1} << slot.position);
+  }
+  void SetMember(std::uint64_t* masks, int v) const {
+    const int cell = v / 36, s = v % 36;
+    const CellSlot& slot = cells_[cell];
+    masks[cell] |= std::uint64_t{1} << s;
+    masks[slot.rowGroup + s] |= std::uint64_t{1} << slot.column;
+    masks[slot.columnGroup + s] |= std::uint64_t{1} << slot.row;
+    masks[slot.boxGroup + s] |= std::uint64_t{1} << slot.position;
+  }
+  // The variable of member `bit` of group g.
+  constexpr int MemberVar(int g, int bit) const { return base_[g] + members_[g][bit]; }
+  // The same for several members of one group: Base(g) + Offsets(g)[bit].
+  constexpr int Base(int g) const { return base_[g]; }
+  constexpr const int* Offsets(int g) const { return members_[g]; }
 
  private:
-  std::uint8_t row_[kCellCount]{}, column_[kCellCount]{}, box_[kCellCount]{}, position_[kCellCount]{};
-  int offset_[4][36]{};
-  int base_[kGroups]{};
+  // Per cell: the first group of its row, column and box (add the symbol),
+  // and its bit in each.
+  struct CellSlot {
+    std::uint16_t rowGroup, columnGroup, boxGroup;
+    std::uint8_t column, row, position, unused;
+  };
+  CellSlot cells_[kCellCount]{};
+  int offset_[4][36]{};      // per kind: variable offset of member i from the group's base
+  int base_[kGroups]{};      // per group: variable of member 0
+  const int* members_[kGroups]{};  // per group: its kind's row of offset_
 };
 
 inline constexpr GroupTables kGroupTables{};

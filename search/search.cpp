@@ -1,8 +1,6 @@
 #include "search.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,15 +152,6 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
   auto decided = [&](Verdict verdict) {
-    if (std::getenv("CDCL_DEBUG")) {
-      Cdcl& d = ThreadSolver();
-      std::fprintf(stderr, "conflicts %llu decisions %llu props %llu learnt avg %.1f -> %.1f\n",
-                   (unsigned long long)outcome.stats.conflicts, (unsigned long long)outcome.stats.decisions,
-                   (unsigned long long)outcome.stats.propagations,
-                   outcome.stats.conflicts ? double(d.debugBefore_) / outcome.stats.conflicts : 0.0,
-                   outcome.stats.conflicts ? double(d.debugAfter_) / outcome.stats.conflicts : 0.0);
-      d.debugBefore_ = d.debugAfter_ = 0;
-    }
     outcome.verdict = verdict;
     outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (verdict == Verdict::None) outcome.solution = Cells{};
@@ -200,7 +189,6 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case Cdcl::Result::Sat: break;
   }
   outcome.solution = checked(solver.Model(), "first");
-  if (std::getenv("CDCL_DEBUG")) std::fprintf(stderr, "first solution after %llu conflicts\n", (unsigned long long)outcome.stats.conflicts);
   if (const std::optional<Cells> swapped = SwapNeighbour(givens, outcome.solution)) {
     outcome.second = checked(*swapped, "second");
     return decided(Verdict::Several);
