@@ -1,5 +1,6 @@
 // sdk36 generate: fresh puzzles of a chosen level, each with exactly one
 // solution, reproducible from their seed.
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,8 +25,10 @@ namespace {
 constexpr int kInterrupted = 130;
 constexpr unsigned long kMaxCount = 1000000;
 
+// Set by SIGINT; the generator and its searches poll it and stop.
 std::atomic<bool> interrupted{false};
-void OnInterrupt(int) { interrupted.store(true); }
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
 
 struct Options {
   puzzle::Level level = puzzle::Level::Facile;
@@ -129,14 +132,17 @@ class ProgressLine {
     if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::string what;
+    std::string what = std::to_string(progress.givens) + " cases remplies";
     switch (progress.phase) {
       case puzzle::GenerateProgress::Phase::FullGrid: what = "grille pleine"; break;
-      case puzzle::GenerateProgress::Phase::Digging: what = std::to_string(progress.givens) + " indices"; break;
-      case puzzle::GenerateProgress::Phase::Reducing: what = std::to_string(progress.givens) + " indices, réduction"; break;
-      case puzzle::GenerateProgress::Phase::Proving: what = std::to_string(progress.givens) + " indices, preuve"; break;
+      case puzzle::GenerateProgress::Phase::Digging: break;
+      case puzzle::GenerateProgress::Phase::Reducing: what += ", réduction"; break;
+      case puzzle::GenerateProgress::Phase::Proving: what += ", preuve"; break;
     }
-    std::fprintf(stderr, "\rGrille %lu sur %lu : %s (%.0f s)\033[K", index, count_, what.c_str(), seconds);
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.0f", seconds);
+    std::fprintf(stderr, "\rGrille %lu sur %lu : %s, %s s (Ctrl-C pour arrêter)\033[K", index, count_, what.c_str(),
+                 elapsed);
     std::fflush(stderr);
     shown_ = true;
   }
@@ -167,7 +173,12 @@ int Generate(const std::vector<std::string>& args) {
   }
 
   interrupted.store(false);
-  std::signal(SIGINT, OnInterrupt);
+  // The handler stays until the process ends: a Ctrl-C while a grid is being
+  // written lets the writing finish, and the batch stops before the next one.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
   const bool terminal = isatty(STDERR_FILENO) == 1;
   ProgressLine line(options.count);
   for (unsigned long i = 1; i <= options.count; ++i) {
@@ -181,12 +192,8 @@ int Generate(const std::vector<std::string>& args) {
     if (!made) {
       line.Clear();
       const unsigned long done = i - 1;
-      std::fprintf(stderr, "sdk36 : Interrompu : %lu grille%s sur %lu faite%s.\n", done, done > 1 ? "s" : "",
+      std::fprintf(stderr, "Création interrompue (Ctrl-C) : %lu grille%s sur %lu faite%s.\n", done, done > 1 ? "s" : "",
                    options.count, done > 1 ? "s" : "");
-      // Ends as Ctrl-C ends a program, so that a calling script stops too.
-      std::fflush(nullptr);
-      std::signal(SIGINT, SIG_DFL);
-      std::raise(SIGINT);
       return kInterrupted;
     }
     line.Clear();
@@ -197,7 +204,6 @@ int Generate(const std::vector<std::string>& args) {
     }
     if (!options.solution.empty()) Write(FileName(options.solution, i, options.count), made->solution);
   }
-  std::signal(SIGINT, SIG_DFL);
   return 0;
 }
 

@@ -1,11 +1,13 @@
 // sdk36 rate: the level of a grid by the techniques a person needs, or why it
 // has none.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,8 +23,10 @@ namespace {
 // Exit statuses, as those of "check".
 constexpr int kOne = 0, kSeveral = 3, kNone = 4, kUndecided = 5, kInterrupted = 130;
 
+// Set by SIGINT; the search polls it and ends undecided.
 std::atomic<bool> interrupted{false};
-void OnInterrupt(int) { interrupted.store(true); }
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
 
 struct Options {
   std::string file;
@@ -60,17 +64,30 @@ std::string JsonCell(int n) {
   return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
 }
 
-std::string UnitName(search::UnitKind kind) {
-  switch (kind) {
-    case search::UnitKind::Row: return "la ligne";
-    case search::UnitKind::Column: return "la colonne";
-    case search::UnitKind::Box: return "le bloc";
-  }
-  return "";
-}
-
 std::string CellName(int n) {
   return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
+}
+
+std::string UnitName(const search::Conflict& c) {
+  switch (c.unit) {
+    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
+    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
+    case search::UnitKind::Box: break;
+  }
+  return "le bloc " + std::to_string(c.index + 1);
+}
+
+// As "check" words it.
+std::string ConflictSentence(const search::Conflict& c) {
+  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
+         CellName(c.first) + " et " + CellName(c.second) + ".";
+}
+
+// "1 234 567": thousands apart, as "check" writes them.
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), " ");
+  return digits;
 }
 
 const char* VerdictKey(puzzle::Verdict verdict) {
@@ -101,27 +118,25 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string Text(const puzzle::Rating& rating) {
-  std::string out = "Indices : " + std::to_string(rating.givens) + "\n";
+std::string Text(const std::string& file, const puzzle::Rating& rating) {
+  std::string out = "Grille : " + file + "\n";
+  out += "Données : " + std::to_string(rating.givens) + " cases remplies sur " + std::to_string(kCellCount) + ".\n";
   switch (rating.verdict) {
     case puzzle::Verdict::Conflicts:
-      out += "Conflits entre les indices :\n";
-      for (const search::Conflict& c : rating.conflicts) {
-        out += "  « " + std::string(1, c.symbol) + " » deux fois dans " + UnitName(c.unit) + " " +
-               std::to_string(c.index + 1) + " : " + CellName(c.first) + " et " + CellName(c.second) + "\n";
-      }
-      return out + "Pas de niveau : les indices se contredisent.\n";
+      out += "Conflits entre les données : " + std::to_string(rating.conflicts.size()) + ".\n";
+      for (const search::Conflict& c : rating.conflicts) out += "  " + ConflictSentence(c) + "\n";
+      return out + "Pas de niveau : des données se contredisent.\n";
     case puzzle::Verdict::None:
-      return out + "Verdict : aucune solution\nPas de niveau : la grille n'a aucune solution.\n";
+      return out + "Verdict : aucune solution.\nPas de niveau : la grille n'a aucune solution.\n";
     case puzzle::Verdict::Several:
-      return out + "Verdict : plusieurs solutions\nPas de niveau : la grille a plusieurs solutions.\n";
+      return out + "Verdict : plusieurs solutions.\nPas de niveau : la grille a plusieurs solutions.\n";
     case puzzle::Verdict::Undecided:
-      return out + "Verdict : indécis\nPas de niveau : la recherche s'est arrêtée avant de conclure.\n";
+      return out + "Verdict : indécis.\nPas de niveau : la recherche s'est arrêtée avant de conclure.\n";
     case puzzle::Verdict::Proper:
       break;
   }
-  out += "Verdict : une seule solution\n";
-  out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + "\n";
+  out += "Verdict : une seule solution.\n";
+  out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
   out += "Techniques (nombre d'applications) :\n";
   std::size_t width = 0;
   for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
@@ -132,7 +147,7 @@ std::string Text(const puzzle::Rating& rating) {
     out += "  " + label + std::string(width - Utf8Length(label), ' ') + "  " + std::to_string(rating.counts[t]) + "\n";
   }
   if (rating.leftByTechniques > 0) {
-    out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + "\n";
+    out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n";
   }
   return out;
 }
@@ -172,34 +187,39 @@ int Rate(const std::vector<std::string>& args) {
   if (loaded.status != gridfile::LoadStatus::Complete) throw Failure{loaded.message};
 
   interrupted.store(false);
-  std::signal(SIGINT, OnInterrupt);
+  // The handler stays until the process ends: a Ctrl-C while the report is
+  // written lets it finish.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
   search::Limits limits;
   limits.seconds = options.timeout;
   limits.stop = &interrupted;
-  // A search that lasts shows its progress on a terminal.
+  // A search that lasts shows its progress on a terminal, as "check" does.
   const bool terminal = isatty(STDERR_FILENO) == 1;
   bool shown = false;
   if (terminal) {
     limits.progress = [&shown](const search::Stats& stats) {
       if (stats.seconds < 1) return;
-      std::fprintf(stderr, "\rRecherche : %.0f s, %llu conflits\033[K", stats.seconds,
-                   static_cast<unsigned long long>(stats.conflicts));
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.1f", stats.seconds);
+      std::string text = seconds;
+      text[text.find('.')] = ',';
+      std::fprintf(stderr, "\rRecherche en cours : %s s, %s conflits (Ctrl-C pour arrêter)\033[K", text.c_str(),
+                   Grouped(stats.conflicts).c_str());
       std::fflush(stderr);
       shown = true;
     };
   }
   const puzzle::Rating rating = puzzle::Rate(texts, limits);
   if (shown) std::fputs("\r\033[K", stderr);
-  std::signal(SIGINT, SIG_DFL);
   if (interrupted.load() && rating.verdict == puzzle::Verdict::Undecided) {
-    std::fputs("sdk36 : Interrompu : la grille n'a pas été évaluée.\n", stderr);
-    // Ends as Ctrl-C ends a program, so that a calling script stops too.
-    std::fflush(nullptr);
-    std::raise(SIGINT);
+    std::fputs("Évaluation interrompue (Ctrl-C) : rien n'a été écrit.\n", stderr);
     return kInterrupted;
   }
 
-  Print(options.json ? Json(options.file, rating) : Text(rating));
+  Print(options.json ? Json(options.file, rating) : Text(options.file, rating));
   switch (rating.verdict) {
     case puzzle::Verdict::Proper: return kOne;
     case puzzle::Verdict::Several: return kSeveral;

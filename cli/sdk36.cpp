@@ -14,16 +14,17 @@
 #include "command.h"
 
 namespace mosalix::cli {
-// Defined in rate_command.cpp and generate_command.cpp.
-extern const Command kRateCommand;
-extern const Command kGenerateCommand;
+extern const Command kSolveCommand;     // solve_command.cpp
+extern const Command kCheckCommand;     // solve_command.cpp
+extern const Command kRateCommand;      // rate_command.cpp
+extern const Command kGenerateCommand;  // generate_command.cpp
 }  // namespace mosalix::cli
 
 namespace {
 
 using namespace mosalix::cli;
 
-const Command* const kCommands[] = {&kRunCommand, &kRateCommand, &kGenerateCommand};
+const Command* const kCommands[] = {&kRunCommand, &kSolveCommand, &kCheckCommand, &kRateCommand, &kGenerateCommand};
 
 std::string Help() {
   std::string text = "Usage : ";

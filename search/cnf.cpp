@@ -147,12 +147,27 @@ std::vector<int> ParseDimacsModel(std::string_view solverOutput) {
 }
 
 std::optional<Cells> DecodeModel(const std::vector<int>& literals, const Cells& givens) {
+  // Symbols that a given holds in each unit: a variable of such a symbol in
+  // the unit's other cells is false in every model of the plain form, and
+  // left out of the pruned one, where a solver may set it either way.
+  Mask unitHolds[3][36] = {};
+  for (int n = 1; n <= kCellCount; ++n) {
+    const char ch = givens[static_cast<std::size_t>(n - 1)];
+    if (!IsSymbol(ch)) continue;
+    const Mask bit = Bit(SymbolIndex(ch) - 1);
+    unitHolds[0][RowOf(n)] |= bit;
+    unitHolds[1][ColumnOf(n)] |= bit;
+    unitHolds[2][BoxOfCell(n)] |= bit;
+  }
   Cells cells{};
   for (int lit : literals) {
     if (lit == 0 || lit > kCnfVariables || lit < -kCnfVariables) return std::nullopt;
     if (lit < 0) continue;
     const std::size_t cell = static_cast<std::size_t>((lit - 1) / 36);
     if (givens[cell] != '\0') continue;
+    const int n = static_cast<int>(cell) + 1;
+    if (((unitHolds[0][RowOf(n)] | unitHolds[1][ColumnOf(n)] | unitHolds[2][BoxOfCell(n)]) >> ((lit - 1) % 36) & 1) != 0)
+      continue;
     if (cells[cell] != '\0') return std::nullopt;
     cells[cell] = IndexSymbolChar((lit - 1) % 36);
   }

@@ -44,8 +44,9 @@ std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra = {}
 std::vector<int> ParseDimacsModel(std::string_view solverOutput);
 
 // The grid a model describes: a given cell keeps its given; every other cell
-// gets the one symbol whose variable is true. Empty when such a cell has no
-// true variable or more than one, or a literal is out of range.
+// gets the one symbol, among those no given of its row, column or box holds,
+// whose variable is true. Empty when such a cell has no true variable or more
+// than one, or a literal is out of range.
 std::optional<Cells> DecodeModel(const std::vector<int>& literals, const Cells& givens = {});
 
 // The clause that excludes `solution` and nothing that keeps the givens: at

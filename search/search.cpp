@@ -1,9 +1,14 @@
 #include "search.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
 #include <stdexcept>
 
 #include "bits.h"
+#include "cdcl.h"
+#include "singles.h"
 #include "symbols.h"
 
 namespace mosalix::search {
@@ -31,155 +36,68 @@ void CheckSymbols(const Cells& cells) {
 
 constexpr std::uint64_t kAll = kAllMembers;
 
-// Plain depth-first search on candidate masks with naked and hidden singles.
-class Backtracker {
- public:
-  Backtracker(const Limits& limits, Stats& stats) : limits_(limits), stats_(stats) {}
-
-  // Counts up to two solutions below `state`.
-  Verdict Count(const Cells& givens, Outcome& outcome) {
-    State state;
-    state.cand.fill(kAll);
-    for (int i = 0; i < kCellCount; ++i) {
-      if (givens[i] == '\0') continue;
-      if (!Place(state, i, SymbolIndex(givens[i]) - 1)) return Verdict::None;
-    }
-    found_ = 0;
-    outcome_ = &outcome;
-    if (!Search(state)) return Verdict::Undecided;
-    return found_ == 0 ? Verdict::None : found_ == 1 ? Verdict::One : Verdict::Several;
+// A second solution next to `solution`, if two of its symbols can be swapped
+// on some cells without touching a given. For symbols a and b, link each
+// cell holding a to the cells holding b in its row, column and box, and the
+// other way round: swapping a and b on a connected set of these cells keeps
+// every unit whole. The pairs of symbols are tried in alphabet order and the
+// sets from their first cell in row-major order.
+std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
+  // cellOf[s][k][u]: the cell holding symbol s in unit u of kind k.
+  std::array<std::array<std::array<std::int16_t, kSide>, kUnitKinds>, kSymbolCount> cellOf{};
+  for (int i = 0; i < kCellCount; ++i) {
+    const int s = SymbolIndex(solution[i]) - 1, r = i / kSide, c = i % kSide;
+    cellOf[s][0][r] = static_cast<std::int16_t>(i);
+    cellOf[s][1][c] = static_cast<std::int16_t>(i);
+    cellOf[s][2][BoxOf(r, c)] = static_cast<std::int16_t>(i);
   }
-
- private:
-  struct State {
-    std::array<std::uint64_t, kCellCount> cand;  // candidates of each empty cell; 0 for a filled one
-    Cells grid{};                                 // the symbols placed so far
-  };
-
-  // Puts symbol s into cell i; false on a contradiction.
-  static bool Place(State& state, int i, int s) {
-    if (!(state.cand[i] >> s & 1)) return false;
-    state.grid[i] = IndexSymbolChar(s);
-    state.cand[i] = 0;
-    const int row = i / kSide, col = i % kSide, box = BoxOf(row, col);
-    const std::uint64_t bit = std::uint64_t{1} << s;
-    for (int k = 0; k < kSide; ++k) {
-      state.cand[row * kSide + k] &= ~bit;
-      state.cand[k * kSide + col] &= ~bit;
-      state.cand[CellOfBoxPosition(box, k) - 1] &= ~bit;
-    }
-    return true;
-  }
-
-  // Naked and hidden singles until none is left; false on a contradiction.
-  bool Propagate(State& state) {
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (int i = 0; i < kCellCount; ++i) {
-        if (state.grid[i] != '\0') continue;
-        const std::uint64_t c = state.cand[i];
-        if (c == 0) return false;
-        if ((c & (c - 1)) == 0) {
-          ++stats_.propagations;
-          if (!Place(state, i, LowestBit(c))) return false;
-          changed = true;
-        }
-      }
-      for (UnitKind kind : kKinds) {
-        for (int unit = 0; unit < kSide; ++unit) {
-          std::uint64_t once = 0, twice = 0, placed = 0;
-          for (int k = 0; k < kSide; ++k) {
-            const int i = UnitCellIndex(kind, unit, k);
-            if (state.grid[i] != '\0') {
-              placed |= std::uint64_t{1} << (SymbolIndex(state.grid[i]) - 1);
-              continue;
-            }
-            twice |= once & state.cand[i];
-            once |= state.cand[i];
-          }
-          if ((once | placed) != kAll) return false;
-          std::uint64_t single = once & ~twice & ~placed;
-          while (single != 0) {
-            const int s = LowestBit(single);
-            single &= single - 1;
-            for (int k = 0; k < kSide; ++k) {
-              const int i = UnitCellIndex(kind, unit, k);
-              if (state.grid[i] == '\0' && (state.cand[i] >> s & 1)) {
-                ++stats_.propagations;
-                if (!Place(state, i, s)) return false;
-                changed = true;
-                break;
-              }
+  std::array<std::uint16_t, kCellCount> visited{};  // pair number + 1 once visited for that pair
+  std::uint16_t pair = 0;
+  int stack[2 * kSide];
+  int component[2 * kSide];
+  for (int a = 0; a < kSymbolCount; ++a) {
+    for (int b = a + 1; b < kSymbolCount; ++b) {
+      ++pair;
+      for (int r = 0; r < kSide; ++r) {
+        const int startCell = cellOf[a][0][r];
+        if (visited[startCell] == pair) continue;
+        int top = 0, size = 0;
+        bool touchesGiven = false;
+        stack[top++] = startCell;
+        visited[startCell] = pair;
+        while (top > 0) {
+          const int x = stack[--top];
+          component[size++] = x;
+          touchesGiven = touchesGiven || givens[x] != '\0';
+          const int other = SymbolIndex(solution[x]) - 1 == a ? b : a;
+          const int units[kUnitKinds] = {x / kSide, x % kSide, BoxOf(x / kSide, x % kSide)};
+          for (int k = 0; k < kUnitKinds; ++k) {
+            const int y = cellOf[other][k][units[k]];
+            if (visited[y] != pair) {
+              visited[y] = pair;
+              stack[top++] = y;
             }
           }
         }
+        if (touchesGiven) continue;
+        Cells swapped = solution;
+        for (int k = 0; k < size; ++k) {
+          const int x = component[k];
+          swapped[x] = IndexSymbolChar(SymbolIndex(solution[x]) - 1 == a ? b : a);
+        }
+        if (IsSolution(givens, swapped)) return swapped;
       }
     }
-    return true;
   }
+  return std::nullopt;
+}
 
-  bool OutOfLimits() {
-    if (limits_.conflicts != 0 && stats_.conflicts >= limits_.conflicts) return true;
-    if (limits_.stop != nullptr && limits_.stop->load(std::memory_order_relaxed)) return true;
-    if ((stats_.decisions & 255) == 0) {
-      const double now = Seconds();
-      if (limits_.seconds > 0 && now >= limits_.seconds) return true;
-      if (limits_.progress && now >= nextProgress_) {
-        stats_.seconds = now;
-        limits_.progress(stats_);
-        nextProgress_ = now + 0.1;
-      }
-    }
-    return false;
-  }
-
- public:
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  // False when a limit ended the search.
-  bool Search(State& state) {
-    if (!Propagate(state)) {
-      ++stats_.conflicts;
-      return true;
-    }
-    int best = -1, bestCount = 37;
-    for (int i = 0; i < kCellCount; ++i) {
-      if (state.grid[i] != '\0') continue;
-      const int count = BitCount(state.cand[i]);
-      if (count < bestCount) {
-        best = i;
-        bestCount = count;
-      }
-    }
-    if (best < 0) {
-      (found_ == 0 ? outcome_->solution : outcome_->second) = state.grid;
-      ++found_;
-      return true;
-    }
-    std::uint64_t c = state.cand[best];
-    while (c != 0) {
-      const int s = LowestBit(c);
-      c &= c - 1;
-      ++stats_.decisions;
-      if (OutOfLimits()) return false;
-      State next = state;
-      if (Place(next, best, s) && !Search(next)) return false;
-      if (found_ >= 2) return true;
-    }
-    return true;
-  }
-
-  const Limits& limits_;
-  Stats& stats_;
-  int found_ = 0;
-  Outcome* outcome_ = nullptr;
-  double nextProgress_ = 0.1;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
+// One solver per thread, kept between calls: a call then only clears it.
+Cdcl& ThreadSolver() {
+  thread_local std::unique_ptr<Cdcl> solver;
+  if (!solver) solver = std::make_unique<Cdcl>();
+  return *solver;
+}
 
 }  // namespace
 
@@ -187,6 +105,17 @@ std::vector<Conflict> FindConflicts(const Cells& givens) {
   std::vector<Conflict> conflicts;
   for (UnitKind kind : kKinds) {
     for (int unit = 0; unit < kSide; ++unit) {
+      // Most units hold no symbol twice: a mask finds out before the pairs are looked at.
+      std::uint64_t seen = 0;
+      bool twice = false;
+      for (int k = 0; k < kSide && !twice; ++k) {
+        const char ch = givens[UnitCellIndex(kind, unit, k)];
+        if (!IsSymbol(ch)) continue;
+        const std::uint64_t bit = std::uint64_t{1} << (SymbolIndex(ch) - 1);
+        twice = (seen & bit) != 0;
+        seen |= bit;
+      }
+      if (!twice) continue;
       for (int a = 0; a < kSide; ++a) {
         const int i = UnitCellIndex(kind, unit, a);
         const char ch = givens[i];
@@ -220,24 +149,59 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
 
 Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   CheckSymbols(givens);
+  const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
-  if (!FindConflicts(givens).empty()) {
-    outcome.verdict = Verdict::None;
+  auto decided = [&](Verdict verdict) {
+    outcome.verdict = verdict;
+    outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (verdict == Verdict::None) outcome.solution = Cells{};
+    if (verdict != Verdict::Several) outcome.second = Cells{};
     return outcome;
+  };
+  auto checked = [&](const Cells& grid, const char* which) {
+    if (!IsSolution(givens, grid)) throw std::logic_error(std::string("the solver found a ") + which + " grid that is not a solution");
+    return grid;
+  };
+  if (!FindConflicts(givens).empty()) return decided(Verdict::None);
+
+  // Singles first: they finish most puzzles, and every search starts from them.
+  SinglesGrid singles;
+  switch (PlaceSingles(givens, singles)) {
+    case SinglesResult::Contradiction: return decided(Verdict::None);
+    case SinglesResult::Solved: {
+      for (int i = 0; i < kCellCount; ++i) outcome.solution[i] = IndexSymbolChar(singles.placed[i]);
+      outcome.solution = checked(outcome.solution, "first");
+      return decided(Verdict::One);
+    }
+    case SinglesResult::Stuck: break;
   }
-  Backtracker backtracker(limits, outcome.stats);
-  outcome.verdict = backtracker.Count(givens, outcome);
-  outcome.stats.seconds = backtracker.Seconds();
-  if (outcome.verdict == Verdict::One || outcome.verdict == Verdict::Several) {
-    if (!IsSolution(givens, outcome.solution)) throw std::logic_error("the solver found a grid that is not a solution");
+
+  Cdcl& solver = ThreadSolver();
+  solver.Reset(&limits, &outcome.stats, start);
+  if (!solver.SetStart(singles)) return decided(Verdict::None);
+  if (solver.AllFixed()) {
+    outcome.solution = checked(solver.Model(), "first");
+    return decided(Verdict::One);
   }
-  if (outcome.verdict == Verdict::Several) {
-    if (!IsSolution(givens, outcome.second) || outcome.second == outcome.solution)
-      throw std::logic_error("the solver found a second grid that is not another solution");
+  switch (solver.Solve()) {
+    case Cdcl::Result::Unsat: return decided(Verdict::None);
+    case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
+    case Cdcl::Result::Sat: break;
   }
-  if (outcome.verdict != Verdict::One && outcome.verdict != Verdict::Several) outcome.solution = Cells{};
-  if (outcome.verdict != Verdict::Several) outcome.second = Cells{};
-  return outcome;
+  outcome.solution = checked(solver.Model(), "first");
+  if (const std::optional<Cells> swapped = SwapNeighbour(givens, outcome.solution)) {
+    outcome.second = checked(*swapped, "second");
+    return decided(Verdict::Several);
+  }
+  if (!solver.Block(outcome.solution)) return decided(Verdict::One);
+  switch (solver.Solve()) {
+    case Cdcl::Result::Unsat: return decided(Verdict::One);
+    case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
+    case Cdcl::Result::Sat: break;
+  }
+  outcome.second = checked(solver.Model(), "second");
+  if (outcome.second == outcome.solution) throw std::logic_error("the solver found the same solution twice");
+  return decided(Verdict::Several);
 }
 
 }  // namespace mosalix::search

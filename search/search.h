@@ -57,7 +57,9 @@ struct Limits {
 
 struct Outcome {
   Verdict verdict = Verdict::Undecided;
-  Cells solution{};  // One or Several: a solution (checked with IsSolution before it is returned)
+  // One or Several: a solution (checked with IsSolution before it is returned). Undecided: the
+  // solution found before the limit ended the search for a second one, else all '\0'.
+  Cells solution{};
   Cells second{};    // Several: a second solution, different from `solution` (checked too)
   Stats stats;
 };

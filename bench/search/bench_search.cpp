@@ -9,6 +9,7 @@
 //
 //   bench_search [--grids DIR] [--cadical-limit S] [--no-cadical] [--no-rss] [NAME...]
 #include <fcntl.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +42,13 @@ using namespace mosalix::search;
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time of the calling thread, in seconds.
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 const char* Name(Verdict v) {
   switch (v) {
@@ -95,11 +103,11 @@ struct CadicalResult {
 
 // One call: encode with `extra`, write, run, read. Returns the exit status
 // (10 sat, 20 unsat, 0 unknown) and the model's grid when sat.
-int CadicalCall(const Cells& givens, const std::vector<Clause>& extra, double limit, const fs::path& dir,
-                std::optional<Cells>& model) {
+int CadicalCall(const Cells& givens, const std::vector<Clause>& extra, CnfForm form, double limit,
+                const fs::path& dir, std::optional<Cells>& model) {
   const fs::path cnf = dir / "grid.cnf", out = dir / "cadical.out";
   {
-    const std::string text = DimacsCnf(givens, extra);
+    const std::string text = DimacsCnf(givens, extra, form);
     std::FILE* f = std::fopen(cnf.c_str(), "wb");
     if (f == nullptr) return -1;
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -107,15 +115,15 @@ int CadicalCall(const Cells& givens, const std::vector<Clause>& extra, double li
   }
   const long whole = std::lround(std::ceil(limit));
   const Spawned run = Spawn({"cadical", "-q", "-t", std::to_string(whole), cnf.string()}, out.string());
-  if (run.status == 10) model = DecodeModel(ParseDimacsModel(ReadAll(out)));
+  if (run.status == 10) model = DecodeModel(ParseDimacsModel(ReadAll(out)), givens);
   return run.status;
 }
 
-CadicalResult RunCadical(const Cells& givens, double limit, const fs::path& dir) {
+CadicalResult RunCadical(const Cells& givens, CnfForm form, double limit, const fs::path& dir) {
   CadicalResult result;
   const auto start = Clock::now();
   std::optional<Cells> model;
-  const int first = CadicalCall(givens, {}, limit, dir, model);
+  const int first = CadicalCall(givens, {}, form, limit, dir, model);
   result.first = Since(start);
   if (first == 20) {
     result.verdict = Verdict::None;
@@ -125,10 +133,11 @@ CadicalResult RunCadical(const Cells& givens, double limit, const fs::path& dir)
     } else {
       const auto second = Clock::now();
       std::optional<Cells> other;
-      const int again = CadicalCall(givens, {BlockingClause(givens, *model)}, limit, dir, other);
+      const int again = CadicalCall(givens, {BlockingClause(givens, *model)}, form, limit, dir, other);
       result.second = Since(second);
-      if (again == 20) result.verdict = Verdict::One;
-      else if (again == 10) {
+      if (again == 20) {
+        result.verdict = Verdict::One;
+      } else if (again == 10) {
         result.verdict = Verdict::Several;
         if (!other || !IsSolution(givens, *other) || *other == *model) result.broken = true;
       } else if (again != 0) {
@@ -156,19 +165,35 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
+// Figures of one reference over the set.
+struct Reference {
+  const char* name;
+  CnfForm form;
+  std::map<std::string, std::vector<double>> ratiosByKind;
+  std::vector<double> ratios;
+  bool agree = true, noneSlower = true;
+};
+
 int main(int argc, char** argv) {
   fs::path grids = MOSALIX_BENCH_GRID_DIR;
   double cadicalLimit = 60;
-  bool cadical = true, rss = true;
+  double ourLimit = 0;
+  std::uint64_t ourBudget = 0;
+  bool cadical = true, rss = true, pruned = true;
   std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--grids" && i + 1 < argc) grids = argv[++i];
     else if (arg == "--cadical-limit" && i + 1 < argc) cadicalLimit = std::atof(argv[++i]);
+    else if (arg == "--our-limit" && i + 1 < argc) ourLimit = std::atof(argv[++i]);
+    else if (arg == "--our-budget" && i + 1 < argc) ourBudget = std::strtoull(argv[++i], nullptr, 10);
     else if (arg == "--no-cadical") cadical = false;
+    else if (arg == "--no-pruned") pruned = false;
     else if (arg == "--no-rss") rss = false;
     else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: bench_search [--grids DIR] [--cadical-limit S] [--no-cadical] [--no-rss] [NAME...]\n");
+      std::fprintf(stderr,
+                   "usage: bench_search [--grids DIR] [--cadical-limit S] [--our-limit S] [--no-cadical] [--no-pruned] "
+                   "[--no-rss] [NAME...]\n");
       return 2;
     } else only.push_back(arg);
   }
@@ -188,11 +213,19 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path dir = pattern;
 
-  std::printf("%-14s %6s %11s %-9s %9s %9s | %23s %-9s %9s %5s | %8s\n", "grid", "givens", "ours, ms", "verdict",
-              "decisions", "conflicts", "cadical, s (1st+2nd)", "verdict", "ratio", "agree", "RSS, KiB");
-  std::map<std::string, std::vector<double>> ratiosByKind;
-  std::vector<double> ratios;
-  bool allAgree = true, noneSlower = true;
+  std::vector<Reference> references;
+  if (cadical) {
+    references.push_back({"cadical, plain CNF", CnfForm::Plain, {}, {}});
+    if (pruned) references.push_back({"cadical, pruned CNF", CnfForm::Pruned, {}, {}});
+  }
+  std::printf("times in ms; cadical: seconds of its first call + its second call (encoding and writing included),\n"
+              "its verdict, and its time over ours; '>' when it did not decide within %.0f s per call\n\n",
+              cadicalLimit);
+  std::printf("%-14s %6s %10s %10s %-9s %8s %9s", "grid", "givens", "ours", "ours cpu", "verdict", "decisions",
+              "conflicts");
+  for (const Reference& r : references) std::printf(" | %-38s", r.name);
+  std::printf(" | %8s\n", "RSS, KiB");
+
   double worstUnique = 0;
   long worstRss = 0;
   for (const fs::path& file : files) {
@@ -207,54 +240,61 @@ int main(int argc, char** argv) {
     const int givenCount = static_cast<int>(kCellCount - std::count(givens.begin(), givens.end(), '\0'));
     const std::string name = file.stem().string();
 
-    std::vector<double> times;
+    // Ours: the median of up to five runs while they stay short.
+    std::vector<double> times, cpuTimes;
     Outcome ours;
     double spent = 0;
     while (times.size() < 5 && (times.empty() || spent < 0.5)) {
       const auto start = Clock::now();
-      ours = CountSolutions(givens);
+      const double cpuStart = ThreadCpu();
+      Limits limits;
+      limits.seconds = ourLimit;
+      limits.conflicts = ourBudget;
+      ours = CountSolutions(givens, limits);
       times.push_back(Since(start));
+      cpuTimes.push_back(ThreadCpu() - cpuStart);
       spent += times.back();
     }
     const double oursSeconds = Median(times);
+    if (Kind(name) == "unique") worstUnique = std::max(worstUnique, oursSeconds);
+    std::printf("%-14s %6d %10.3f %10.3f %-9s %8llu %9llu", name.c_str(), givenCount, oursSeconds * 1000,
+                Median(cpuTimes) * 1000, Name(ours.verdict), static_cast<unsigned long long>(ours.stats.decisions),
+                static_cast<unsigned long long>(ours.stats.conflicts));
+    std::fflush(stdout);
 
-    CadicalResult theirs;
-    if (cadical) theirs = RunCadical(givens, cadicalLimit, dir);
+    for (Reference& r : references) {
+      const CadicalResult theirs = RunCadical(givens, r.form, cadicalLimit, dir);
+      const bool agree = !theirs.broken && (theirs.verdict == Verdict::Undecided || theirs.verdict == ours.verdict);
+      r.agree = r.agree && agree;
+      const double ratio = theirs.seconds / oursSeconds;
+      r.ratios.push_back(ratio);
+      r.ratiosByKind[Kind(name)].push_back(ratio);
+      if (ratio < 1) r.noneSlower = false;
+      char cell[96];
+      std::snprintf(cell, sizeof cell, "%s%.2f + %.2f %s %.1f%s", theirs.verdict == Verdict::Undecided ? ">" : "",
+                    theirs.first, theirs.second, Name(theirs.verdict), ratio,
+                    agree ? "" : (theirs.broken ? " BROKEN" : " DISAGREE"));
+      std::printf(" | %-38s", cell);
+      std::fflush(stdout);
+    }
     long rssKiB = 0;
     if (rss) rssKiB = Spawn({sdk36, "solve", file.string()}, "").maxRssKiB;
     worstRss = std::max(worstRss, rssKiB);
-
-    const bool agree = !cadical || theirs.verdict == Verdict::Undecided || theirs.verdict == ours.verdict;
-    allAgree = allAgree && agree && !theirs.broken;
-    const double ratio = cadical ? theirs.seconds / oursSeconds : 0;
-    if (cadical) {
-      ratios.push_back(ratio);
-      ratiosByKind[Kind(name)].push_back(ratio);
-      if (ratio < 1) noneSlower = false;
-    }
-    if (Kind(name) == "unique") worstUnique = std::max(worstUnique, oursSeconds);
-    char cad[64] = "-";
-    if (cadical) {
-      std::snprintf(cad, sizeof cad, "%s%.2f + %.2f", theirs.verdict == Verdict::Undecided ? ">" : "", theirs.first,
-                    theirs.second);
-    }
-    std::printf("%-14s %6d %11.3f %-9s %9llu %9llu | %23s %-9s %9.1f %5s | %8ld%s\n", name.c_str(), givenCount,
-                oursSeconds * 1000, Name(ours.verdict), static_cast<unsigned long long>(ours.stats.decisions),
-                static_cast<unsigned long long>(ours.stats.conflicts), cad, cadical ? Name(theirs.verdict) : "-", ratio,
-                agree ? (theirs.broken ? "BROKEN" : "yes") : "NO", rssKiB, "");
+    std::printf(" | %8ld\n", rssKiB);
     std::fflush(stdout);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
 
-  if (cadical) {
-    std::printf("\nmedian ratio (cadical time / ours) per kind:\n");
-    for (const auto& [kind, values] : ratiosByKind) std::printf("  %-12s %10.1f  (%zu grids)\n", kind.c_str(), Median(values), values.size());
-    std::printf("  %-12s %10.1f  (%zu grids)\n", "all", Median(ratios), ratios.size());
-    std::printf("verdicts agree wherever cadical decided: %s\n", allAgree ? "yes" : "NO");
-    std::printf("no grid slower than cadical: %s\n", noneSlower ? "yes" : "NO");
+  for (const Reference& r : references) {
+    std::printf("\n%s: median ratio (its time / ours) per kind\n", r.name);
+    for (const auto& [kind, values] : r.ratiosByKind)
+      std::printf("  %-12s %10.1f  (%zu grids)\n", kind.c_str(), Median(values), values.size());
+    std::printf("  %-12s %10.1f  (%zu grids)\n", "all", Median(r.ratios), r.ratios.size());
+    std::printf("  smallest ratio %.2f; verdicts agree wherever it decided: %s\n",
+                r.ratios.empty() ? 0.0 : *std::min_element(r.ratios.begin(), r.ratios.end()), r.agree ? "yes" : "NO");
   }
-  std::printf("slowest unique puzzle: %.3f ms\n", worstUnique * 1000);
+  std::printf("\nslowest unique puzzle: %.3f ms\n", worstUnique * 1000);
   if (rss) std::printf("largest peak RSS of sdk36 solve: %ld KiB (%.1f MiB)\n", worstRss, worstRss / 1024.0);
   return 0;
 }

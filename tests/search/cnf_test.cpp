@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrossCase{"unique_1_plain", [] { return LoadGrid("bench36/unique-1.sdk"); }, CnfForm::Plain},
                       CrossCase{"changed_1_plain", [] { return LoadGrid("bench36/changed-1.sdk"); }, CnfForm::Plain},
                       CrossCase{"rectangle_plain", WithoutRectangle, CnfForm::Plain},
+                      CrossCase{"changed_2_pruned", [] { return LoadGrid("bench36/changed-2.sdk"); }, CnfForm::Pruned},
+                      CrossCase{"rand_k45_1_pruned", [] { return LoadGrid("bench36/rand-k45-1.sdk"); }, CnfForm::Pruned},
                       CrossCase{"no_candidate_pruned", NoCandidateGrid, CnfForm::Pruned}),
     [](const ::testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.label); });
 

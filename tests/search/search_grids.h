@@ -53,6 +53,21 @@ inline Cells NoCandidateGrid() {
   return cells;
 }
 
+// A grid whose refutation is a pigeonhole: the twelve cells of box 1 in rows
+// 1 and 2 can only take the ten symbols 0..9 (the rest of both rows holds
+// A..Z), which no resolution-based search sees quickly. It keeps the solver
+// busy for minutes.
+inline Cells PigeonholeGrid() {
+  Cells cells{};
+  const std::string big = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 26 symbols for 30 cells
+  for (int i = 0; i < 30; ++i) {
+    const int j = (i + 6) % 30;  // row 2 shifted by one box: no box holds a symbol twice
+    At(cells, 0, 6 + i) = i < 26 ? big[static_cast<std::size_t>(i)] : '\0';
+    At(cells, 1, 6 + i) = j < 26 ? big[static_cast<std::size_t>(j)] : '\0';
+  }
+  return cells;
+}
+
 inline int Givens(const Cells& cells) {
   return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char ch) { return ch != '\0'; }));
 }

@@ -70,7 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"bench36/unique-1.sdk", Verdict::One, "bench36/unique-1.solution.sdk"},
                       FileCase{"bench36/unique-2.sdk", Verdict::One, "bench36/unique-2.solution.sdk"},
                       FileCase{"bench36/unique-3.sdk", Verdict::One, "bench36/unique-3.solution.sdk"},
-                      FileCase{"bench36/changed-1.sdk", Verdict::None, nullptr}),
+                      FileCase{"bench36/changed-1.sdk", Verdict::None, nullptr},
+                      FileCase{"bench36/changed-2.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/hard-unique-1.sdk", Verdict::One, "bench36/hard-unique-1.solution.sdk"},
+                      FileCase{"bench36/rand-k30-1.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/rand-k35-2.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/rand-k40-1.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/rand-k45-2.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/rand-k50-2.sdk", Verdict::Several, nullptr},
+                      FileCase{"bench36/rand-k55-1.sdk", Verdict::Several, nullptr},
+                      FileCase{"stalls.sdk", Verdict::Several, nullptr}),
     [](const ::testing::TestParamInfo<FileCase>& info) {
       std::string name = info.param.grid;
       for (char& ch : name) {
@@ -121,6 +130,14 @@ TEST(HandMadeGrids, GivensInConflictHaveNoSolution) {
   At(cells, 0, 0) = At(cells, 0, 1);
   const Outcome o = CountSolutions(cells);
   EXPECT_EQ(o.verdict, Verdict::None);
+}
+
+TEST(HandMadeGrids, AnEmptyGridHasSeveralSolutions) {
+  const Outcome o = CountSolutions(Cells{});
+  ASSERT_EQ(o.verdict, Verdict::Several);
+  EXPECT_TRUE(IsSolution(Cells{}, o.solution));
+  EXPECT_TRUE(IsSolution(Cells{}, o.second));
+  EXPECT_NE(o.solution, o.second);
 }
 
 TEST(HandMadeGrids, AByteThatIsNotASymbolIsRefused) {
@@ -230,6 +247,22 @@ TEST(Limits, AConflictBudgetEndsUndecided) {
   EXPECT_EQ(o.solution, Cells{});
 }
 
+// A budget that runs out during the proof of uniqueness: the solution found
+// comes with the verdict Undecided.
+TEST(Limits, AnUnfinishedProofOfUniquenessKeepsTheSolutionFound) {
+  const Cells givens = LoadGrid("bench36/hard-unique-1.sdk");
+  const Outcome whole = CountSolutions(givens);
+  ASSERT_EQ(whole.verdict, Verdict::One);
+  ASSERT_GT(whole.stats.conflicts, 1u);
+  Limits limits;
+  limits.conflicts = whole.stats.conflicts - 1;
+  const Outcome cut = CountSolutions(givens, limits);
+  EXPECT_EQ(cut.verdict, Verdict::Undecided);
+  EXPECT_EQ(cut.stats.conflicts, whole.stats.conflicts - 1);
+  EXPECT_EQ(cut.solution, whole.solution);
+  EXPECT_EQ(cut.second, Cells{});
+}
+
 TEST(Limits, ATimeLimitEndsUndecided) {
   Limits limits;
   limits.seconds = 0.001;
@@ -257,18 +290,15 @@ TEST(Limits, TheStopFlagRaisedDuringTheSearchEndsIt) {
     EXPECT_GT(stats.seconds, 0.0);
     stop = true;
   };
-  // A budget ends the search should the grid be decided before the first report.
-  const Outcome o = CountSolutions(LoadGrid("bench36/open-1.sdk"), limits);
-  if (reports > 0) {
-    EXPECT_EQ(o.verdict, Verdict::Undecided);
-  } else {
-    EXPECT_LT(o.stats.seconds, 0.2);
-  }
+  const Outcome o = CountSolutions(PigeonholeGrid(), limits);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(o.verdict, Verdict::Undecided);
+  EXPECT_GE(o.stats.seconds, 0.1);
 }
 
 TEST(Determinism, TwoRunsGiveTheSameOutcome) {
   for (const char* name : {"bench36/rand-k50-2.sdk", "bench36/changed-2.sdk"}) {
-    for (std::uint64_t budget : {std::uint64_t{50}}) {
+    for (std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{50}}) {
       Limits limits;
       limits.conflicts = budget;
       const Outcome a = CountSolutions(LoadGrid(name), limits);
