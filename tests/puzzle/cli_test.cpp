@@ -268,14 +268,15 @@ TEST_P(RateCommand, ReportsInFrenchWithTheExitStatusOfCheck) {
 INSTANTIATE_TEST_SUITE_P(
     Grids, RateCommand,
     ::testing::Values(
-        RateRun{"Facile", "bench36/unique-1.sdk", 0, {"Indices : 599", "Verdict : une seule solution", "Niveau : facile"}},
-        RateRun{"Moyen", "moyen-1.sdk", 0, {"Niveau : moyen"}},
-        RateRun{"Difficile", "difficile-1.sdk", 0, {"Niveau : difficile"}},
-        RateRun{"Extreme", "extreme-1.sdk", 0, {"Niveau : extrême"}},
+        RateRun{"Facile", "bench36/unique-1.sdk", 0,
+                {"Données : 599 cases remplies sur 1296.", "Verdict : une seule solution.", "Niveau : facile."}},
+        RateRun{"Moyen", "moyen-1.sdk", 0, {"Niveau : moyen."}},
+        RateRun{"Difficile", "difficile-1.sdk", 0, {"Niveau : difficile."}},
+        RateRun{"Extreme", "extreme-1.sdk", 0, {"Niveau : extrême."}},
         RateRun{"Several", "bench36/changed-2.sdk", 3,
-                {"Verdict : plusieurs solutions", "Pas de niveau : la grille a plusieurs solutions."}},
+                {"Verdict : plusieurs solutions.", "Pas de niveau : la grille a plusieurs solutions."}},
         RateRun{"None", "bench36/changed-1.sdk", 4,
-                {"Verdict : aucune solution", "Pas de niveau : la grille n'a aucune solution."}}),
+                {"Verdict : aucune solution.", "Pas de niveau : la grille n'a aucune solution."}}),
     [](const ::testing::TestParamInfo<RateRun>& info) { return std::string(info.param.name); });
 
 // One line per technique, its French name and its count, in the order of
@@ -296,7 +297,7 @@ TEST_F(PuzzleCliTest, RateListsEveryTechniqueWithItsCount) {
     EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), std::to_string(rating.counts[t])) << line;
   }
   EXPECT_EQ(rating.counts[static_cast<int>(Technique::Search)], 1);
-  EXPECT_NE(o.out.find("Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + "\n"),
+  EXPECT_NE(o.out.find("Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n"),
             std::string::npos);
 }
 
@@ -307,10 +308,10 @@ TEST_F(PuzzleCliTest, RateNamesTheCellsOfAConflict) {
   const Outcome o = Run({"rate", Save("conflict.sdk", cells)});
   EXPECT_EQ(o.exit, 4);
   const std::string symbol(1, cells[CellNumber(2, 9) - 1]);
-  EXPECT_NE(o.out.find("« " + symbol + " » deux fois dans la ligne 3 : ligne 3, colonne 10 et ligne 3, colonne 12"),
+  EXPECT_NE(o.out.find("  Le symbole « " + symbol + " » figure deux fois dans la ligne 3 : ligne 3, colonne 10 et ligne 3, colonne 12.\n"),
             std::string::npos)
       << o.out;
-  EXPECT_NE(o.out.find("Pas de niveau : les indices se contredisent."), std::string::npos);
+  EXPECT_NE(o.out.find("Pas de niveau : des données se contredisent.\n"), std::string::npos);
 }
 
 TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
@@ -364,7 +365,7 @@ TEST_F(PuzzleCliTest, RateJsonListsTheConflicts) {
 TEST_F(PuzzleCliTest, RateStoppedByItsTimeLimitIsUndecided) {
   const Outcome o = Run({"rate", Grid("extreme-1.sdk"), "--timeout", "0.000001"});
   EXPECT_EQ(o.exit, 5) << o.out << o.err;
-  EXPECT_NE(o.out.find("Verdict : indécis"), std::string::npos);
+  EXPECT_NE(o.out.find("Verdict : indécis.\n"), std::string::npos);
 }
 
 // ---- generate --------------------------------------------------------------

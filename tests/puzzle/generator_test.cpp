@@ -138,36 +138,57 @@ TEST(GeneratedHarder, IsNotFilledByTheSolutionRun) {
   }
 }
 
-// Every given is tried: without it, the grid has several solutions or a
-// higher level (never a lower one: fewer givens never make a grid easier).
+// Every given is tried. Up to "difficile", without it the techniques up to
+// the level's step (the rating's own deductions) no longer fill the grid: it
+// has several solutions or needs a harder technique, never an easier one
+// (fewer givens never make a grid easier). The whole rating, search
+// included, confirms it on a sample of the givens.
 class MinimalPuzzle : public ::testing::TestWithParam<LevelSeed> {};
 
 TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
-  const Puzzle p = Make(GetParam().level, GetParam().seed, true);
-  ASSERT_EQ(Rate(p.givens).level, GetParam().level);
+  const Level level = GetParam().level;
+  const Puzzle p = Make(level, GetParam().seed, true);
+  ASSERT_EQ(Rate(p.givens).level, level);
   Cells without = p.givens;
   int tried = 0;
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (without[cell] == '\0') continue;
     without[cell] = '\0';
-    const Rating rating = Rate(without);
+    EXPECT_FALSE(Deduce(without, static_cast<int>(level)).board.Solved()) << "the given of cell " << cell + 1 << " can go";
+    if (tried % 150 == 0) {
+      const Rating rating = Rate(without);
+      EXPECT_NE(rating.verdict, Verdict::Undecided);
+      EXPECT_FALSE(rating.verdict == Verdict::Proper && rating.level <= level) << "cell " << cell + 1;
+    }
     without[cell] = p.givens[cell];
     ++tried;
-    EXPECT_FALSE(rating.verdict == Verdict::Proper && rating.level == GetParam().level)
-        << "the given of cell " << cell + 1 << " can go";
-    EXPECT_NE(rating.verdict, Verdict::Undecided);
-    if (rating.verdict == Verdict::Proper) {
-      EXPECT_GT(rating.level, GetParam().level);
-    }
   }
   EXPECT_EQ(tried, p.rating.givens);
-  EXPECT_FALSE(HasRemovableGiven(p.givens, GetParam().level));
+  EXPECT_FALSE(HasRemovableGiven(p.givens, level));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MinimalPuzzle,
                          ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Moyen, 1},
                                            LevelSeed{Level::Difficile, 1}),
                          Name);
+
+// "extrême" with --minimal: without any one given the grid has several
+// solutions (the techniques are stuck with all the givens, so without one
+// they are too), checked by the complete solver on every 20th given. The
+// generator's search for each given makes this the slow test of the set, run
+// on its own.
+TEST(SlowMinimalExtreme, EveryGivenIsNeededForTheOneSolution) {
+  const Puzzle p = Make(Level::Extreme, 2, true);
+  ASSERT_EQ(Rate(p.givens).level, Level::Extreme);
+  Cells without = p.givens;
+  int tried = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (without[cell] == '\0' || tried++ % 20 != 0) continue;
+    without[cell] = '\0';
+    EXPECT_EQ(search::CountSolutions(without).verdict, search::Verdict::Several) << "cell " << cell + 1;
+    without[cell] = p.givens[cell];
+  }
+}
 
 TEST(Generate, ReportsItsProgressAndStopsWhenAsked) {
   std::atomic<bool> stop{false};

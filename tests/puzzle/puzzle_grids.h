@@ -18,9 +18,9 @@ namespace mosalix::puzzle::testing {
 using Cells = search::Cells;
 
 // A grid file of this folder's grids/ ("moyen-1.sdk") or of the repository's
-// tests/grids/ ("bench36/unique-1.sdk").
+// tests/grids/ ("bench36/unique-1.sdk"), or at an absolute path.
 inline Cells LoadGrid(const std::string& name) {
-  const std::string here = std::string(PUZZLE_TEST_GRIDS) + "/" + name;
+  const std::string here = name.front() == '/' ? name : std::string(PUZZLE_TEST_GRIDS) + "/" + name;
   const std::string shared = std::string(SHARED_TEST_GRIDS) + "/" + name;
   gridfile::GridTexts texts{};
   gridfile::LoadResult loaded = gridfile::ReadGridFile(here, texts);

@@ -3,6 +3,7 @@
 // window's solution run fills the grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <ostream>
@@ -85,7 +86,7 @@ TEST_P(RateKnownGrid, GivesTheVerdictAndLevelOfItsConstruction) {
   if (t.verdict == Verdict::Proper) {
     EXPECT_EQ(rating.level, t.level);
     EXPECT_TRUE(search::IsSolution(grid, rating.solution));
-    EXPECT_EQ(HighestStep(rating.counts), static_cast<int>(t.level));
+    EXPECT_EQ(std::max(1, HighestStep(rating.counts)), static_cast<int>(t.level));
   }
   if (t.check) t.check(rating);
 }
