@@ -1,5 +1,6 @@
 // sdk36 rate and sdk36 generate as processes, as a user or a script runs them.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -177,7 +179,9 @@ class PuzzleCliTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  Outcome Run(const std::vector<std::string>& args) {
+  // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
+  // (Ctrl-C) that long after its start.
+  Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
     const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -195,6 +199,10 @@ class PuzzleCliTest : public ::testing::Test {
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << SDK36_PATH;
       return outcome;
+    }
+    if (interruptAfterMs >= 0) {
+      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+      kill(pid, SIGINT);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -368,6 +376,14 @@ TEST_F(PuzzleCliTest, RateStoppedByItsTimeLimitIsUndecided) {
   EXPECT_NE(o.out.find("Verdict : indécis.\n"), std::string::npos);
 }
 
+TEST_F(PuzzleCliTest, RateStopsCleanlyOnCtrlC) {
+  // A grid whose verdict takes the search seconds.
+  const Outcome o = Run({"rate", Bench("open-1.sdk")}, 500);
+  EXPECT_EQ(o.exit, 130);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "Évaluation interrompue (Ctrl-C) : rien n'a été écrit.\n");
+}
+
 // ---- generate --------------------------------------------------------------
 
 TEST_F(PuzzleCliTest, GenerateWritesRunFormatGridsThatRateAtTheirLevel) {
@@ -435,6 +451,19 @@ TEST_F(PuzzleCliTest, GenerateTakesTheLevelWithOrWithoutItsAccent) {
   const std::vector<Cells> grids = ParseGrids(accented.out);
   ASSERT_EQ(grids.size(), 1u);
   EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
+}
+
+TEST_F(PuzzleCliTest, GenerateStopsCleanlyOnCtrlCKeepingTheGridsMade) {
+  // Two quick grids, then a minimal "extrême" one that takes a minute or more.
+  const fs::path out = dir_ / "lot";
+  ASSERT_EQ(Run({"generate", "--seed", "5", "--count", "2", "-o", out.string()}).exit, 0);
+  const Outcome o = Run({"generate", "--seed", "2", "--level", "extreme", "--minimal", "-o", (dir_ / "x").string()}, 700);
+  EXPECT_EQ(o.exit, 130);
+  EXPECT_EQ(o.err, "Création interrompue (Ctrl-C) : 0 grille sur 1 faite.\n");
+  // Nothing of the interrupted grid, not even a temporary file.
+  std::set<std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"lot-1.sdk", "lot-2.sdk", "stdout", "stderr"}));
 }
 
 struct BadGenerate {
