@@ -214,10 +214,11 @@ const Command kGenerateCommand{
     "generate",
     "sdk36 generate [--level NIVEAU] [--seed N] [--count K] [--minimal] [-o SORTIE] [--solution SORTIE]\n",
     "sdk36 generate : crée des grilles 36 x 36 du niveau demandé (voir « rate »), chacune avec\n"
-    "une seule solution, prouvée par la recherche complète. Les indices sont répartis sur toute\n"
-    "la grille : aucune ligne, colonne ou bloc n'est vide. Une grille « facile » est remplie par\n"
-    "la « Solution » de la fenêtre (et par « sdk36 run »). Sans -o, les grilles sont écrites sur\n"
-    "la sortie standard comme par « run », séparées par une ligne vide.\n"
+    "une seule solution, prouvée par la recherche complète. Les données (cases remplies) sont\n"
+    "réparties sur toute la grille : aucune ligne, colonne ou bloc n'est vide. Une grille\n"
+    "« facile » est remplie par la « Solution » de la fenêtre (et par « sdk36 run »). Sans -o,\n"
+    "les grilles sont écrites sur la sortie standard comme par « run », séparées par une\n"
+    "ligne vide.\n"
     "\n"
     "  --level NIVEAU     facile (par défaut), moyen, difficile ou extrême (ou extreme)\n"
     "  --seed N           la graine, un entier de 0 à 18446744073709551615 : la même graine et les\n"
@@ -225,18 +226,19 @@ const Command kGenerateCommand{
     "                     d'un lot est la première de la graine N + i - 1. Sans --seed, une graine\n"
     "                     nouvelle est tirée et écrite sur la sortie d'erreur\n"
     "  --count K          K grilles (1 par défaut)\n"
-    "  --minimal          des grilles minimales : aucun indice ne peut être retiré sans perdre\n"
+    "  --minimal          des grilles minimales : aucune donnée ne peut être retirée sans perdre\n"
     "                     l'unicité de la solution ou le niveau (une ligne, une colonne ou un bloc\n"
     "                     peut alors rester vide) ; le générateur cherche aussi plus longtemps à\n"
-    "                     réduire le nombre d'indices\n"
+    "                     réduire le nombre de données. Compter des secondes, et des minutes\n"
+    "                     pour « extrême »\n"
     "  -o SORTIE          enregistre la grille dans SORTIE (extension .sdk ajoutée ou corrigée) ;\n"
     "                     avec --count K > 1, dans SORTIE-1.sdk à SORTIE-K.sdk\n"
     "  --solution SORTIE  enregistre aussi la solution de chaque grille, nommée de même\n"
     "\n"
     "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
     "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
-    "Code de sortie : 0 si toutes les grilles ont été faites, 2 en cas d'erreur, 130 si\n"
-    "interrompu par Ctrl-C.\n",
+    "Code de sortie : 0 si toutes les grilles ont été faites, 130 interrompu par Ctrl-C,\n"
+    "2 en cas d'erreur.\n",
     Generate};
 
 }  // namespace mosalix::cli

@@ -235,24 +235,24 @@ int Rate(const std::vector<std::string>& args) {
 extern const Command kRateCommand;  // listed in sdk36.cpp
 const Command kRateCommand{
     "rate",
-    "sdk36 rate FICHIER [--json] [--timeout S]\n",
+    "sdk36 rate FICHIER [--timeout SECONDES] [--json]\n",
     "sdk36 rate : évalue la difficulté de la grille du fichier FICHIER (format .sdk) d'après les\n"
     "techniques qu'il faut pour la finir, appliquées de la plus simple à la plus difficile, la\n"
-    "plus simple qui s'applique d'abord, et écrit le nombre d'indices, le nombre d'applications\n"
-    "de chaque technique et le niveau :\n"
+    "plus simple qui s'applique d'abord, et écrit le nombre de données (cases remplies), le\n"
+    "nombre d'applications de chaque technique et le niveau :\n"
     "  facile      les candidats uniques et les singletons cachés suffisent (ceux de la\n"
     "              « Solution » de la fenêtre, qui remplit alors la grille) ;\n"
     "  moyen       il faut aussi les candidats bloqués (pointage, réclamation) ;\n"
     "  difficile   il faut aussi les paires et triplets, nus ou cachés ;\n"
     "  extrême     ces techniques ne suffisent pas : il faut une recherche.\n"
-    "Une grille dont les indices se contredisent, sans solution ou à plusieurs solutions\n"
+    "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
     "n'a pas de niveau : le rapport dit pourquoi.\n"
     "\n"
-    "  --json       les mêmes faits en un objet JSON\n"
-    "  --timeout S  arrête la recherche après S secondes (verdict « indécis »)\n"
+    "  --timeout SECONDES  arrête la recherche après ce temps (verdict « indécis »)\n"
+    "  --json              les mêmes faits en un objet JSON\n"
     "\n"
     "Code de sortie : 0 une seule solution, 3 plusieurs solutions, 4 aucune solution ou des\n"
-    "indices qui se contredisent, 5 indécis, 2 en cas d'erreur, 130 si interrompu par Ctrl-C.\n",
+    "données qui se contredisent, 5 indécis, 130 interrompu par Ctrl-C, 2 en cas d'erreur.\n",
     Rate};
 
 }  // namespace mosalix::cli

@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PuzzleCliTest, HelpShowsRateAndGenerate) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.exit, 0);
-  EXPECT_NE(o.out.find("sdk36 rate FICHIER [--json] [--timeout S]"), std::string::npos);
+  EXPECT_NE(o.out.find("sdk36 rate FICHIER [--timeout SECONDES] [--json]"), std::string::npos);
   EXPECT_NE(o.out.find("sdk36 generate [--level NIVEAU] [--seed N] [--count K] [--minimal] [-o SORTIE] [--solution SORTIE]"),
             std::string::npos);
 }
