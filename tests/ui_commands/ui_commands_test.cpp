@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -309,9 +310,12 @@ class UiCommandsTest : public QObject {
     QCOMPARE(Beeps(), 1);
   }
 
-  // Pasting and input methods bring text in by other roads; none of them may
-  // put anything but a candidate into a cell. Ctrl+V types the control
-  // character 22, which the filter refuses like any other: no paste at all.
+  // Pasting, dropping and input methods bring text in by other roads; none of
+  // them may put anything but a candidate into a cell. Ctrl+V types the
+  // control character 22, which the filter refuses like any other: no paste
+  // at all. A text is one typed character only when it is one character once
+  // the white space and line ends around it are gone; anything longer is
+  // refused as a whole, with one beep.
   void otherInputIsFiltered_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("input");
@@ -325,6 +329,16 @@ class UiCommandsTest : public QObject {
     QTest::newRow("input method accented letter") << "im" << QString::fromUtf8("é") << "" << 1;
     QTest::newRow("input method non-candidate") << "im" << "0" << "" << 1;
     QTest::newRow("input method candidate") << "im" << "7" << "7" << 0;
+    QTest::newRow("Shift+Insert candidate with a line end") << "paste" << "k\r\n" << "K" << 0;
+    QTest::newRow("Shift+Insert candidate between spaces") << "paste" << "  7 " << "7" << 0;
+    QTest::newRow("Shift+Insert two candidates") << "paste" << "K7" << "" << 1;
+    QTest::newRow("Shift+Insert two lines") << "paste" << "K\n7\n" << "" << 1;
+    QTest::newRow("Shift+Insert only a line end") << "paste" << "\n" << "" << 1;
+    QTest::newRow("Shift+Insert four megabytes of candidates") << "paste" << QString(4 << 20, 'K') << "" << 1;
+    QTest::newRow("input method two candidates") << "im" << "78" << "" << 1;
+    QTest::newRow("drop candidate") << "drop" << " 7\n" << "7" << 0;
+    QTest::newRow("drop non-candidate") << "drop" << "3" << "" << 1;
+    QTest::newRow("drop a megabyte of lines") << "drop" << QString("7\n").repeated(1 << 19) << "" << 1;
   }
   void otherInputIsFiltered() {
     QFETCH(QString, road);
@@ -336,6 +350,13 @@ class UiCommandsTest : public QObject {
       QInputMethodEvent event(QString(), {});
       event.setCommitString(input);
       QApplication::sendEvent(cell, &event);
+    } else if (road == "drop") {
+      QMimeData data;
+      data.setText(input);
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &enter);
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &drop);
     } else {
       QApplication::clipboard()->setText(input);
       QCOMPARE(QApplication::clipboard()->text(), input);
