@@ -23,6 +23,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -1014,6 +1015,59 @@ class WindowTest : public QObject {
     QCOMPARE(text, QStringLiteral("Ligne 3 illisible\nsuite"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+  }
+
+  // Every box has the window as its owner, so that it cannot be left behind,
+  // minimised on its own, while the window waits for it; and it stands where
+  // a box without owner stands, in the middle of the screen.
+  void boxesAreOwnedByTheWindowAndCentredOnTheScreen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Aide") << "help";
+    QTest::newRow("Credit") << "credits";
+    QTest::newRow("error report") << "error";
+    QTest::newRow("error escaping a handler") << "exception";
+  }
+  void boxesAreOwnedByTheWindowAndCentredOnTheScreen() {
+    QFETCH(QString, how);
+    ShowAndActivate();
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    QString title, text;
+    QRect geometry;
+    {
+      const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                        [&](QWidget* shown) {
+                                          auto* box = qobject_cast<QMessageBox*>(shown);
+                                          QVERIFY(box);
+                                          parent = box->parentWidget();
+                                          transientParent = box->windowHandle()->transientParent();
+                                          title = box->windowTitle();
+                                          text = box->text();
+                                          geometry = box->geometry();
+                                          box->buttons().front()->click();
+                                        });
+      if (how == "help") form->Aide1->trigger();
+      if (how == "credits") form->Credit1->trigger();
+      if (how == "error") qtlayer::ShowError(QStringLiteral("Ligne 3 illisible"));
+      if (how == "exception") {
+        QTimer::singleShot(0, form, [] { throw std::runtime_error("Accès refusé"); });
+        QTRY_VERIFY(!title.isEmpty());
+      }
+    }
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(parent, static_cast<QWidget*>(form));
+    QCOMPARE(transientParent, form->windowHandle());
+    // The same box without an owner, for the place it takes.
+    QMessageBox alone(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    alone.setTextFormat(Qt::PlainText);
+    QRect aloneGeometry;
+    const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                      [&](QWidget* shown) {
+                                        aloneGeometry = shown->geometry();
+                                        static_cast<QDialog*>(shown)->accept();
+                                      });
+    alone.exec();
+    QCOMPARE(geometry, aloneGeometry);
   }
 
   void applicationTitleRule_data() {

@@ -1,6 +1,7 @@
 // The window on a real X server (Xvfb, started by the test command): what the
 // screen shows, and the focus as real input and window activation move it.
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 
 #include "Application.h"
 #include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
 #include "System.h"
 #include "Unit3.h"
 #include "solver.h"
@@ -353,6 +356,36 @@ class WindowX11Test : public QObject {
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     owner.kill();
     owner.waitForFinished(5000);
+  }
+
+  // Boxes and dialogs are transient for the window: the window manager keeps
+  // them above it and minimises them with it.
+  void boxesAndDialogsAreTransientForTheWindow_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("Aide") << "help";
+    QTest::newRow("error report") << "error";
+    QTest::newRow("file dialog") << "file";
+    QTest::newRow("colour dialog") << "colour";
+  }
+  void boxesAndDialogsAreTransientForTheWindow() {
+    QFETCH(QString, what);
+    QString hint;
+    const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                      [&](QWidget* shown) {
+                                        QTest::qWait(100);  // mapped, its properties set
+                                        QProcess xprop;
+                                        xprop.start(QStringLiteral("xprop"), {"-id", QString::number(shown->winId()),
+                                                                              "WM_TRANSIENT_FOR"});
+                                        QVERIFY(xprop.waitForFinished(5000));
+                                        hint = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+                                        static_cast<QDialog*>(shown)->reject();
+                                      });
+    if (what == "help") form->Aide1->trigger();
+    if (what == "error") qtlayer::ShowError(QStringLiteral("Erreur"));
+    if (what == "file") form->OpenDialog1->Execute();
+    if (what == "colour") form->ColorDialog1->Execute();
+    const QString expected = QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(form->winId(), 0, 16);
+    QCOMPARE(hint, expected);
   }
 
   void escapeAfterAClickOnSolutionStopsTheRun() {
