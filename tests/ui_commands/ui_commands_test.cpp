@@ -531,6 +531,64 @@ class UiCommandsTest : public QObject {
     QVERIFY(AllSwitches(true, false, true, true, true));
   }
 
+  // "init" or a successful "Ouvrir" during a run replaces the grid under it:
+  // the run ends there and leaves the new grid exactly as the command made
+  // it. An "Ouvrir" that fails leaves the grid, and the run goes on with it.
+  void replacingTheGridEndsTheRun_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("afterAPlacement");  // else at the run's first cell visit
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("init at the first visit") << "init" << false << true;
+    QTest::newRow("init after a placement") << "init" << true << true;
+    QTest::newRow("Ouvrir at the first visit") << "open" << false << true;
+    QTest::newRow("Ouvrir after a placement") << "open" << true << true;
+    QTest::newRow("Ouvrir of an unreadable file") << "open missing" << true << false;
+  }
+  void replacingTheGridEndsTheRun() {
+    QFETCH(QString, command);
+    QFETCH(bool, afterAPlacement);
+    QFETCH(bool, ends);
+    // 42 single candidates in a full grid, as for Escape.
+    int emptied = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const bool empty = n % 31 == 7;
+      emptied += empty;
+      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
+    }
+    // The file: one cell in three of the grid, so that the run's old tables,
+    // if it went on, would have it paint and place all over it.
+    const QString file = Path("remplace.sdk");
+    QVERIFY(WriteAll(file, GridFileBytes([](int n) { return n % 3 == 0 ? FullGridSymbol(n).toLatin1() : ' '; })));
+    auto emptyCells = [&] {
+      int count = 0;
+      for (int n = 1; n <= mosalix::kCellCount; ++n) count += form->ReadCellText(n) == '\0';
+      return count;
+    };
+    std::vector<CellLook> leftByCommand;
+    QTimer watch;  // ticks inside the run's event processing
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      if (!form->Running() || (afterAPlacement && emptyCells() == emptied)) return;
+      watch.stop();
+      if (command == "init") form->init1->trigger();
+      if (command == "open") Open(file);
+      if (command == "open missing") Open(Path("absent.sdk"));
+      leftByCommand = Snapshot(*form);
+    });
+    watch.start();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!leftByCommand.empty());
+    QVERIFY(form->Button1->isEnabled());
+    QVERIFY(!form->Running());
+    QVERIFY(!mosalix::StopRequested);
+    if (ends) {
+      QVERIFY2(Snapshot(*form) == leftByCommand, "the run wrote into the grid that replaced its own");
+    } else {
+      QCOMPARE(messages.size(), 1);  // the unreadable file, named
+      QCOMPARE(emptyCells(), 0);
+    }
+  }
+
   // ---- "Couleur" ----
 
   void colourGoesToTheCellWhoseMenuWasUsed() {
