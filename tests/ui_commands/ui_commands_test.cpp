@@ -189,6 +189,17 @@ class UiCommandsTest : public QObject {
     form->Cell(500)->SetSymbolColour(QColor(0x00, 0x80, 0x00));
     Hover(2);
   }
+  // The full grid with one cell in 31 emptied, 42 in all, each a single
+  // candidate; returns how many were emptied.
+  int LoadFullGridWithSingles() {
+    int emptied = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const bool empty = n % 31 == 7;
+      emptied += empty;
+      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
+    }
+    return emptied;
+  }
   bool AllSwitches(bool t0, bool t1, bool t2, bool t3, bool t4) const {
     return form->test0->isChecked() == t0 && form->test1->isChecked() == t1 &&
            form->test2->isChecked() == t2 && form->test3->isChecked() == t3 &&
@@ -447,12 +458,7 @@ class UiCommandsTest : public QObject {
     QFETCH(QString, escape);
     QFETCH(bool, stops);
     QFETCH(int, beeps);
-    int emptied = 0;
-    for (int n = 1; n <= mosalix::kCellCount; ++n) {
-      const bool empty = n % 31 == 7;
-      emptied += empty;
-      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
-    }
+    const int emptied = LoadFullGridWithSingles();
     bool sent = false;
     QWidget* focusDuringRun = nullptr;
     QTimer::singleShot(0, [&] {
@@ -548,13 +554,7 @@ class UiCommandsTest : public QObject {
     QFETCH(QString, command);
     QFETCH(bool, afterAPlacement);
     QFETCH(bool, ends);
-    // 42 single candidates in a full grid, as for Escape.
-    int emptied = 0;
-    for (int n = 1; n <= mosalix::kCellCount; ++n) {
-      const bool empty = n % 31 == 7;
-      emptied += empty;
-      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
-    }
+    const int emptied = LoadFullGridWithSingles();
     // The file: one cell in three of the grid, so that the run's old tables,
     // if it went on, would have it paint and place all over it.
     const QString file = Path("remplace.sdk");

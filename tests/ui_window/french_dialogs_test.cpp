@@ -120,6 +120,15 @@ class FrenchDialogsTest : public QObject {
 
   QString Path(const QString& name) const { return folder.filePath(name); }
 
+  // The texts of `french` that the dialogs also showed in English, but for
+  // those the two languages share.
+  QStringList StillEnglish(const Texts& french, const Texts& shared) const {
+    QStringList left;
+    for (const QString& text : french)
+      if (english.count(text) && !shared.count(text)) left << text;
+    return left;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(folder.isValid());
@@ -199,10 +208,7 @@ class FrenchDialogsTest : public QObject {
     QVERIFY(french.count(QStringLiteral("Ordinateur")));
     QVERIFY(french.count(QStringLiteral("Dernière modification")));
     // Nothing left in English, but the texts the two languages share.
-    const Texts shared{QStringLiteral("Type"), filter};
-    QStringList left;
-    for (const QString& text : french)
-      if (english.count(text) && !shared.count(text)) left << text;
+    const QStringList left = StillEnglish(french, {QStringLiteral("Type"), filter});
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
   }
 
@@ -212,10 +218,7 @@ class FrenchDialogsTest : public QObject {
     WhileShown([&] { dialog.Execute(); }, [&](QDialog* shown) { french = ToolkitTexts(shown); });
     QVERIFY(french.count(QStringLiteral("Couleurs de &base")));
     QVERIFY(french.count(QStringLiteral("Annuler")));
-    const Texts shared{QStringLiteral("OK")};
-    QStringList left;
-    for (const QString& text : french)
-      if (english.count(text) && !shared.count(text)) left << text;
+    const QStringList left = StillEnglish(french, {QStringLiteral("OK")});
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
   }
 };
