@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "QtLayer.h"
+#include "Application.h"
 #include "Unit3.h"
 
 int main(int argc, char** argv) {

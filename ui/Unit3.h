@@ -8,7 +8,9 @@
 #include <array>
 #include <functional>
 
-#include "QtLayer.h"
+#include "CellEdit.h"
+#include "ClientArea.h"
+#include "Dialogs.h"
 #include "geometry.h"
 #include "grid_access.h"
 

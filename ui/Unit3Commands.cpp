@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
 #include "free_tables.h"

@@ -20,7 +20,11 @@
 #include <optional>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
 #include "free_tables.h"
