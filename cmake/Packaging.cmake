@@ -25,9 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The synopsis line, then the extended description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "helper for giant 36 x 36 sudoku grids")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"helper for giant 36 x 36 sudoku grids
-Mosalix is a desktop helper for sudoku grids of 36 x 36 cells, whose symbols
+"Mosalix is a desktop helper for sudoku grids of 36 x 36 cells, whose symbols
 are the digits 0 to 9 and the letters A to Z, in 36 boxes of 6 x 6 cells. Its
 interface is in French.
 .
