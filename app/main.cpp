@@ -63,8 +63,10 @@ CommandLine Read(const QStringList& arguments) {
   QCommandLineParser parser;
   // "-platform" is one option, as Qt writes its own; so is "-version".
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide et quitte."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Affiche la version et quitte."));
+  // The help text is kHelp below, written for the terminal; the parser's own
+  // would need the application object.
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   parser.addOption(help);
   parser.addOption(version);
   for (const QtOption& qt : kQtOptions) {
