@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command.h"
+#include "mosalix_version.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::string Help() {
     }
   }
   text += "        sdk36 --help\n";
+  text += "        sdk36 --version\n";
   for (const Command* command : kCommands) text += std::string("\n") + command->help;
   return text;
 }
@@ -53,8 +55,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   for (const std::string& arg : args) {
     if (arg == "--") break;  // what follows is an operand, a file named "-h" included
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(Help().c_str(), stdout);
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      const std::string text = arg == "--version" ? "sdk36 (Mosalix) " MOSALIX_VERSION "\n" : Help();
+      std::fputs(text.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : kFailure;
     }
   }

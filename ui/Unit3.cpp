@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "Application.h"
 #include "BackgroundPicture.h"
+#include "System.h"
 #include "solver.h"
 #include "symbols.h"
 

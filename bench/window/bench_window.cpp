@@ -29,7 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Unit3.h"
 #include "free_tables.h"
 #include "geometry.h"

@@ -20,7 +20,11 @@
 #include <optional>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
 #include "free_tables.h"
@@ -692,6 +696,61 @@ class UiCommandsTest : public QObject {
     for (const QString& mention : mentions)
       QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
     QVERIFY(Snapshot(*form) == before);
+  }
+
+  // ---- A grid file named on the command line ----
+
+  // The window starts on the file's grid, or, when the file is refused, on
+  // an empty grid with the message "Ouvrir" shows; either way the open dialog
+  // then offers the file's full path.
+  void openAtStart_data() {
+    QTest::addColumn<QString>("given");     // as on the command line
+    QTest::addColumn<QString>("stored");    // where the file is, in the test folder
+    QTest::addColumn<QByteArray>("content");  // empty: no such file
+    QTest::addColumn<QStringList>("mentions");  // empty: the file loads
+    QByteArray valid = GridFileBytes([](int n) { return n % 5 == 1 ? FullGridSymbol(n).toLatin1() : ' '; });
+    QByteArray invalid = valid;
+    invalid[7 * 38 + 11] = '?';  // line 8, column 12
+    QTest::newRow("full path") << "@/depart.sdk" << "depart.sdk" << valid << QStringList();
+    QTest::newRow("name relative to the working folder") << "relatif.sdk" << "relatif.sdk" << valid << QStringList();
+    QTest::newRow("accented name with spaces") << QString::fromUtf8("@/grille d'été.sdk")
+                                               << QString::fromUtf8("grille d'été.sdk") << valid << QStringList();
+    QTest::newRow("missing file") << "@/absent.sdk" << "absent.sdk" << QByteArray() << QStringList{"absent.sdk"};
+    QTest::newRow("invalid content") << "@/point.sdk" << "point.sdk" << invalid
+                                     << QStringList{"point.sdk", "?", "ligne 8", "colonne 12"};
+  }
+  void openAtStart() {
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, mentions);
+    if (!content.isEmpty()) QVERIFY(WriteAll(Path(stored), content));
+    given.replace("@", dir.path());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    form->OpenAtStart(given);
+    QVERIFY(QDir::setCurrent(previous));
+
+    if (mentions.isEmpty()) {
+      QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+    } else {
+      QCOMPARE(messages.size(), 1);
+      QVERIFY(messages[0].isError);
+      for (const QString& mention : mentions)
+        QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
+    }
+    // The diagonal sample is gone in both cases.
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const CellEdit* cell = form->Cell(n);
+      const bool filled = mentions.isEmpty() && n % 5 == 1;
+      QVERIFY2(cell->text() == (filled ? QString(FullGridSymbol(n)) : QString()) &&
+                   cell->Background() == qtlayer::WindowBackground() && cell->SymbolColour() == QColor(0, 0, 0),
+               qPrintable(QString("cell %1: \"%2\"").arg(n).arg(cell->text())));
+    }
+
+    fileAnswers << FileAnswer{false, {}};
+    form->Ouvrir1->trigger();
+    QCOMPARE(offeredNames, QStringList{Path(stored)});
   }
 
   // ---- "Enregistrer" ----

@@ -27,7 +27,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Unit3.h"
 #include "solver.h"
 #include "symbols.h"

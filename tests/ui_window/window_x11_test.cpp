@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
 #include "Unit3.h"
 #include "solver.h"
 #include "window_fixture.h"

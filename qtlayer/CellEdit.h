@@ -10,6 +10,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,9 @@
 class QMenu;
 
 namespace qtlayer {
+
+// Bold 8-point Arial, 11 pixels high: the cells' font, set once on their parent.
+QFont CellFont();
 
 // Every typed character goes first to `onKeyPress`, which may replace it; a
 // null character discards the keystroke. A key the cell does not use never

@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <qdrawutil.h>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "KeyCharacters.h"
 
 namespace qtlayer {
 
@@ -60,6 +61,13 @@ QAccessibleInterface* CellAccessibleFactory(const QString& className, QObject* o
 }
 
 }  // namespace
+
+QFont CellFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);  // 8 point at 96 dpi: 11 pixels high
+  font.setBold(true);
+  return font;
+}
 
 CellEdit::CellEdit(QWidget* parent) : QWidget(parent) {
   static const bool accessibleInstalled = (QAccessible::installFactory(CellAccessibleFactory), true);
