@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,22 @@ Scene Link(const fs::path& dir, const char* name, const std::string& to, const f
   return {(dir / name).string(), file, {dir / name}};
 }
 
+// The null device (1, 3) under a name of the test's folder, so that a store
+// that went wrong could only replace that name, never the system's
+// /dev/null; /dev/null itself where no device node can be made there.
+std::string NullDevice(const fs::path& dir) {
+  const std::string node = (dir / "null").string();
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const int fd = open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      close(fd);
+      return node;
+    }
+    unlink(node.c_str());
+  }
+  return "/dev/null";
+}
+
 std::vector<StoreCase> StoreCases() {
   return {
       {"PlainFileIsReplaced", Saver::Self, Effect::Replaced, "",
@@ -219,8 +236,15 @@ std::vector<StoreCase> StoreCases() {
          return scene;
        }},
       {"LinkToACharacterDevice", Saver::Self, Effect::Direct, "",
-       [](const fs::path& dir) { return Link(dir, "null.sdk", "/dev/null", "/dev/null"); }},
-      {"DevNull", Saver::Self, Effect::Direct, "", [](const fs::path&) { return Scene{"/dev/null", "/dev/null"}; }},
+       [](const fs::path& dir) {
+         const std::string device = NullDevice(dir);
+         return Link(dir, "null.sdk", device, device);
+       }},
+      {"DevNull", Saver::Self, Effect::Direct, "",
+       [](const fs::path& dir) {
+         const std::string device = NullDevice(dir);
+         return Scene{device, device};
+       }},
       {"FifoWithAReader", Saver::Self, Effect::Direct, "",
        [](const fs::path& dir) {
          mkfifo((dir / "fifo.sdk").c_str(), 0600);
