@@ -8,7 +8,7 @@
 //   in the folder (hidden temporary files, a target that is neither the old
 //   file nor the new one).
 // Options: --sdk36 PATH runs that sdk36 instead of the one built here (to
-// compare with an older build); --kills N; --no-round-trips.
+// compare with an older build); --round-trips N (0: none); --kills N.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -220,16 +220,16 @@ int main(int argc, char** argv) {
   std::string sdk36;
 #endif
   int kills = 200;
-  bool roundTrips = true;
+  int roundTrips = 10000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sdk36") == 0 && i + 1 < argc) {
       sdk36 = argv[++i];
     } else if (std::strcmp(argv[i], "--kills") == 0 && i + 1 < argc) {
       kills = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--no-round-trips") == 0) {
-      roundTrips = false;
+    } else if (std::strcmp(argv[i], "--round-trips") == 0 && i + 1 < argc) {
+      roundTrips = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench_files [--sdk36 PATH] [--kills N] [--no-round-trips]\n");
+      std::fprintf(stderr, "usage: bench_files [--sdk36 PATH] [--round-trips N] [--kills N]\n");
       return 2;
     }
   }
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   const fs::path dir = pattern;
   HugeLoad(dir, 1);
   HugeLoad(dir, 4);
-  if (roundTrips) RoundTrips(dir, 10000);
+  if (roundTrips > 0) RoundTrips(dir, roundTrips);
   Sdk36Runs(sdk36, 20);
   KilledSaves(sdk36, dir, kills);
   fs::remove_all(dir);
