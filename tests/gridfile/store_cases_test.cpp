@@ -143,8 +143,9 @@ FileState StateOf(const fs::path& file) {
   return state;
 }
 
-// Who saves.
-enum class Saver { Self, OtherUser };
+// Who saves: the test's own user, whoever that is; root, which can give a
+// file away; another user (the test, as root, acts as them).
+enum class Saver { Self, Root, OtherUser };
 
 // What the store must do to the file.
 enum class Effect {
@@ -280,7 +281,7 @@ std::vector<StoreCase> StoreCases() {
          return Scene{(dir / "other-name.sdk").string(), dir / "grid.sdk"};
        }},
       // Root can give the new file to the old one's owner and group.
-      {"RootReplacesAnotherUsersFileKeepingItsOwner", Saver::Self, Effect::Replaced, "",
+      {"RootReplacesAnotherUsersFileKeepingItsOwner", Saver::Root, Effect::Replaced, "",
        [](const fs::path& dir) {
          WriteFile(dir / "grid.sdk", kOld, 0664, kOwner, kShared);
          return Scene{(dir / "grid.sdk").string(), dir / "grid.sdk"};
@@ -364,7 +365,7 @@ class StoreCaseTest : public testing::TestWithParam<std::tuple<StoreCase, bool>>
 
 TEST_P(StoreCaseTest, LeavesTheTargetAsACreateOrReplaceWould) {
   const auto& [c, unnamed] = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "run as root: the cases set owners and act as other users";
+  if (c.saver != Saver::Self && geteuid() != 0) GTEST_SKIP() << "run as root: the case sets owners and acts as other users";
   TempFolder folder;
   const fs::path& dir = folder.dir();
   ASSERT_FALSE(dir.empty());
