@@ -276,6 +276,12 @@ TEST_F(Sdk36Test, AnotherUsersFileKeepsItsOwner) {
   NeedGrids();
   if (geteuid() != 0) GTEST_SKIP() << "run as root: the test acts as other users";
   if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv (util-linux)";
+  for (fs::path p = dir_.parent_path(); p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+      GTEST_SKIP() << "other users cannot reach " << dir_ << " (set TMPDIR to a folder they can reach)";
+    }
+  }
   // The saver runs its own copy of sdk36 and reads its own copy of the grid.
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   const fs::path program = dir_ / "sdk36", grid = dir_ / "grid.sdk", shared = dir_ / "shared",

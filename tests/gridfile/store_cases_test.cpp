@@ -352,6 +352,16 @@ class TempFolder {
   fs::path dir_;
 };
 
+// Whether other users can pass through every folder above `dir`.
+bool ReachableByOthers(const fs::path& dir) {
+  for (fs::path p = dir.parent_path(); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 bool UnnamedFilesWork(const fs::path& dir) {
   const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (fd < 0) return false;
@@ -370,6 +380,9 @@ TEST_P(StoreCaseTest, LeavesTheTargetAsACreateOrReplaceWould) {
   const fs::path& dir = folder.dir();
   ASSERT_FALSE(dir.empty());
   if (unnamed && !UnnamedFilesWork(dir)) GTEST_SKIP() << "no O_TMPFILE on " << dir;
+  if (c.saver == Saver::OtherUser && !ReachableByOthers(dir)) {
+    GTEST_SKIP() << "other users cannot reach " << dir << " (set TMPDIR to a folder they can reach)";
+  }
 
   const Scene scene = c.setUp(dir);
   std::vector<std::string> linkTexts;
