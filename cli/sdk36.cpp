@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command.h"
+#include "gridfile.h"
 #include "mosalix_version.h"
 
 namespace {
@@ -44,7 +45,7 @@ int Dispatch(const std::vector<std::string>& args) {
   for (const Command* command : kCommands) {
     if (args[0] == command->name) return command->main({args.begin() + 1, args.end()});
   }
-  throw Failure{"Commande inconnue « " + args[0] + " » ; « sdk36 --help » décrit l'usage."};
+  throw Failure{"Commande inconnue " + Quoted(args[0]) + " ; « sdk36 --help » décrit l'usage."};
 }
 
 }  // namespace
@@ -64,11 +65,14 @@ int main(int argc, char** argv) {
   try {
     return Dispatch(args);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "sdk36 : %s\n", OneLine(failure.message).c_str());
+    // What a message quotes is escaped already; the same escaping over the
+    // whole line (which leaves escaped text as it is) keeps every other
+    // control character off the terminal too.
+    std::fprintf(stderr, "sdk36 : %s\n", mosalix::gridfile::ShownName(failure.message).c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "sdk36 : Mémoire insuffisante.\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sdk36 : Erreur inattendue : %s\n", OneLine(e.what()).c_str());
+    std::fprintf(stderr, "sdk36 : Erreur inattendue : %s\n", mosalix::gridfile::ShownName(e.what()).c_str());
   }
   return kFailure;
 }

@@ -121,9 +121,11 @@ void TForm3::Ouvrir1Click(QObject* Sender) {
 
 bool TForm3::OpenGridFile(QObject* Sender, const QString& name) {
   // The file is read and checked in full before the grid is cleared, so a
-  // file that cannot be used leaves the grid as it was.
+  // file that cannot be used leaves the grid as it was. Regular files only:
+  // a pipe or a device could hold the window for as long as it sends nothing.
   mosalix::gridfile::GridTexts texts{};
-  const mosalix::gridfile::LoadResult result = mosalix::gridfile::ReadGridFile(LocalPath(name), texts);
+  const mosalix::gridfile::LoadResult result =
+      mosalix::gridfile::ReadGridFile(LocalPath(name), texts, mosalix::gridfile::FileKinds::RegularOnly);
   if (result.status != mosalix::gridfile::LoadStatus::Complete) {
     qtlayer::ShowError(QString::fromStdString(result.message));
     return false;

@@ -15,9 +15,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -121,6 +129,45 @@ QStringList RenderedLines(const QString& text) {
   if (text.contains('\r')) return {};
   return text.split('\n');
 }
+
+// Whether `text` holds a character that acts on the display instead of showing.
+bool HasControlCharacter(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+      return true;
+  }
+  return false;
+}
+
+// Owns a FIFO's writer, which sends nothing, and closes it when it ends, or
+// after a while should the window wait for it meanwhile: the read then ends
+// and the test fails instead of hanging.
+class SilentWriter {
+ public:
+  explicit SilentWriter(const QString& fifo)
+      : fd_(open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC)),  // both ends: the open does not wait
+        thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          ended_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; });
+          if (fd_ >= 0) close(fd_);
+        }) {}
+  ~SilentWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -751,6 +798,92 @@ class UiCommandsTest : public QObject {
     fileAnswers << FileAnswer{false, {}};
     form->Ouvrir1->trigger();
     QCOMPARE(offeredNames, QStringList{Path(stored)});
+  }
+
+  // "Ouvrir" reads regular files of grid size only: anything else is refused
+  // at once with a message, and the grid stays as it was.
+  void openRefusesAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("FIFO whose writer sends nothing") << "fifo" << QString::fromUtf8("c'est un tube nommé, pas un fichier ordinaire");
+    QTest::newRow("character device") << "device" << QString::fromUtf8("c'est un périphérique, pas un fichier ordinaire");
+    QTest::newRow("sparse 4 GiB file without a line end") << "huge" << QString::fromUtf8("est trop grand pour être une grille");
+  }
+  void openRefusesAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QString name = Path(kind + ".sdk");
+    std::unique_ptr<SilentWriter> writer;
+    if (kind == "fifo") {
+      QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+      writer = std::make_unique<SilentWriter>(name);
+      QVERIFY(writer->valid());
+    } else if (kind == "device") {
+      name = "/dev/zero";
+    } else {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+      QVERIFY(file.resize(qint64{4} << 30));
+    }
+    Decorate();
+    const auto before = Snapshot(*form);
+    Open(name);
+    writer.reset();
+    QFile::remove(Path(kind + ".sdk"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].isError);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + name + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QVERIFY(Snapshot(*form) == before);
+  }
+
+  // A name holding control characters or text-reordering marks shows them
+  // escaped in the box, as the loader shows bytes of the content.
+  void namesInMessagesAreEscaped_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("open, a terminal sequence and a line break")
+        << false << QString::fromUtf8("a\x1b[2Jb\n.sdk") << QString("a\\x1B[2Jb\\x0A.sdk");
+    QTest::newRow("open, a right-to-left override")
+        << false << QString::fromUtf8("abc\u202Ekds.sdk") << QString("abc\\xE2\\x80\\xAEkds.sdk");
+    QTest::newRow("save, a bell in a missing folder")
+        << true << QString::fromUtf8("dossier\a/grille.sdk") << QString("dossier\\x07/grille.sdk");
+  }
+  void namesInMessagesAreEscaped() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    if (save) {
+      Save(Path(name));
+      fileAnswers << FileAnswer{false, {}};
+      form->Enregistrer1->trigger();  // cancelled: only to see the remembered name
+    } else {
+      Open(Path(name));
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + Path(shown) + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(!HasControlCharacter(messages[0].text), qPrintable(messages[0].text));
+  }
+
+  // The real box shows the escaped name as plain text.
+  void errorBoxShowsTheNameEscaped() {
+    auto hook = qtlayer::messageHook;
+    qtlayer::messageHook = nullptr;
+    QString shown;
+    WhenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+                QTest::keyClick(box, Qt::Key_Return);
+              });
+    Open(Path(QString::fromUtf8("x\x1b]0;titre\x07.sdk")));
+    qtlayer::messageHook = hook;
+    QVERIFY2(shown.contains(Path("x\\x1B]0;titre\\x07.sdk")), qPrintable(shown));
+    QVERIFY2(!HasControlCharacter(shown), qPrintable(shown));
   }
 
   // ---- "Enregistrer" ----
