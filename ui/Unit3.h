@@ -63,6 +63,14 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void EditKeyPress(QObject* Sender, QChar& Key);
   void Couleur1Click(QObject* Sender);
 
+  // "Ouvrir" once a name is chosen: reads and checks the file, then clears
+  // the grid and fills the cells from it; a file that cannot be used is
+  // reported in a box and leaves the grid as it was. True when loaded.
+  bool OpenGridFile(QObject* Sender, const QString& name);
+  // The grid file named on the command line: the grid starts empty, the file
+  // is opened as by "Ouvrir", and the open dialog then offers its name.
+  void OpenAtStart(const QString& name);
+
   // Cell n (1..1296) found by composing its name "Edit" + n.
   qtlayer::CellEdit* FindCell(int n) const;
   // Cell n through the direct index.

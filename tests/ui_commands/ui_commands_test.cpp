@@ -16,9 +16,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -122,6 +130,45 @@ QStringList RenderedLines(const QString& text) {
   if (text.contains('\r')) return {};
   return text.split('\n');
 }
+
+// Whether `text` holds a character that acts on the display instead of showing.
+bool HasControlCharacter(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+      return true;
+  }
+  return false;
+}
+
+// Owns a FIFO's writer, which sends nothing, and closes it when it ends, or
+// after a while should the window wait for it meanwhile: the read then ends
+// and the test fails instead of hanging.
+class SilentWriter {
+ public:
+  explicit SilentWriter(const QString& fifo)
+      : fd_(open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC)),  // both ends: the open does not wait
+        thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          ended_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; });
+          if (fd_ >= 0) close(fd_);
+        }) {}
+  ~SilentWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -775,6 +822,147 @@ class UiCommandsTest : public QObject {
     for (const QString& mention : mentions)
       QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
     QVERIFY(Snapshot(*form) == before);
+  }
+
+  // ---- A grid file named on the command line ----
+
+  // The window starts on the file's grid, or, when the file is refused, on
+  // an empty grid with the message "Ouvrir" shows; either way the open dialog
+  // then offers the file's full path.
+  void openAtStart_data() {
+    QTest::addColumn<QString>("given");     // as on the command line
+    QTest::addColumn<QString>("stored");    // where the file is, in the test folder
+    QTest::addColumn<QByteArray>("content");  // empty: no such file
+    QTest::addColumn<QStringList>("mentions");  // empty: the file loads
+    QByteArray valid = GridFileBytes([](int n) { return n % 5 == 1 ? FullGridSymbol(n).toLatin1() : ' '; });
+    QByteArray invalid = valid;
+    invalid[7 * 38 + 11] = '?';  // line 8, column 12
+    QTest::newRow("full path") << "@/depart.sdk" << "depart.sdk" << valid << QStringList();
+    QTest::newRow("name relative to the working folder") << "relatif.sdk" << "relatif.sdk" << valid << QStringList();
+    QTest::newRow("accented name with spaces") << QString::fromUtf8("@/grille d'été.sdk")
+                                               << QString::fromUtf8("grille d'été.sdk") << valid << QStringList();
+    QTest::newRow("missing file") << "@/absent.sdk" << "absent.sdk" << QByteArray() << QStringList{"absent.sdk"};
+    QTest::newRow("invalid content") << "@/point.sdk" << "point.sdk" << invalid
+                                     << QStringList{"point.sdk", "?", "ligne 8", "colonne 12"};
+  }
+  void openAtStart() {
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, mentions);
+    if (!content.isEmpty()) QVERIFY(WriteAll(Path(stored), content));
+    given.replace("@", dir.path());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    form->OpenAtStart(given);
+    QVERIFY(QDir::setCurrent(previous));
+
+    if (mentions.isEmpty()) {
+      QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+    } else {
+      QCOMPARE(messages.size(), 1);
+      QVERIFY(messages[0].isError);
+      for (const QString& mention : mentions)
+        QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
+    }
+    // The diagonal sample is gone in both cases.
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const CellEdit* cell = form->Cell(n);
+      const bool filled = mentions.isEmpty() && n % 5 == 1;
+      QVERIFY2(cell->text() == (filled ? QString(FullGridSymbol(n)) : QString()) &&
+                   cell->Background() == qtlayer::WindowBackground() && cell->SymbolColour() == QColor(0, 0, 0),
+               qPrintable(QString("cell %1: \"%2\"").arg(n).arg(cell->text())));
+    }
+
+    fileAnswers << FileAnswer{false, {}};
+    form->Ouvrir1->trigger();
+    QCOMPARE(offeredNames, QStringList{Path(stored)});
+  }
+
+  // "Ouvrir" reads regular files of grid size only: anything else is refused
+  // at once with a message, and the grid stays as it was.
+  void openRefusesAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("FIFO whose writer sends nothing") << "fifo" << QString::fromUtf8("c'est un tube nommé, pas un fichier ordinaire");
+    QTest::newRow("character device") << "device" << QString::fromUtf8("c'est un périphérique, pas un fichier ordinaire");
+    QTest::newRow("sparse 4 GiB file without a line end") << "huge" << QString::fromUtf8("est trop grand pour être une grille");
+  }
+  void openRefusesAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QString name = Path(kind + ".sdk");
+    std::unique_ptr<SilentWriter> writer;
+    if (kind == "fifo") {
+      QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+      writer = std::make_unique<SilentWriter>(name);
+      QVERIFY(writer->valid());
+    } else if (kind == "device") {
+      name = "/dev/zero";
+    } else {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+      QVERIFY(file.resize(qint64{4} << 30));
+    }
+    Decorate();
+    const auto before = Snapshot(*form);
+    Open(name);
+    writer.reset();
+    QFile::remove(Path(kind + ".sdk"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].isError);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + name + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QVERIFY(Snapshot(*form) == before);
+  }
+
+  // A name holding control characters or text-reordering marks shows them
+  // escaped in the box, as the loader shows bytes of the content.
+  void namesInMessagesAreEscaped_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("open, a terminal sequence and a line break")
+        << false << QString::fromUtf8("a\x1b[2Jb\n.sdk") << QString("a\\x1B[2Jb\\x0A.sdk");
+    QTest::newRow("open, a right-to-left override")
+        << false << QString::fromUtf8("abc\u202Ekds.sdk") << QString("abc\\xE2\\x80\\xAEkds.sdk");
+    QTest::newRow("save, a bell in a missing folder")
+        << true << QString::fromUtf8("dossier\a/grille.sdk") << QString("dossier\\x07/grille.sdk");
+  }
+  void namesInMessagesAreEscaped() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    if (save) {
+      Save(Path(name));
+      fileAnswers << FileAnswer{false, {}};
+      form->Enregistrer1->trigger();  // cancelled: only to see the remembered name
+    } else {
+      Open(Path(name));
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + Path(shown) + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(!HasControlCharacter(messages[0].text), qPrintable(messages[0].text));
+  }
+
+  // The real box shows the escaped name as plain text.
+  void errorBoxShowsTheNameEscaped() {
+    auto hook = qtlayer::messageHook;
+    qtlayer::messageHook = nullptr;
+    QString shown;
+    WhenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+                QTest::keyClick(box, Qt::Key_Return);
+              });
+    Open(Path(QString::fromUtf8("x\x1b]0;titre\x07.sdk")));
+    qtlayer::messageHook = hook;
+    QVERIFY2(shown.contains(Path("x\\x1B]0;titre\\x07.sdk")), qPrintable(shown));
+    QVERIFY2(!HasControlCharacter(shown), qPrintable(shown));
   }
 
   // ---- "Enregistrer" ----
