@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <exception>
 
+#include "FrenchSupplement.h"
 #include "MessageBoxes.h"
 
 namespace qtlayer {
@@ -63,12 +64,16 @@ QString CurrentExceptionText() {
 bool InstallFrenchTranslations() {
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   auto* translator = new QTranslator(QCoreApplication::instance());
-  if (!translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  const bool found =
+      translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (found) {
+    QCoreApplication::installTranslator(translator);
+  } else {
     delete translator;
-    return false;
   }
-  QCoreApplication::installTranslator(translator);
-  return true;
+  // The last installed is asked first.
+  QCoreApplication::installTranslator(NewFrenchSupplement(QCoreApplication::instance()));
+  return found;
 }
 
 }  // namespace qtlayer

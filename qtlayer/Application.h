@@ -24,9 +24,10 @@ bool Guard(const std::function<void()>& handler);
 // The text of the exception being handled, for the error report.
 QString CurrentExceptionText();
 
-// Installs Qt's French catalogue so that the toolkit's own texts ("OK",
-// "Annuler", the dialogs) are French whatever the system locale. Returns
-// whether the catalogue was found.
+// Makes the toolkit's own texts ("OK", "Annuler", the dialogs) and the
+// numbers and dates it shows French whatever the system locale: French as
+// the program's locale, Qt's French catalogue, and the texts that catalogue
+// lacks. Returns whether Qt's catalogue was found.
 bool InstallFrenchTranslations();
 
 }  // namespace qtlayer

@@ -4,7 +4,15 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace qtlayer {
+
+// The window that owns every box: a box stays above it and goes with it when
+// it is minimised, so that the window never waits on a box the user cannot
+// see. Boxes are still centred on the screen, not on their owner. Without an
+// owner (none set, or the window gone) a box stands alone.
+void SetBoxOwner(QWidget* window);
 
 // A plain modal box with the text and one "OK" button, no icon, captioned
 // with the application's title.

@@ -86,6 +86,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void SetSolutionEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
   void Pause(int ms) override;
+  // Counted by init1Click, which "Ouvrir" also runs before it fills the cells.
+  long Replacements() const override { return replacements_; }
 
   // Length of the pause after each placement; tests and benchmarks shorten it.
   int pauseMs = -1;  // < 0: the duration the run asks for
@@ -106,6 +108,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused
   bool running_ = false;      // a solution run is in progress
   bool closePending_ = false; // the window was asked to close during the run
+  long replacements_ = 0;     // init1Click calls: clearings of the whole grid
 };
 
 // The one main window of the process.

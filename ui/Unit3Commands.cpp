@@ -82,6 +82,9 @@ void TForm3::FormKeyPress(QObject*, QChar& Key) {
 // ---- Menu commands ----
 
 void TForm3::init1Click(QObject*) {
+  // A solution run in progress sees the new count and ends before it writes
+  // into the cleared (or newly opened) grid.
+  ++replacements_;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellEdit* cell = Cell(n);
     cell->clear();

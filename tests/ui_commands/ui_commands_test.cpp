@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -235,6 +236,17 @@ class UiCommandsTest : public QObject {
     form->Cell(500)->SetSymbolColour(QColor(0x00, 0x80, 0x00));
     Hover(2);
   }
+  // The full grid with one cell in 31 emptied, 42 in all, each a single
+  // candidate; returns how many were emptied.
+  int LoadFullGridWithSingles() {
+    int emptied = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const bool empty = n % 31 == 7;
+      emptied += empty;
+      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
+    }
+    return emptied;
+  }
   bool AllSwitches(bool t0, bool t1, bool t2, bool t3, bool t4) const {
     return form->test0->isChecked() == t0 && form->test1->isChecked() == t1 &&
            form->test2->isChecked() == t2 && form->test3->isChecked() == t3 &&
@@ -356,9 +368,12 @@ class UiCommandsTest : public QObject {
     QCOMPARE(Beeps(), 1);
   }
 
-  // Pasting and input methods bring text in by other roads; none of them may
-  // put anything but a candidate into a cell. Ctrl+V types the control
-  // character 22, which the filter refuses like any other: no paste at all.
+  // Pasting, dropping and input methods bring text in by other roads; none of
+  // them may put anything but a candidate into a cell. Ctrl+V types the
+  // control character 22, which the filter refuses like any other: no paste
+  // at all. A text is one typed character only when it is one character once
+  // the white space and line ends around it are gone; anything longer is
+  // refused as a whole, with one beep.
   void otherInputIsFiltered_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("input");
@@ -372,6 +387,16 @@ class UiCommandsTest : public QObject {
     QTest::newRow("input method accented letter") << "im" << QString::fromUtf8("é") << "" << 1;
     QTest::newRow("input method non-candidate") << "im" << "0" << "" << 1;
     QTest::newRow("input method candidate") << "im" << "7" << "7" << 0;
+    QTest::newRow("Shift+Insert candidate with a line end") << "paste" << "k\r\n" << "K" << 0;
+    QTest::newRow("Shift+Insert candidate between spaces") << "paste" << "  7 " << "7" << 0;
+    QTest::newRow("Shift+Insert two candidates") << "paste" << "K7" << "" << 1;
+    QTest::newRow("Shift+Insert two lines") << "paste" << "K\n7\n" << "" << 1;
+    QTest::newRow("Shift+Insert only a line end") << "paste" << "\n" << "" << 1;
+    QTest::newRow("Shift+Insert four megabytes of candidates") << "paste" << QString(4 << 20, 'K') << "" << 1;
+    QTest::newRow("input method two candidates") << "im" << "78" << "" << 1;
+    QTest::newRow("drop candidate") << "drop" << " 7\n" << "7" << 0;
+    QTest::newRow("drop non-candidate") << "drop" << "3" << "" << 1;
+    QTest::newRow("drop a megabyte of lines") << "drop" << QString("7\n").repeated(1 << 19) << "" << 1;
   }
   void otherInputIsFiltered() {
     QFETCH(QString, road);
@@ -383,6 +408,13 @@ class UiCommandsTest : public QObject {
       QInputMethodEvent event(QString(), {});
       event.setCommitString(input);
       QApplication::sendEvent(cell, &event);
+    } else if (road == "drop") {
+      QMimeData data;
+      data.setText(input);
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &enter);
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &drop);
     } else {
       QApplication::clipboard()->setText(input);
       QCOMPARE(QApplication::clipboard()->text(), input);
@@ -473,12 +505,7 @@ class UiCommandsTest : public QObject {
     QFETCH(QString, escape);
     QFETCH(bool, stops);
     QFETCH(int, beeps);
-    int emptied = 0;
-    for (int n = 1; n <= mosalix::kCellCount; ++n) {
-      const bool empty = n % 31 == 7;
-      emptied += empty;
-      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
-    }
+    const int emptied = LoadFullGridWithSingles();
     bool sent = false;
     QWidget* focusDuringRun = nullptr;
     QTimer::singleShot(0, [&] {
@@ -555,6 +582,58 @@ class UiCommandsTest : public QObject {
     QVERIFY(checked);
     QVERIFY(form->Button1->isEnabled());
     QVERIFY(AllSwitches(true, false, true, true, true));
+  }
+
+  // "init" or a successful "Ouvrir" during a run replaces the grid under it:
+  // the run ends there and leaves the new grid exactly as the command made
+  // it. An "Ouvrir" that fails leaves the grid, and the run goes on with it.
+  void replacingTheGridEndsTheRun_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("afterAPlacement");  // else at the run's first cell visit
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("init at the first visit") << "init" << false << true;
+    QTest::newRow("init after a placement") << "init" << true << true;
+    QTest::newRow("Ouvrir at the first visit") << "open" << false << true;
+    QTest::newRow("Ouvrir after a placement") << "open" << true << true;
+    QTest::newRow("Ouvrir of an unreadable file") << "open missing" << true << false;
+  }
+  void replacingTheGridEndsTheRun() {
+    QFETCH(QString, command);
+    QFETCH(bool, afterAPlacement);
+    QFETCH(bool, ends);
+    const int emptied = LoadFullGridWithSingles();
+    // The file: one cell in three of the grid, so that the run's old tables,
+    // if it went on, would have it paint and place all over it.
+    const QString file = Path("remplace.sdk");
+    QVERIFY(WriteAll(file, GridFileBytes([](int n) { return n % 3 == 0 ? FullGridSymbol(n).toLatin1() : ' '; })));
+    auto emptyCells = [&] {
+      int count = 0;
+      for (int n = 1; n <= mosalix::kCellCount; ++n) count += form->ReadCellText(n) == '\0';
+      return count;
+    };
+    std::vector<CellLook> leftByCommand;
+    QTimer watch;  // ticks inside the run's event processing
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      if (!form->Running() || (afterAPlacement && emptyCells() == emptied)) return;
+      watch.stop();
+      if (command == "init") form->init1->trigger();
+      if (command == "open") Open(file);
+      if (command == "open missing") Open(Path("absent.sdk"));
+      leftByCommand = Snapshot(*form);
+    });
+    watch.start();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!leftByCommand.empty());
+    QVERIFY(form->Button1->isEnabled());
+    QVERIFY(!form->Running());
+    QVERIFY(!mosalix::StopRequested);
+    if (ends) {
+      QVERIFY2(Snapshot(*form) == leftByCommand, "the run wrote into the grid that replaced its own");
+    } else {
+      QCOMPARE(messages.size(), 1);  // the unreadable file, named
+      QCOMPARE(emptyCells(), 0);
+    }
   }
 
   // ---- "Couleur" ----
