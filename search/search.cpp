@@ -34,8 +34,6 @@ void CheckSymbols(const Cells& cells) {
   }
 }
 
-constexpr std::uint64_t kAll = kAllMembers;
-
 // A second solution next to `solution`, if two of its symbols can be swapped
 // on some cells without touching a given. For symbols a and b, link each
 // cell holding a to the cells holding b in its row, column and box, and the
@@ -92,12 +90,37 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
   return std::nullopt;
 }
 
-// One solver per thread, kept between calls: a call then only clears it.
-Cdcl& ThreadSolver() {
-  thread_local std::unique_ptr<Cdcl> solver;
-  if (!solver) solver = std::make_unique<Cdcl>();
-  return *solver;
-}
+// One solver per thread, kept between calls so that a call only clears it
+// (a puzzle generator makes thousands of calls). A call made from inside
+// another one on the same thread, from a progress report, gets a solver of
+// its own.
+class SolverLease {
+ public:
+  SolverLease() {
+    if (busy_) {
+      own_ = std::make_unique<Cdcl>();
+      solver_ = own_.get();
+      return;
+    }
+    if (!kept_) kept_ = std::make_unique<Cdcl>();
+    solver_ = kept_.get();
+    busy_ = true;
+  }
+  ~SolverLease() {
+    if (!own_) busy_ = false;
+  }
+  SolverLease(const SolverLease&) = delete;
+  SolverLease& operator=(const SolverLease&) = delete;
+  Cdcl& operator*() const { return *solver_; }
+
+ private:
+  static thread_local std::unique_ptr<Cdcl> kept_;
+  static thread_local bool busy_;
+  std::unique_ptr<Cdcl> own_;
+  Cdcl* solver_ = nullptr;
+};
+thread_local std::unique_ptr<Cdcl> SolverLease::kept_;
+thread_local bool SolverLease::busy_ = false;
 
 }  // namespace
 
@@ -141,7 +164,7 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
     for (int unit = 0; unit < kSide; ++unit) {
       std::uint64_t seen = 0;
       for (int k = 0; k < kSide; ++k) seen |= std::uint64_t{1} << (SymbolIndex(grid[UnitCellIndex(kind, unit, k)]) - 1);
-      if (seen != kAll) return false;
+      if (seen != kAllMembers) return false;
     }
   }
   return true;
@@ -176,7 +199,8 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case SinglesResult::Stuck: break;
   }
 
-  Cdcl& solver = ThreadSolver();
+  const SolverLease lease;
+  Cdcl& solver = *lease;
   solver.Reset(&limits, &outcome.stats, start);
   if (!solver.SetStart(singles)) return decided(Verdict::None);
   if (solver.AllFixed()) {
