@@ -30,7 +30,7 @@ constexpr UnitKind kKinds[kUnitKinds] = {UnitKind::Row, UnitKind::Column, UnitKi
 
 void CheckSymbols(const Cells& cells) {
   for (char ch : cells) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
+    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
   }
 }
 
@@ -181,8 +181,9 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     if (verdict != Verdict::Several) outcome.second = Cells{};
     return outcome;
   };
-  auto checked = [&](const Cells& grid, const char* which) {
-    if (!IsSolution(givens, grid)) throw std::logic_error(std::string("the solver found a ") + which + " grid that is not a solution");
+  // Messages of faults of the solver itself, which the command line shows.
+  auto checked = [&](const Cells& grid) {
+    if (!IsSolution(givens, grid)) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
     return grid;
   };
   if (!FindConflicts(givens).empty()) return decided(Verdict::None);
@@ -193,7 +194,7 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case SinglesResult::Contradiction: return decided(Verdict::None);
     case SinglesResult::Solved: {
       for (int i = 0; i < kCellCount; ++i) outcome.solution[i] = IndexSymbolChar(singles.placed[i]);
-      outcome.solution = checked(outcome.solution, "first");
+      outcome.solution = checked(outcome.solution);
       return decided(Verdict::One);
     }
     case SinglesResult::Stuck: break;
@@ -204,7 +205,7 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   solver.Reset(&limits, &outcome.stats, start);
   if (!solver.SetStart(singles)) return decided(Verdict::None);
   if (solver.AllFixed()) {
-    outcome.solution = checked(solver.Model(), "first");
+    outcome.solution = checked(solver.Model());
     return decided(Verdict::One);
   }
   switch (solver.Solve()) {
@@ -212,9 +213,9 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
     case Cdcl::Result::Sat: break;
   }
-  outcome.solution = checked(solver.Model(), "first");
+  outcome.solution = checked(solver.Model());
   if (const std::optional<Cells> swapped = SwapNeighbour(givens, outcome.solution)) {
-    outcome.second = checked(*swapped, "second");
+    outcome.second = checked(*swapped);
     return decided(Verdict::Several);
   }
   if (!solver.Block(outcome.solution)) return decided(Verdict::One);
@@ -223,8 +224,8 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
     case Cdcl::Result::Sat: break;
   }
-  outcome.second = checked(solver.Model(), "second");
-  if (outcome.second == outcome.solution) throw std::logic_error("the solver found the same solution twice");
+  outcome.second = checked(solver.Model());
+  if (outcome.second == outcome.solution) throw std::logic_error("le solveur a trouvé deux fois la même solution");
   return decided(Verdict::Several);
 }
 
