@@ -5,6 +5,7 @@
 #include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search.h"
@@ -294,6 +295,22 @@ TEST(Limits, TheStopFlagRaisedDuringTheSearchEndsIt) {
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(o.verdict, Verdict::Undecided);
   EXPECT_GE(o.stats.seconds, 0.1);
+}
+
+// Each thread keeps its solver between calls: a call after others on this
+// thread and a first call on a new thread find the same.
+TEST(Determinism, EarlierCallsChangeNothing) {
+  const Cells givens = LoadGrid("bench36/rand-k45-1.sdk");
+  CountSolutions(LoadGrid("bench36/changed-2.sdk"));
+  const Outcome reused = CountSolutions(givens);
+  Outcome fresh;
+  std::thread([&] { fresh = CountSolutions(givens); }).join();
+  EXPECT_EQ(reused.verdict, fresh.verdict);
+  EXPECT_EQ(reused.solution, fresh.solution);
+  EXPECT_EQ(reused.second, fresh.second);
+  EXPECT_EQ(reused.stats.decisions, fresh.stats.decisions);
+  EXPECT_EQ(reused.stats.conflicts, fresh.stats.conflicts);
+  EXPECT_EQ(reused.stats.propagations, fresh.stats.propagations);
 }
 
 TEST(Determinism, TwoRunsGiveTheSameOutcome) {
