@@ -6,7 +6,7 @@
 namespace mosalix::search {
 namespace {
 
-// unitCells[k][u][i]: cell index of the i-th cell of unit u of kind k (row,
+// cells[k][u][i]: cell index of the i-th cell of unit u of kind k (row,
 // column, box).
 struct UnitTable {
   std::int16_t cells[3][kSide][kSide];
@@ -22,6 +22,9 @@ struct UnitTable {
 };
 constexpr UnitTable kUnits{};
 
+// Placements wait in a queue until their symbol has been taken from the
+// peers' candidates; each unit whose cells lost a candidate is marked for the
+// next look at its hidden singles.
 class Placer {
  public:
   explicit Placer(SinglesGrid& grid) : g_(grid) {}
