@@ -92,6 +92,43 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Hand-made grids on the formula grid.
 
+// A bench puzzle with one given changed to a symbol its units lack: the
+// singles stop and the search must decide (verdicts as cadical gives them).
+struct ChangedCase {
+  const char* label;
+  const char* grid;
+  int cell;
+  char symbol;
+  Verdict verdict;
+};
+void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.label; }
+
+class ChangedGivenTest : public ::testing::TestWithParam<ChangedCase> {};
+
+TEST_P(ChangedGivenTest, IsDecidedBySearch) {
+  const ChangedCase& c = GetParam();
+  const Cells givens = Changed(LoadGrid(c.grid), c.cell, c.symbol);
+  ASSERT_TRUE(FindConflicts(givens).empty());
+  const Outcome o = CountSolutions(givens);
+  EXPECT_EQ(o.verdict, c.verdict);
+  EXPECT_GT(o.stats.conflicts, 0u) << "decided without a search";
+  if (c.verdict != Verdict::None) {
+    EXPECT_TRUE(IsSolution(givens, o.solution));
+  }
+  if (c.verdict == Verdict::Several) {
+    EXPECT_TRUE(IsSolution(givens, o.second));
+    EXPECT_NE(o.solution, o.second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, ChangedGivenTest,
+    ::testing::Values(ChangedCase{"none", "bench36/unique-3.sdk", 8, '5', Verdict::None},
+                      ChangedCase{"one", "bench36/unique-3.sdk", 78, '5', Verdict::One},
+                      ChangedCase{"several", "bench36/unique-3.sdk", 50, '0', Verdict::Several},
+                      ChangedCase{"none_in_a_random_grid", "bench36/rand-k55-1.sdk", 148, 'P', Verdict::None}),
+    [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.label); });
+
 TEST(HandMadeGrids, AFullValidGridIsItsOwnOnlySolution) {
   const Cells full = FormulaGrid();
   const Outcome o = CountSolutions(full);
