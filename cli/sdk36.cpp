@@ -15,11 +15,16 @@
 #include "gridfile.h"
 #include "mosalix_version.h"
 
+namespace mosalix::cli {
+extern const Command kSolveCommand;  // solve_command.cpp
+extern const Command kCheckCommand;  // solve_command.cpp
+}  // namespace mosalix::cli
+
 namespace {
 
 using namespace mosalix::cli;
 
-const Command* const kCommands[] = {&kRunCommand};
+const Command* const kCommands[] = {&kRunCommand, &kSolveCommand, &kCheckCommand};
 
 std::string Help() {
   std::string text = "Usage : ";

@@ -1,0 +1,788 @@
+#include "cdcl.h"
+
+#include <algorithm>
+
+#include "symbols.h"
+
+namespace mosalix::search {
+namespace {
+
+constexpr Lit kNoLit = ~Lit{0};
+
+// Bits of a box's positions in one row (k = row within the box) or one column.
+constexpr Mask BoxRowBits(int k) { return Mask{0x3F} << (6 * k); }
+constexpr Mask BoxColumnBits(int k) { return Mask{0x041041041} << k; }
+// Bits of a line's cells (columns of a row, rows of a column) within box band k.
+constexpr Mask BandBits(int k) { return Mask{0x3F} << (6 * k); }
+
+// The Luby sequence 1 1 2 1 1 2 4 1 1 2 ..., i from 0.
+std::uint64_t Luby(int i) {
+  std::uint64_t size = 1;
+  int seq = 0;
+  while (size < static_cast<std::uint64_t>(i) + 1) {
+    ++seq;
+    size = 2 * size + 1;
+  }
+  std::uint64_t x = static_cast<std::uint64_t>(i);
+  while (size - 1 != x) {
+    size = (size - 1) >> 1;
+    --seq;
+    x = x % size;
+  }
+  return std::uint64_t{1} << seq;
+}
+
+// The settings below were chosen on the bench grids and on 16 more random
+// grids with 45-52 % givens (BENCHMARKS.md tells what else was tried).
+constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
+constexpr std::uint64_t kFirstReduce = 2000;     // conflicts before the first reduction
+constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this much
+constexpr double kVarDecay = 0.95;
+constexpr float kClauseDecay = 0.999f;
+constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
+constexpr std::size_t kKeptArenaWords = std::size_t{1} << 20;  // 4 MiB of clauses kept between searches
+
+}  // namespace
+
+Cdcl::Cdcl()
+    : litValue_(2 * kVars),
+      members_(kGroups),
+      fixedFalse_(kGroups),
+      level_(kVars),
+      reason_(kVars),
+      watches_(2 * kVars),
+      watched_(2 * kVars / 64 + 1),
+      activity_(kVars),
+      heapIndex_(kVars),
+      phase_(kVars),
+      target_(kVars),
+      targetSet_(kVars),
+      seen_(kVars),
+      levelStamp_(kVars + 1) {
+  trail_.reserve(kVars);
+  heap_.reserve(kVars);
+}
+
+void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::time_point start) {
+  limits_ = limits;
+  stats_ = stats;
+  start_ = start;
+  nextProgress_ = 0.1;
+  conflictsAtClock_ = 0;
+
+  std::fill(litValue_.begin(), litValue_.end(), std::int8_t{0});
+  std::fill(members_.begin(), members_.end(), kAllMembers);
+  std::fill(fixedFalse_.begin(), fixedFalse_.end(), Mask{0});
+  trail_.clear();
+  trailLimits_.clear();
+  head_ = 0;
+
+  if (!arena_.empty()) {
+    for (auto& list : watches_) list.clear();
+  }
+  std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
+  arena_.clear();
+  // The clauses of a long search are not kept for the calls after it.
+  if (arena_.capacity() > kKeptArenaWords) std::vector<std::uint32_t>().swap(arena_);
+  learnts_.clear();
+  blocking_.clear();
+  wasted_ = 0;
+  clauseIncrement_ = 1;
+
+  std::fill(activity_.begin(), activity_.end(), 0.0);
+  activityIncrement_ = 1;
+  heap_.clear();
+  std::fill(heapIndex_.begin(), heapIndex_.end(), -1);
+  std::fill(phase_.begin(), phase_.end(), std::uint8_t{0});
+  std::fill(targetSet_.begin(), targetSet_.end(), std::uint8_t{0});
+  targetSize_ = 0;
+
+  conflicts_ = 0;
+  lubyIndex_ = 0;
+  restartAt_ = kRestartUnit * Luby(lubyIndex_++);
+  reduceStep_ = kFirstReduce;
+  reduceAt_ = kFirstReduce;
+  std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
+  stamp_ = 0;
+}
+
+double Cdcl::Seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+// ---------------------------------------------------------------------------
+// Assignment and propagation.
+
+void Cdcl::Assign(Lit l, std::uint32_t reason) {
+  const int v = VarOf(l);
+  litValue_[l] = 1;
+  litValue_[l ^ 1u] = -1;
+  level_[v] = Level();
+  reason_[v] = reason;
+  trail_.push_back(l);
+  if (IsNeg(l)) {
+    kGroupTables.ClearMember(members_.data(), v);
+    if (trailLimits_.empty()) kGroupTables.SetMember(fixedFalse_.data(), v);
+  }
+}
+
+void Cdcl::Backtrack(int level) {
+  if (Level() <= level) return;
+  // The longest trail so far gives the target phases.
+  if (trail_.size() > targetSize_) {
+    targetSize_ = trail_.size();
+    for (std::size_t i = static_cast<std::size_t>(trailLimits_[0]); i < trail_.size(); ++i) {
+      const int v = VarOf(trail_[i]);
+      target_[v] = IsNeg(trail_[i]) ? 0 : 1;
+      targetSet_[v] = 1;
+    }
+  }
+  const std::size_t keep = static_cast<std::size_t>(trailLimits_[level]);
+  for (std::size_t i = trail_.size(); i-- > keep;) {
+    const Lit l = trail_[i];
+    const int v = VarOf(l);
+    litValue_[l] = 0;
+    litValue_[l ^ 1u] = 0;
+    phase_[v] = IsNeg(l) ? 0 : 1;
+    if (IsNeg(l)) kGroupTables.SetMember(members_.data(), v);
+    if (heapIndex_[v] < 0) HeapInsert(v);
+  }
+  trail_.resize(keep);
+  trailLimits_.resize(static_cast<std::size_t>(level));
+  head_ = keep;
+}
+
+// Falsifies the members of group `line` within `outside`, as the locked
+// candidates of group `source` require.
+void Cdcl::Eliminate(int source, int line, Mask outside, Conflict& conflict) {
+  Mask m = members_[line] & outside;
+  while (m != 0) {
+    const int w = kGroupTables.MemberVar(line, LowestBit(m));
+    m = WithoutLowest(m);
+    if (VarValue(w) > 0) {
+      conflict = Conflict{kLocked, static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(line),
+                          static_cast<std::uint32_t>(w)};
+      return;
+    }
+    Assign(NegLit(w), LockedReason(source, line));
+  }
+}
+
+// Locked candidates from group g, of kind 1 to 3 (row, column, box) and
+// symbol `symbol` in unit `unit`, whose mask has just lost a member: its
+// remaining members confined to one row or column of a box, or to one box
+// of a line. Called for every falsified variable: kept inline.
+[[gnu::always_inline]] inline bool Cdcl::LockedCandidates(int g, int kind, int unit, int symbol, Conflict& conflict) {
+  const Mask m = members_[g];
+  if (m == 0 || SingleBit(m)) return true;
+  // Members confined to one row (column, box) lie in the row (column, box)
+  // of the lowest one.
+  const int low = LowestBit(m);
+  if (kind == 3) {
+    if ((m & ~BoxRowBits(low / 6)) == 0) {
+      const int row = (unit / 6) * 6 + low / 6;
+      Eliminate(g, kGroupsPerKind + row * 36 + symbol, ~BandBits(unit % 6), conflict);
+    } else if ((m & ~BoxColumnBits(low % 6)) == 0) {
+      const int column = (unit % 6) * 6 + low % 6;
+      Eliminate(g, 2 * kGroupsPerKind + column * 36 + symbol, ~BandBits(unit / 6), conflict);
+    }
+  } else if ((m & ~BandBits(low / 6)) == 0) {
+    const int k = low / 6;
+    const int box = kind == 1 ? BoxOf(unit, 6 * k) : BoxOf(6 * k, unit);
+    const Mask inLine = kind == 1 ? BoxRowBits(unit % 6) : BoxColumnBits(unit % 6);
+    Eliminate(g, 3 * kGroupsPerKind + box * 36 + symbol, ~inLine & kAllMembers, conflict);
+  }
+  return conflict.kind == kNone;
+}
+
+Cdcl::Conflict Cdcl::Propagate() {
+  Conflict conflict;
+  std::uint64_t propagated = 0;
+  while (head_ < trail_.size()) {
+    const Lit p = trail_[head_++];
+    const int v = VarOf(p);
+    ++propagated;
+    const VarGroups vg = kGroupTables.Of(v);
+    if (!IsNeg(p)) {
+      // v true: its mates become false.
+      for (int k = 0; k < 4; ++k) {
+        const int g = vg.group[k];
+        Mask m = members_[g] & ~Bit(vg.bit[k]);
+        const int base = kGroupTables.Base(g);
+        const int* offsets = kGroupTables.Offsets(g);
+        while (m != 0) {
+          const int w = base + offsets[LowestBit(m)];
+          m = WithoutLowest(m);
+          if (VarValue(w) > 0) {
+            stats_->propagations += propagated;
+            return Conflict{kMate, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(w), 0};
+          }
+          Assign(NegLit(w), MakeReason(kMate, static_cast<std::uint32_t>(v)));
+        }
+      }
+    } else {
+      // v false: a group of v may be empty, down to one member, or locked.
+      const int box = (vg.group[3] - 3 * kGroupsPerKind) / 36;
+      const int units[4] = {0, vg.bit[2], vg.bit[1], box};  // row, column, box of v's cell
+      for (int k = 0; k < 4; ++k) {
+        const int g = vg.group[k];
+        const Mask m = members_[g];
+        if (m == 0) {
+          stats_->propagations += propagated;
+          return Conflict{kGroup, static_cast<std::uint32_t>(g), 0, 0};
+        }
+        if (SingleBit(m)) {
+          const int u = kGroupTables.MemberVar(g, LowestBit(m));
+          if (VarValue(u) == 0) Assign(PosLit(u), MakeReason(kGroup, static_cast<std::uint32_t>(g)));
+        } else if (k > 0 && !LockedCandidates(g, k, units[k], vg.bit[0], conflict)) {
+          stats_->propagations += propagated;
+          return conflict;
+        }
+      }
+    }
+
+    // The stored clauses watching the literal that has just become false.
+    const Lit f = p ^ 1u;
+    if (!MayBeWatched(f)) continue;
+    std::vector<Watcher>& ws = watches_[f];
+    std::size_t i = 0, j = 0;
+    const std::size_t n = ws.size();
+    while (i < n) {
+      const Watcher w = ws[i++];
+      if (Value(w.blocker) > 0) {
+        ws[j++] = w;
+        continue;
+      }
+      Lit* lits = ClauseLits(w.clause);
+      if (lits[0] == f) std::swap(lits[0], lits[1]);
+      const Lit first = lits[0];
+      if (first != w.blocker && Value(first) > 0) {
+        ws[j++] = Watcher{w.clause, first};
+        continue;
+      }
+      const std::uint32_t size = ClauseHeader(w.clause).size;
+      bool moved = false;
+      for (std::uint32_t k = 2; k < size; ++k) {
+        if (Value(lits[k]) >= 0) {
+          std::swap(lits[1], lits[k]);
+          Watch(lits[1], Watcher{w.clause, first});
+          moved = true;
+          break;
+        }
+      }
+      if (moved) continue;
+      ws[j++] = Watcher{w.clause, first};
+      if (Value(first) < 0) {
+        while (i < n) ws[j++] = ws[i++];
+        ws.resize(j);
+        stats_->propagations += propagated;
+        return Conflict{kClause, w.clause, 0, 0};
+      }
+      Assign(first, MakeReason(kClause, w.clause));
+    }
+    ws.resize(j);
+    if (j == 0) watched_[f >> 6] &= ~(std::uint64_t{1} << (f & 63));
+  }
+  stats_->propagations += propagated;
+  return conflict;
+}
+
+// ---------------------------------------------------------------------------
+// Reasons and conflict analysis.
+
+// Calls f(lit) for each false literal of v's reason clause other than v's
+// own, skipping literals false at level 0 in groups; stops early when f
+// returns false.
+template <typename F>
+void Cdcl::ForReasonLits(int v, F&& f) const {
+  const std::uint32_t reason = reason_[v];
+  const std::uint32_t payload = PayloadOf(reason);
+  switch (TagOf(reason)) {
+    case kMate:
+      f(NegLit(static_cast<int>(payload)));
+      return;
+    case kGroup: {
+      const int g = static_cast<int>(payload);
+      const int base = kGroupTables.Base(g);
+      const int* offsets = kGroupTables.Offsets(g);
+      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+        const int x = base + offsets[LowestBit(m)];
+        if (x != v && !f(PosLit(x))) return;
+      }
+      return;
+    }
+    case kLocked: {
+      const int source = static_cast<int>(payload >> 13), line = static_cast<int>(payload & 0x1FFF);
+      const int lineKind = line / kGroupsPerKind;
+      for (Mask m = kAllMembers & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
+        const int x = kGroupTables.MemberVar(source, LowestBit(m));
+        if (kGroupTables.Of(x).group[lineKind] != line && !f(PosLit(x))) return;
+      }
+      return;
+    }
+    case kClause: {
+      const Lit* lits = ClauseLits(payload);
+      const std::uint32_t size = ClauseHeader(payload).size;
+      for (std::uint32_t i = 1; i < size; ++i) {
+        if (!f(lits[i])) return;
+      }
+      return;
+    }
+    case kNone: return;
+  }
+}
+
+// Calls f(lit) for each literal of the falsified clause, skipping literals
+// false at level 0 in groups.
+template <typename F>
+void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
+  switch (conflict.kind) {
+    case kMate:
+      f(NegLit(static_cast<int>(conflict.a)));
+      f(NegLit(static_cast<int>(conflict.b)));
+      return;
+    case kGroup: {
+      const int g = static_cast<int>(conflict.a);
+      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+        f(PosLit(kGroupTables.MemberVar(g, LowestBit(m))));
+      }
+      return;
+    }
+    case kLocked: {
+      const int source = static_cast<int>(conflict.a), line = static_cast<int>(conflict.b);
+      const int lineKind = line / kGroupsPerKind;
+      f(NegLit(static_cast<int>(conflict.c)));
+      for (Mask m = kAllMembers & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
+        const int x = kGroupTables.MemberVar(source, LowestBit(m));
+        if (kGroupTables.Of(x).group[lineKind] != line) f(PosLit(x));
+      }
+      return;
+    }
+    case kClause: {
+      const Lit* lits = ClauseLits(conflict.a);
+      const std::uint32_t size = ClauseHeader(conflict.a).size;
+      for (std::uint32_t i = 0; i < size; ++i) f(lits[i]);
+      return;
+    }
+    case kNone: return;
+  }
+}
+
+// Learns the first-UIP clause of `conflict` into learnt_ (asserting literal
+// first, the literal of the backjump level second); gives the backjump level
+// and the clause's LBD. Bumps the variables it resolves on.
+void Cdcl::Analyze(const Conflict& conflict, int& backLevel, int& lbd) {
+  std::vector<Lit>& learnt = learnt_;
+  learnt.clear();
+  learnt.push_back(kNoLit);
+  int pathCount = 0;
+  const int current = Level();
+  auto visit = [&](Lit q) {
+    const int x = VarOf(q);
+    if (seen_[x] == 0 && level_[x] > 0) {
+      seen_[x] = 1;
+      Bump(x);
+      if (level_[x] >= current) ++pathCount;
+      else learnt.push_back(q);
+    }
+    return true;
+  };
+  auto bumpClause = [&](std::uint32_t c) {
+    Header& h = ClauseHeader(c);
+    if (h.learnt) h.activity += clauseIncrement_;
+  };
+  if (conflict.kind == kClause) bumpClause(conflict.a);
+  ForConflictLits(conflict, visit);
+  std::size_t index = trail_.size();
+  Lit p = kNoLit;
+  for (;;) {
+    while (seen_[VarOf(trail_[--index])] == 0) {
+    }
+    p = trail_[index];
+    const int v = VarOf(p);
+    seen_[v] = 0;
+    if (--pathCount == 0) break;
+    if (TagOf(reason_[v]) == kClause) bumpClause(PayloadOf(reason_[v]));
+    ForReasonLits(v, visit);
+  }
+  learnt[0] = p ^ 1u;
+
+  // A lower-level literal w that is false because a mate v is true is
+  // resolved with its reason {-w, -v}: -v takes its place. The candidates
+  // that one placed symbol excludes become that one placement (the learned
+  // clauses are then about a fifth as long).
+  std::size_t j = 1;
+  for (std::size_t i = 1; i < learnt.size(); ++i) {
+    const Lit q = learnt[i];
+    const std::uint32_t reason = reason_[VarOf(q)];
+    if (TagOf(reason) != kMate) {
+      learnt[j++] = q;
+      continue;
+    }
+    const int v = static_cast<int>(PayloadOf(reason));
+    seen_[VarOf(q)] = 0;
+    if (seen_[v] == 0) {
+      seen_[v] = 1;
+      learnt[j++] = NegLit(v);
+    }
+  }
+  learnt.resize(j);
+
+  // Minimisation: drop the literals that the others imply.
+  std::uint32_t levels = 0;
+  toClear_.clear();
+  for (std::size_t i = 1; i < learnt.size(); ++i) {
+    levels |= AbstractLevel(VarOf(learnt[i]));
+    toClear_.push_back(VarOf(learnt[i]));
+  }
+  j = 1;
+  for (std::size_t i = 1; i < learnt.size(); ++i) {
+    if (TagOf(reason_[VarOf(learnt[i])]) == kNone || !Redundant(learnt[i], levels)) learnt[j++] = learnt[i];
+  }
+  learnt.resize(j);
+  for (int x : toClear_) seen_[x] = 0;
+
+  // The highest level below the current one goes second: it is watched.
+  backLevel = 0;
+  if (learnt.size() > 1) {
+    std::size_t best = 1;
+    for (std::size_t i = 2; i < learnt.size(); ++i) {
+      if (level_[VarOf(learnt[i])] > level_[VarOf(learnt[best])]) best = i;
+    }
+    std::swap(learnt[1], learnt[best]);
+    backLevel = level_[VarOf(learnt[1])];
+  }
+  ++stamp_;
+  lbd = 0;
+  for (Lit l : learnt) {
+    const int lv = level_[VarOf(l)];
+    if (levelStamp_[lv] != stamp_) {
+      levelStamp_[lv] = stamp_;
+      ++lbd;
+    }
+  }
+}
+
+// True when l's reason literals are, recursively, in the clause being
+// learned (seen) or false at level 0 (MiniSat's minimisation).
+bool Cdcl::Redundant(Lit l, std::uint32_t abstractLevels) {
+  analyzeStack_.clear();
+  analyzeStack_.push_back(l);
+  const std::size_t top = toClear_.size();
+  while (!analyzeStack_.empty()) {
+    const int x = VarOf(analyzeStack_.back());
+    analyzeStack_.pop_back();
+    bool ok = true;
+    ForReasonLits(x, [&](Lit q) {
+      const int y = VarOf(q);
+      if (seen_[y] != 0 || level_[y] == 0) return true;
+      if (TagOf(reason_[y]) != kNone && (AbstractLevel(y) & abstractLevels) != 0) {
+        seen_[y] = 1;
+        analyzeStack_.push_back(q);
+        toClear_.push_back(y);
+        return true;
+      }
+      ok = false;
+      return false;
+    });
+    if (!ok) {
+      for (std::size_t k = top; k < toClear_.size(); ++k) seen_[toClear_[k]] = 0;
+      toClear_.resize(top);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Stored clauses.
+
+std::uint32_t Cdcl::AddClause(const std::vector<Lit>& lits, bool learnt, int lbd) {
+  const std::uint32_t c = static_cast<std::uint32_t>(arena_.size());
+  arena_.resize(arena_.size() + kHeaderWords + lits.size());
+  Header& h = ClauseHeader(c);
+  h.size = static_cast<std::uint32_t>(lits.size());
+  h.lbd = static_cast<std::uint32_t>(lbd);
+  h.learnt = learnt ? 1 : 0;
+  h.deleted = 0;
+  h.activity = 0;
+  std::copy(lits.begin(), lits.end(), ClauseLits(c));
+  Watch(lits[0], Watcher{c, lits[1]});
+  Watch(lits[1], Watcher{c, lits[0]});
+  (learnt ? learnts_ : blocking_).push_back(c);
+  return c;
+}
+
+bool Cdcl::IsReason(std::uint32_t c) const {
+  const Lit first = ClauseLits(c)[0];
+  return litValue_[first] > 0 && reason_[VarOf(first)] == MakeReason(kClause, c);
+}
+
+// Deletes half of the learned clauses with an LBD above 2 that are not
+// reasons: the highest LBD first, then the least active.
+void Cdcl::ReduceLearnt() {
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t c : learnts_) {
+    if (ClauseHeader(c).lbd <= 2 || IsReason(c)) {
+      kept.push_back(c);
+    } else {
+      candidates.push_back(c);
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(), [this](std::uint32_t a, std::uint32_t b) {
+    const Header& x = ClauseHeader(a);
+    const Header& y = ClauseHeader(b);
+    if (x.lbd != y.lbd) return x.lbd > y.lbd;
+    if (x.activity != y.activity) return x.activity < y.activity;
+    return a < b;
+  });
+  const std::size_t drop = candidates.size() / 2;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i < drop) {
+      Header& h = ClauseHeader(candidates[i]);
+      h.deleted = 1;
+      wasted_ += kHeaderWords + h.size;
+    } else {
+      kept.push_back(candidates[i]);
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  learnts_.swap(kept);
+  if (drop == 0) return;
+  if (wasted_ * 2 > arena_.size()) {
+    CollectGarbage();
+    return;
+  }
+  for (auto& ws : watches_) {
+    ws.erase(std::remove_if(ws.begin(), ws.end(), [this](const Watcher& w) { return ClauseHeader(w.clause).deleted != 0; }),
+             ws.end());
+  }
+}
+
+// Moves the live clauses into a fresh arena and rebuilds the watch lists
+// (a clause is watched by its first two literals).
+void Cdcl::CollectGarbage() {
+  std::vector<std::uint32_t> fresh;
+  fresh.reserve(arena_.size() - wasted_);
+  std::vector<int> reasonVars;
+  for (Lit l : trail_) {
+    if (TagOf(reason_[VarOf(l)]) == kClause) reasonVars.push_back(VarOf(l));
+  }
+  auto move = [&](std::vector<std::uint32_t>& list) {
+    for (std::uint32_t& c : list) {
+      const std::uint32_t size = ClauseHeader(c).size;
+      const std::uint32_t to = static_cast<std::uint32_t>(fresh.size());
+      fresh.insert(fresh.end(), arena_.begin() + c, arena_.begin() + c + kHeaderWords + size);
+      arena_[c + kHeaderWords] = to;  // forwarding address, for the reasons below
+      c = to;
+    }
+  };
+  move(learnts_);
+  move(blocking_);
+  for (int v : reasonVars) reason_[v] = MakeReason(kClause, arena_[PayloadOf(reason_[v]) + kHeaderWords]);
+  arena_.swap(fresh);
+  wasted_ = 0;
+  for (auto& ws : watches_) ws.clear();
+  std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
+  for (const std::vector<std::uint32_t>* list : {&blocking_, &learnts_}) {
+    for (std::uint32_t c : *list) {
+      const Lit* lits = ClauseLits(c);
+      Watch(lits[0], Watcher{c, lits[1]});
+      Watch(lits[1], Watcher{c, lits[0]});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Branching.
+
+void Cdcl::HeapUp(int i) {
+  const int v = heap_[static_cast<std::size_t>(i)];
+  while (i > 0) {
+    const int parent = (i - 1) / 2;
+    if (activity_[heap_[parent]] >= activity_[v]) break;
+    heap_[i] = heap_[parent];
+    heapIndex_[heap_[i]] = i;
+    i = parent;
+  }
+  heap_[i] = v;
+  heapIndex_[v] = i;
+}
+
+void Cdcl::HeapDown(int i) {
+  const int v = heap_[i];
+  const int n = static_cast<int>(heap_.size());
+  for (;;) {
+    int child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && activity_[heap_[child + 1]] > activity_[heap_[child]]) ++child;
+    if (activity_[heap_[child]] <= activity_[v]) break;
+    heap_[i] = heap_[child];
+    heapIndex_[heap_[i]] = i;
+    i = child;
+  }
+  heap_[i] = v;
+  heapIndex_[v] = i;
+}
+
+void Cdcl::HeapInsert(int v) {
+  heap_.push_back(v);
+  heapIndex_[v] = static_cast<int>(heap_.size()) - 1;
+  HeapUp(static_cast<int>(heap_.size()) - 1);
+}
+
+int Cdcl::HeapPop() {
+  const int top = heap_[0];
+  heapIndex_[top] = -1;
+  const int last = heap_.back();
+  heap_.pop_back();
+  if (!heap_.empty()) {
+    heap_[0] = last;
+    heapIndex_[last] = 0;
+    HeapDown(0);
+  }
+  return top;
+}
+
+void Cdcl::Bump(int v) {
+  activity_[v] += activityIncrement_;
+  if (activity_[v] > 1e100) {
+    for (double& a : activity_) a *= 1e-100;
+    activityIncrement_ *= 1e-100;
+  }
+  if (heapIndex_[v] >= 0) HeapUp(heapIndex_[v]);
+}
+
+int Cdcl::PickBranch() {
+  while (!heap_.empty()) {
+    const int v = HeapPop();
+    if (VarValue(v) == 0) return v;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The search.
+
+bool Cdcl::SetStart(const SinglesGrid& start) {
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const Mask candidates = start.candidates[static_cast<std::size_t>(cell)];
+    const bool placed = start.placed[static_cast<std::size_t>(cell)] >= 0;
+    for (int s = 0; s < 36; ++s) {
+      const int v = cell * 36 + s;
+      if ((candidates >> s & 1) == 0) {
+        Assign(NegLit(v), MakeReason(kNone, 0));
+      } else if (placed) {
+        Assign(PosLit(v), MakeReason(kNone, 0));
+      } else {
+        heapIndex_[v] = static_cast<int>(heap_.size());
+        heap_.push_back(v);  // all activities are 0: any order is a heap
+      }
+    }
+  }
+  // The singles have propagated every literal, but for the locked
+  // candidates, which only changes trigger: every unit-symbol group is
+  // looked at once.
+  head_ = trail_.size();
+  Conflict conflict;
+  for (int g = kGroupsPerKind; g < kGroups; ++g) {
+    const int kind = g / kGroupsPerKind, x = g % kGroupsPerKind;
+    if (!LockedCandidates(g, kind, x / 36, x % 36, conflict)) return false;
+  }
+  return Propagate().kind == kNone;
+}
+
+bool Cdcl::Interrupted() {
+  if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
+  if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
+  if (stats_->conflicts - conflictsAtClock_ >= kClockConflicts) {
+    conflictsAtClock_ = stats_->conflicts;
+    const double now = Seconds();
+    if (limits_->seconds > 0 && now >= limits_->seconds) return true;
+    if (limits_->progress && now >= nextProgress_) {
+      stats_->seconds = now;
+      limits_->progress(*stats_);
+      nextProgress_ = now + 0.1;
+    }
+  }
+  return false;
+}
+
+Cdcl::Result Cdcl::Solve() {
+  if (Interrupted()) return Result::Interrupted;
+  int lbd = 0, backLevel = 0;
+  for (;;) {
+    const Conflict conflict = Propagate();
+    if (conflict.kind != kNone) {
+      ++stats_->conflicts;
+      ++conflicts_;
+      // Analysis resolves from a literal of the current level; a conflict
+      // whose literals all lie lower is analysed from the level they reach.
+      int conflictLevel = 0;
+      ForConflictLits(conflict, [&](Lit q) { conflictLevel = std::max(conflictLevel, level_[VarOf(q)]); });
+      if (conflictLevel == 0) return Result::Unsat;
+      Backtrack(conflictLevel);
+      Analyze(conflict, backLevel, lbd);
+      Backtrack(backLevel);
+      if (learnt_.size() == 1) {
+        Assign(learnt_[0], MakeReason(kNone, 0));
+      } else {
+        const std::uint32_t c = AddClause(learnt_, true, lbd);
+        ClauseHeader(c).activity = clauseIncrement_;
+        Assign(learnt_[0], MakeReason(kClause, c));
+      }
+      activityIncrement_ /= kVarDecay;
+      clauseIncrement_ /= kClauseDecay;
+      if (clauseIncrement_ > 1e20f) {
+        for (std::uint32_t c : learnts_) ClauseHeader(c).activity *= 1e-20f;
+        clauseIncrement_ *= 1e-20f;
+      }
+      if (Interrupted()) return Result::Interrupted;
+      continue;
+    }
+    if (conflicts_ >= restartAt_) {
+      restartAt_ = conflicts_ + kRestartUnit * Luby(lubyIndex_++);
+      Backtrack(0);
+    }
+    if (conflicts_ >= reduceAt_) {
+      reduceStep_ += kReduceIncrement;
+      reduceAt_ = conflicts_ + reduceStep_;
+      ReduceLearnt();
+    }
+    const int v = PickBranch();
+    if (v < 0) return Result::Sat;
+    ++stats_->decisions;
+    trailLimits_.push_back(static_cast<int>(trail_.size()));
+    const std::uint8_t phase = targetSet_[v] != 0 ? target_[v] : phase_[v];
+    Assign(phase != 0 ? PosLit(v) : NegLit(v), MakeReason(kNone, 0));
+  }
+}
+
+Cells Cdcl::Model() const {
+  Cells cells{};
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    for (int s = 0; s < 36; ++s) {
+      if (VarValue(cell * 36 + s) > 0) cells[static_cast<std::size_t>(cell)] = IndexSymbolChar(s);
+    }
+  }
+  return cells;
+}
+
+bool Cdcl::Block(const Cells& solution) {
+  Backtrack(0);
+  std::vector<Lit> clause;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const int v = cell * 36 + SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1;
+    if (VarValue(v) == 0) clause.push_back(NegLit(v));
+  }
+  if (clause.empty()) return false;
+  if (clause.size() == 1) {
+    Assign(clause[0], MakeReason(kNone, 0));
+  } else {
+    AddClause(clause, false, 0);
+  }
+  return true;
+}
+
+}  // namespace mosalix::search

@@ -1,0 +1,204 @@
+// A conflict-driven clause-learning search over the grid's variables, with
+// the 5,184 "exactly one" groups (grid_groups.h) propagated natively on 36-bit
+// masks instead of as millions of binary clauses. Learned clauses, and the
+// blocking clause of a solution already found, are the only stored clauses.
+//
+// Propagation of the groups, and the reason clause each deduction carries for
+// conflict analysis:
+// - v true falsifies every other member w of its four groups;
+//   reason {-w, -v} (a "mate" reason);
+// - a group whose members are all false but one makes that one true;
+//   reason: the group's at-least-one clause (a "group" reason);
+// - a group with every member false is a conflict (the same clause);
+// - locked candidates: when the members of a box-symbol group that are not
+//   false all lie in one row (or column), the members of that row-symbol
+//   group outside the box are false, and the same from a line to a box;
+//   reason {-w} + the first group's members outside the second, all false
+//   (a "locked" reason).
+// Learned clauses are watched by two literals. Analysis is first-UIP; a
+// lower-level literal w false by a mate v is then resolved into -v (one
+// placement stands for the candidates it excludes), and the clause is
+// minimised recursively. Branching: VSIDS, with the phase of the longest
+// trail seen so far ("target" phase) and otherwise the saved phase; restarts
+// on the Luby sequence; learned clauses reduced by LBD and activity.
+// Everything is driven by counts, never by time, so the search is the same
+// on every machine.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "bits.h"
+#include "grid_groups.h"
+#include "search.h"
+#include "singles.h"
+
+namespace mosalix::search {
+
+// A literal: 2 * variable, + 1 when negated.
+using Lit = std::uint32_t;
+constexpr Lit PosLit(int v) { return static_cast<Lit>(v) << 1; }
+constexpr Lit NegLit(int v) { return (static_cast<Lit>(v) << 1) | 1u; }
+constexpr int VarOf(Lit l) { return static_cast<int>(l >> 1); }
+constexpr bool IsNeg(Lit l) { return (l & 1u) != 0; }
+
+class Cdcl {
+ public:
+  enum class Result { Sat, Unsat, Interrupted };
+
+  Cdcl();
+
+  // Forgets everything (givens, learned clauses, heuristics) and starts a
+  // new search under `limits`, counting into `stats`, its clock started at
+  // `start`. Both outlive the search.
+  void Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::time_point start);
+  // Starts from the fixpoint of naked and hidden singles: its placements
+  // and eliminations are level 0. Adds the locked candidates of that start
+  // and propagates; false on a contradiction.
+  bool SetStart(const SinglesGrid& start);
+  // True when level 0 fixes every cell.
+  bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
+  // Searches on from where it stopped: Sat with a full assignment, Unsat
+  // when nothing is left, Interrupted by a limit or the stop flag.
+  Result Solve();
+  // The grid of the current full assignment (after Sat).
+  Cells Model() const;
+  // Excludes `solution` from the search: some cell not fixed at level 0
+  // must hold another symbol. False when there is no such cell.
+  bool Block(const Cells& solution);
+
+ private:
+  // Why a variable has its value: a tag in the top three bits, a payload below.
+  static constexpr std::uint32_t kTagShift = 29;
+  enum Tag : std::uint32_t { kNone = 0, kMate = 1, kGroup = 2, kClause = 3, kLocked = 4 };
+  static constexpr std::uint32_t MakeReason(Tag tag, std::uint32_t payload) { return (tag << kTagShift) | payload; }
+  static constexpr Tag TagOf(std::uint32_t reason) { return static_cast<Tag>(reason >> kTagShift); }
+  static constexpr std::uint32_t PayloadOf(std::uint32_t reason) { return reason & ((1u << kTagShift) - 1); }
+  // A locked reason: the source group (whose members outside the line are
+  // false) and the line group the eliminated variable belongs to.
+  static constexpr std::uint32_t LockedReason(int source, int line) {
+    return MakeReason(kLocked, static_cast<std::uint32_t>(source) << 13 | static_cast<std::uint32_t>(line));
+  }
+
+  // A falsified clause: kMate (two true mates a and b), kGroup (group a
+  // empty), kClause (stored clause a), kLocked (variable c true although
+  // the locked candidates of source a exclude it from line b).
+  struct Conflict {
+    Tag kind = kNone;
+    std::uint32_t a = 0, b = 0, c = 0;
+  };
+
+  // A stored clause in the arena: these header words, then the literals.
+  // The first two literals are the watched ones; a clause that is a reason
+  // has its implied literal first.
+  struct Header {
+    std::uint32_t size;
+    std::uint32_t lbd : 30;
+    std::uint32_t learnt : 1;   // 0: a blocking clause, never reduced
+    std::uint32_t deleted : 1;
+    float activity;
+  };
+  static constexpr std::uint32_t kHeaderWords = 3;
+  static_assert(sizeof(Header) == kHeaderWords * 4);
+
+  struct Watcher {
+    std::uint32_t clause;  // arena offset
+    Lit blocker;           // another literal of the clause; when true, nothing to do
+  };
+
+  std::int8_t Value(Lit l) const { return litValue_[l]; }
+  std::int8_t VarValue(int v) const { return litValue_[PosLit(v)]; }
+  int Level() const { return static_cast<int>(trailLimits_.size()); }
+
+  Header& ClauseHeader(std::uint32_t c) { return *reinterpret_cast<Header*>(&arena_[c]); }
+  const Header& ClauseHeader(std::uint32_t c) const { return *reinterpret_cast<const Header*>(&arena_[c]); }
+  Lit* ClauseLits(std::uint32_t c) { return &arena_[c + kHeaderWords]; }
+  const Lit* ClauseLits(std::uint32_t c) const { return &arena_[c + kHeaderWords]; }
+
+  void Assign(Lit l, std::uint32_t reason);
+  void Backtrack(int level);
+  Conflict Propagate();
+  bool LockedCandidates(int g, int kind, int unit, int symbol, Conflict& conflict);
+  void Eliminate(int source, int line, Mask outside, Conflict& conflict);
+
+  template <typename F> void ForReasonLits(int v, F&& f) const;
+  template <typename F> void ForConflictLits(const Conflict& conflict, F&& f) const;
+  void Analyze(const Conflict& conflict, int& backLevel, int& lbd);
+  bool Redundant(Lit l, std::uint32_t abstractLevels);
+  std::uint32_t AbstractLevel(int v) const { return 1u << (level_[v] & 31); }
+
+  std::uint32_t AddClause(const std::vector<Lit>& lits, bool learnt, int lbd);
+  bool IsReason(std::uint32_t c) const;
+  void ReduceLearnt();
+  void CollectGarbage();
+  void Watch(Lit l, Watcher w) {
+    watches_[l].push_back(w);
+    watched_[l >> 6] |= std::uint64_t{1} << (l & 63);
+  }
+  bool MayBeWatched(Lit l) const { return (watched_[l >> 6] >> (l & 63) & 1) != 0; }
+
+  void HeapInsert(int v);
+  int HeapPop();
+  void HeapUp(int i);
+  void HeapDown(int i);
+  void Bump(int v);
+  int PickBranch();
+
+  bool Interrupted();
+  double Seconds() const;
+
+  const Limits* limits_ = nullptr;
+  Stats* stats_ = nullptr;
+  std::chrono::steady_clock::time_point start_;
+  double nextProgress_ = 0;           // seconds: when progress is next reported
+  std::uint64_t conflictsAtClock_ = 0;  // stats_->conflicts when the clock was last read
+
+  // The assignment.
+  std::vector<std::int8_t> litValue_;  // per literal: +1 true, -1 false, 0 unassigned
+  std::vector<Mask> members_;          // per group: bit i set while member i is not false
+  std::vector<Mask> fixedFalse_;       // per group: bit i set once member i is false at level 0 (never undone)
+  std::vector<int> level_;             // per variable: decision level of its value
+  std::vector<std::uint32_t> reason_;  // per variable: why it has its value
+  std::vector<Lit> trail_;             // assigned literals in order
+  std::vector<int> trailLimits_;       // trailLimits_[d]: where level d + 1 begins in trail_
+  std::size_t head_ = 0;               // trail_[head_..] still to propagate
+
+  // Stored clauses.
+  std::vector<std::uint32_t> arena_;
+  std::vector<std::uint32_t> learnts_;         // offsets of the learned clauses
+  std::vector<std::uint32_t> blocking_;        // offsets of the blocking clauses
+  std::size_t wasted_ = 0;                     // arena words of deleted clauses
+  std::vector<std::vector<Watcher>> watches_;  // per literal: the clauses watching it
+  // Bit l set when watches_[l] may be non-empty: most lists are empty, and
+  // this small table spares propagation a cache miss on each of them.
+  std::vector<std::uint64_t> watched_;
+  float clauseIncrement_ = 1;
+
+  // Branching.
+  std::vector<double> activity_;     // per variable: VSIDS score
+  double activityIncrement_ = 1;
+  std::vector<int> heap_;            // variables, a max-heap on activity
+  std::vector<int> heapIndex_;       // per variable: its place in heap_, -1 when absent
+  std::vector<std::uint8_t> phase_;  // per variable: its last value (1 true)
+  std::vector<std::uint8_t> target_;     // per variable: its value in the longest trail so far
+  std::vector<std::uint8_t> targetSet_;  // per variable: 1 once that trail assigned it
+  std::size_t targetSize_ = 0;           // length of that trail
+
+  // Restarts and reductions, counted in conflicts of this search.
+  std::uint64_t conflicts_ = 0;
+  std::uint64_t restartAt_ = 0;
+  int lubyIndex_ = 0;
+  std::uint64_t reduceAt_ = 0;
+  std::uint64_t reduceStep_ = 0;
+
+  // Analysis scratch.
+  std::vector<std::uint8_t> seen_;  // per variable
+  std::vector<Lit> learnt_;
+  std::vector<Lit> analyzeStack_;
+  std::vector<int> toClear_;
+  std::vector<std::uint32_t> levelStamp_;  // per level: stamp_ when counted for the LBD
+  std::uint32_t stamp_ = 0;
+};
+
+}  // namespace mosalix::search

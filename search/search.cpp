@@ -1,0 +1,232 @@
+#include "search.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <stdexcept>
+
+#include "bits.h"
+#include "cdcl.h"
+#include "singles.h"
+#include "symbols.h"
+
+namespace mosalix::search {
+namespace {
+
+constexpr int kUnitKinds = 3;
+
+// Cell index (0..1295) of the i-th cell of a unit.
+int UnitCellIndex(UnitKind kind, int unit, int i) {
+  switch (kind) {
+    case UnitKind::Row: return unit * kSide + i;
+    case UnitKind::Column: return i * kSide + unit;
+    case UnitKind::Box: break;
+  }
+  return CellOfBoxPosition(unit, i) - 1;
+}
+
+constexpr UnitKind kKinds[kUnitKinds] = {UnitKind::Row, UnitKind::Column, UnitKind::Box};
+
+void CheckSymbols(const Cells& cells) {
+  for (char ch : cells) {
+    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
+  }
+}
+
+// A second solution next to `solution`, if two of its symbols can be swapped
+// on some cells without touching a given. For symbols a and b, link each
+// cell holding a to the cells holding b in its row, column and box, and the
+// other way round: swapping a and b on a connected set of these cells keeps
+// every unit whole. The pairs of symbols are tried in alphabet order and the
+// sets from their first cell in row-major order.
+std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
+  // cellOf[s][k][u]: the cell holding symbol s in unit u of kind k.
+  std::array<std::array<std::array<std::int16_t, kSide>, kUnitKinds>, kSymbolCount> cellOf{};
+  for (int i = 0; i < kCellCount; ++i) {
+    const int s = SymbolIndex(solution[i]) - 1, r = i / kSide, c = i % kSide;
+    cellOf[s][0][r] = static_cast<std::int16_t>(i);
+    cellOf[s][1][c] = static_cast<std::int16_t>(i);
+    cellOf[s][2][BoxOf(r, c)] = static_cast<std::int16_t>(i);
+  }
+  std::array<std::uint16_t, kCellCount> visited{};  // pair number + 1 once visited for that pair
+  std::uint16_t pair = 0;
+  int stack[2 * kSide];
+  int component[2 * kSide];
+  for (int a = 0; a < kSymbolCount; ++a) {
+    for (int b = a + 1; b < kSymbolCount; ++b) {
+      ++pair;
+      for (int r = 0; r < kSide; ++r) {
+        const int startCell = cellOf[a][0][r];
+        if (visited[startCell] == pair) continue;
+        int top = 0, size = 0;
+        bool touchesGiven = false;
+        stack[top++] = startCell;
+        visited[startCell] = pair;
+        while (top > 0) {
+          const int x = stack[--top];
+          component[size++] = x;
+          touchesGiven = touchesGiven || givens[x] != '\0';
+          const int other = SymbolIndex(solution[x]) - 1 == a ? b : a;
+          const int units[kUnitKinds] = {x / kSide, x % kSide, BoxOf(x / kSide, x % kSide)};
+          for (int k = 0; k < kUnitKinds; ++k) {
+            const int y = cellOf[other][k][units[k]];
+            if (visited[y] != pair) {
+              visited[y] = pair;
+              stack[top++] = y;
+            }
+          }
+        }
+        if (touchesGiven) continue;
+        Cells swapped = solution;
+        for (int k = 0; k < size; ++k) {
+          const int x = component[k];
+          swapped[x] = IndexSymbolChar(SymbolIndex(solution[x]) - 1 == a ? b : a);
+        }
+        if (IsSolution(givens, swapped)) return swapped;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// One solver per thread, kept between calls so that a call only clears it
+// (a puzzle generator makes thousands of calls). A call made from inside
+// another one on the same thread, from a progress report, gets a solver of
+// its own.
+class SolverLease {
+ public:
+  SolverLease() {
+    if (busy_) {
+      own_ = std::make_unique<Cdcl>();
+      solver_ = own_.get();
+      return;
+    }
+    if (!kept_) kept_ = std::make_unique<Cdcl>();
+    solver_ = kept_.get();
+    busy_ = true;
+  }
+  ~SolverLease() {
+    if (!own_) busy_ = false;
+  }
+  SolverLease(const SolverLease&) = delete;
+  SolverLease& operator=(const SolverLease&) = delete;
+  Cdcl& operator*() const { return *solver_; }
+
+ private:
+  static thread_local std::unique_ptr<Cdcl> kept_;
+  static thread_local bool busy_;
+  std::unique_ptr<Cdcl> own_;
+  Cdcl* solver_ = nullptr;
+};
+thread_local std::unique_ptr<Cdcl> SolverLease::kept_;
+thread_local bool SolverLease::busy_ = false;
+
+}  // namespace
+
+std::vector<Conflict> FindConflicts(const Cells& givens) {
+  std::vector<Conflict> conflicts;
+  for (UnitKind kind : kKinds) {
+    for (int unit = 0; unit < kSide; ++unit) {
+      // Most units hold no symbol twice: a mask finds out before the pairs are looked at.
+      std::uint64_t seen = 0;
+      bool twice = false;
+      for (int k = 0; k < kSide && !twice; ++k) {
+        const char ch = givens[UnitCellIndex(kind, unit, k)];
+        if (!IsSymbol(ch)) continue;
+        const std::uint64_t bit = std::uint64_t{1} << (SymbolIndex(ch) - 1);
+        twice = (seen & bit) != 0;
+        seen |= bit;
+      }
+      if (!twice) continue;
+      for (int a = 0; a < kSide; ++a) {
+        const int i = UnitCellIndex(kind, unit, a);
+        const char ch = givens[i];
+        if (!IsSymbol(ch)) continue;
+        for (int b = 0; b < kSide; ++b) {
+          const int j = UnitCellIndex(kind, unit, b);
+          if (j > i && givens[j] == ch) conflicts.push_back({kind, unit, ch, i + 1, j + 1});
+        }
+      }
+    }
+  }
+  // Cell numbers grow with the position in every kind of unit (a box is
+  // scanned row by row), so the pairs come by first cell, then second.
+  return conflicts;
+}
+
+bool IsSolution(const Cells& givens, const Cells& grid) {
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    if (!IsSymbol(grid[i])) return false;
+    if (givens[i] != '\0' && givens[i] != grid[i]) return false;
+  }
+  for (UnitKind kind : kKinds) {
+    for (int unit = 0; unit < kSide; ++unit) {
+      std::uint64_t seen = 0;
+      for (int k = 0; k < kSide; ++k) seen |= std::uint64_t{1} << (SymbolIndex(grid[UnitCellIndex(kind, unit, k)]) - 1);
+      if (seen != kAllMembers) return false;
+    }
+  }
+  return true;
+}
+
+Outcome CountSolutions(const Cells& givens, const Limits& limits) {
+  CheckSymbols(givens);
+  const auto start = std::chrono::steady_clock::now();
+  Outcome outcome;
+  auto decided = [&](Verdict verdict) {
+    outcome.verdict = verdict;
+    outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (verdict == Verdict::None) outcome.solution = Cells{};
+    if (verdict != Verdict::Several) outcome.second = Cells{};
+    return outcome;
+  };
+  // Messages of faults of the solver itself, which the command line shows.
+  auto checked = [&](const Cells& grid) {
+    if (!IsSolution(givens, grid)) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
+    return grid;
+  };
+  if (!FindConflicts(givens).empty()) return decided(Verdict::None);
+
+  // Singles first: they finish most puzzles, and every search starts from them.
+  SinglesGrid singles;
+  switch (PlaceSingles(givens, singles)) {
+    case SinglesResult::Contradiction: return decided(Verdict::None);
+    case SinglesResult::Solved: {
+      for (int i = 0; i < kCellCount; ++i) outcome.solution[i] = IndexSymbolChar(singles.placed[i]);
+      outcome.solution = checked(outcome.solution);
+      return decided(Verdict::One);
+    }
+    case SinglesResult::Stuck: break;
+  }
+
+  const SolverLease lease;
+  Cdcl& solver = *lease;
+  solver.Reset(&limits, &outcome.stats, start);
+  if (!solver.SetStart(singles)) return decided(Verdict::None);
+  if (solver.AllFixed()) {
+    outcome.solution = checked(solver.Model());
+    return decided(Verdict::One);
+  }
+  switch (solver.Solve()) {
+    case Cdcl::Result::Unsat: return decided(Verdict::None);
+    case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
+    case Cdcl::Result::Sat: break;
+  }
+  outcome.solution = checked(solver.Model());
+  if (const std::optional<Cells> swapped = SwapNeighbour(givens, outcome.solution)) {
+    outcome.second = checked(*swapped);
+    return decided(Verdict::Several);
+  }
+  if (!solver.Block(outcome.solution)) return decided(Verdict::One);
+  switch (solver.Solve()) {
+    case Cdcl::Result::Unsat: return decided(Verdict::One);
+    case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
+    case Cdcl::Result::Sat: break;
+  }
+  outcome.second = checked(solver.Model());
+  if (outcome.second == outcome.solution) throw std::logic_error("le solveur a trouvé deux fois la même solution");
+  return decided(Verdict::Several);
+}
+
+}  // namespace mosalix::search

@@ -1,0 +1,78 @@
+// The complete solver of a 36 x 36 grid: the conflicts among its givens, and
+// its solutions counted up to two, with one (or two) of them.
+//
+// Complete means that a verdict None, One or Several is always right; the
+// search answers Undecided only when a limit or the stop flag ended it.
+// Everything here is deterministic: the same givens and the same conflict
+// budget give the same outcome on every machine.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "geometry.h"
+
+namespace mosalix::search {
+
+// [n - 1] for cell n: a symbol ('0'..'9', 'A'..'Z') or '\0' when empty; the same type as gridfile::GridTexts.
+using Cells = std::array<char, kCellCount>;
+
+enum class UnitKind { Row, Column, Box };
+
+// Two equal givens in one unit. Cells are numbered 1..1296, first < second;
+// `index` is the unit's index 0..35.
+struct Conflict {
+  UnitKind unit;
+  int index;
+  char symbol;
+  int first;
+  int second;
+};
+
+inline bool operator==(const Conflict& a, const Conflict& b) {
+  return a.unit == b.unit && a.index == b.index && a.symbol == b.symbol && a.first == b.first && a.second == b.second;
+}
+
+// Every such pair, rows first (row 0 to 35), then columns, then boxes; within
+// a unit by first cell, then by second cell. A symbol three times in a unit
+// gives three pairs. Bytes that are not symbols are ignored.
+std::vector<Conflict> FindConflicts(const Cells& givens);
+
+enum class Verdict { None, One, Several, Undecided };
+
+struct Stats {
+  std::uint64_t decisions = 0, conflicts = 0, propagations = 0;
+  double seconds = 0;
+};
+
+struct Limits {
+  double seconds = 0;                          // wall-clock limit; 0: none
+  std::uint64_t conflicts = 0;                 // deterministic budget; 0: none
+  const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
+  std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
+};
+
+struct Outcome {
+  Verdict verdict = Verdict::Undecided;
+  // One or Several: a solution (checked with IsSolution before it is returned). Undecided: the
+  // solution found before the limit ended the search for a second one, else all '\0'.
+  Cells solution{};
+  Cells second{};    // Several: a second solution, different from `solution` (checked too)
+  Stats stats;
+};
+
+// Counts the solutions of `givens` up to two. Givens in conflict give Verdict::None.
+// Complete: None/One/Several are always right; Undecided only when a limit or the stop flag ended it.
+// Deterministic: the same givens and the same `conflicts` budget give the same outcome (verdict,
+// solution, second, stats other than seconds) on any machine, whenever no time limit or stop intervened.
+// Throws std::invalid_argument when a cell holds a byte that is neither '\0' nor a symbol, and
+// std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
+Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
+
+// True when `grid` is complete, every unit holds every symbol once, and every given is kept.
+bool IsSolution(const Cells& givens, const Cells& grid);
+
+}  // namespace mosalix::search
