@@ -1,27 +1,183 @@
-// Mosalix: start the toolkit in French, create the one window, run the loop.
+// Mosalix: reads the command line, starts the toolkit in French, creates the
+// one window, opens the grid file named on the command line, runs the loop.
+//
+// The command line is read before the toolkit starts, so that --help,
+// --version and a refused command line need no display. Exit status: 0 when
+// the window is closed or after --help and --version, 1 without a display, 2
+// for a refused command line.
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QIcon>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
-#include "QtLayer.h"
+#include "Application.h"
 #include "Unit3.h"
+#include "mosalix_version.h"
+
+namespace {
+
+constexpr int kNoDisplay = 1;
+constexpr int kRefused = 2;
+
+// Qt's standard options, which the application object takes out of the
+// arguments by itself. They are declared here only so that the reading below
+// lets them through: hidden from the help, and each with or without its value
+// as Qt reads it.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},     {"qwindowgeometry", true},    {"qwindowicon", true},
+    {"qwindowtitle", true}, {"session", true},          {"display", true},
+    {"geometry", true},   {"style", true},              {"stylesheet", true},
+    {"qmljsdebugger", true}, {"reverse", false},        {"widgetcount", false},
+};
+
+struct CommandLine {
+  enum Request { Start, Help, Version, Refused } request = Start;
+  QString file;      // Start: the grid file to open, empty for none
+  QString message;   // Refused: why, one French sentence
+  bool platformGiven = false;  // Start: Qt's -platform is on the command line
+};
+
+QString Quoted(const QString& text) { return QStringLiteral("« %1 »").arg(text); }
+
+// The argument in which the option `name` was given, as the user typed it
+// ("-x", "--name", "-name=value"), without its value.
+QString AsTyped(const QStringList& arguments, const QString& name) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == QStringLiteral("--")) break;
+    QString option = argument.section(QLatin1Char('='), 0, 0);
+    QString bare = option;
+    while (bare.startsWith(QLatin1Char('-'))) bare.remove(0, 1);
+    if (option.startsWith(QLatin1Char('-')) && bare == name) return option;
+  }
+  return QStringLiteral("--") + name;
+}
+
+CommandLine Read(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // "-platform" is one option, as Qt writes its own; so is "-version".
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  // The help text is kHelp below, written for the terminal; the parser's own
+  // would need the application object.
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const QtOption& qt : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name));
+    if (qt.takesValue) option.setValueName(QStringLiteral("valeur"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+
+  CommandLine line;
+  if (!parser.parse(arguments)) {
+    line.request = CommandLine::Refused;
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      line.message = QStringLiteral("Option inconnue %1.").arg(Quoted(AsTyped(arguments, unknown.front())));
+    } else {
+      // The one other failure: an option that takes a value ends the line.
+      line.message = QStringLiteral("L'option %1 attend une valeur.").arg(Quoted(arguments.back()));
+    }
+    return line;
+  }
+  if (parser.isSet(help)) {
+    line.request = CommandLine::Help;
+    return line;
+  }
+  if (parser.isSet(version)) {
+    line.request = CommandLine::Version;
+    return line;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    line.request = CommandLine::Refused;
+    line.message = QStringLiteral("Un seul fichier est attendu, %1 est de trop.").arg(Quoted(files[1]));
+    return line;
+  }
+  if (!files.isEmpty()) {
+    if (files.front().isEmpty()) {
+      line.request = CommandLine::Refused;
+      line.message = QStringLiteral("Le nom du fichier est vide.");
+      return line;
+    }
+    line.file = files.front();
+  }
+  // Qt reads its platform only from "-platform NAME", not from "-platform=NAME".
+  const int dashes = arguments.indexOf(QStringLiteral("--"));
+  const QStringList options = dashes < 0 ? arguments : arguments.mid(0, dashes);
+  line.platformGiven = options.contains(QStringLiteral("-platform")) || options.contains(QStringLiteral("--platform"));
+  return line;
+}
+
+const char kHelp[] =
+    "Usage : mosalix [OPTION]... [FICHIER]\n"
+    "Aide à la résolution des grilles de sudoku de 36 × 36 cases.\n"
+    "\n"
+    "Ouvre la fenêtre de Mosalix. Avec FICHIER, une grille .sdk, la fenêtre\n"
+    "s'ouvre sur cette grille comme par « fichier » → « Ouvrir » ; un fichier\n"
+    "refusé est signalé et la grille reste vide.\n"
+    "\n"
+    "Options :\n"
+    "  -h, --help     affiche cette aide et quitte\n"
+    "  -v, --version  affiche la version et quitte\n"
+    "\n"
+    "Les options standard de Qt (-platform, -display, -style…) sont acceptées.\n"
+    "\n"
+    "Code de sortie : 0 à la fermeture de la fenêtre, 1 sans affichage, 2 pour\n"
+    "une ligne de commande refusée (message sur la sortie d'erreur).\n"
+    "Voir aussi : sdk36 --help, pour les grilles sans fenêtre.\n";
+
+int Print(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? 0 : kRefused;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (arguments.isEmpty()) arguments << QStringLiteral("mosalix");
+  const CommandLine line = Read(arguments);
+  switch (line.request) {
+    case CommandLine::Help:
+      return Print(kHelp);
+    case CommandLine::Version:
+      return Print("mosalix (Mosalix) " MOSALIX_VERSION "\n");
+    case CommandLine::Refused:
+      std::fprintf(stderr, "mosalix : %s « mosalix --help » décrit l'usage.\n", line.message.toLocal8Bit().constData());
+      return kRefused;
+    case CommandLine::Start:
+      break;
+  }
+
   // Without a display Qt would abort with a message in English about
   // platform plugins; say it plainly instead.
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::fputs("mosalix : aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n", stderr);
-    return 1;
+  if (!line.platformGiven && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY")) {
+    std::fputs("mosalix : Aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n", stderr);
+    return kNoDisplay;
   }
   qtlayer::Application app(argc, argv);
   qtlayer::InstallFrenchTranslations();
-  QGuiApplication::setDesktopFileName(QStringLiteral("mosalix"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(MOSALIX_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   Form3 = new TForm3;
   Form3->show();
   // A window manager activates a new window by itself; without one (a bare
   // X server) the window asks, so that its first cell takes the keys.
   Form3->activateWindow();
+  // Opened once the window is shown, so that a refused file's box stands
+  // over it.
+  if (!line.file.isEmpty()) Form3->OpenAtStart(line.file);
   app.exec();
   delete Form3;
   return 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "gridfile.h"
+
 namespace mosalix::cli {
 
 Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs) {
@@ -21,11 +23,11 @@ Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_l
     for (const OptionSpec& s : specs) {
       if (arg == s.name) spec = &s;
     }
-    if (spec == nullptr) throw Failure{"Option inconnue « " + arg + " »."};
-    if (read.Has(arg)) throw Failure{"L'option « " + arg + " » est donnée deux fois."};
+    if (spec == nullptr) throw Failure{"Option inconnue " + Quoted(arg) + "."};
+    if (read.Has(arg)) throw Failure{"L'option " + Quoted(arg) + " est donnée deux fois."};
     std::string value;
     if (spec->takesValue) {
-      if (i + 1 == args.size()) throw Failure{"L'option « " + arg + " » attend une valeur."};
+      if (i + 1 == args.size()) throw Failure{"L'option " + Quoted(arg) + " attend une valeur."};
       value = args[++i];
     }
     read.options.emplace(arg, std::move(value));
@@ -33,12 +35,7 @@ Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_l
   return read;
 }
 
-std::string OneLine(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
-  }
-  return text;
-}
+std::string Quoted(const std::string& argument) { return "« " + gridfile::ShownName(argument) + " »"; }
 
 void Print(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {

@@ -14,7 +14,8 @@ inline constexpr int kFailure = 2;
 
 // A failure reported as one French line "sdk36 : <message>" on standard
 // error, with exit status kFailure. Messages are sentences: a capital letter
-// first, a full stop last.
+// first, a full stop last; what they quote of the command line goes through
+// Quoted.
 struct Failure {
   std::string message;
 };
@@ -47,8 +48,10 @@ struct OptionSpec {
 
 Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs);
 
-// `text` on one terminal line: line breaks and tabs become spaces.
-std::string OneLine(std::string text);
+// An argument as messages quote it: « text », control characters and bytes
+// that are not UTF-8 shown as \xNN (gridfile::ShownName), so that a message
+// stays one plain line whatever the command line holds.
+std::string Quoted(const std::string& argument);
 
 // Writes `text` to standard output; a failed write is a Failure.
 void Print(const std::string& text);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "command.h"
+#include "gridfile.h"
+#include "mosalix_version.h"
 
 namespace mosalix::cli {
 extern const Command kSolveCommand;     // solve_command.cpp
@@ -40,6 +42,7 @@ std::string Help() {
     }
   }
   text += "        sdk36 --help\n";
+  text += "        sdk36 --version\n";
   for (const Command* command : kCommands) text += std::string("\n") + command->help;
   return text;
 }
@@ -49,7 +52,7 @@ int Dispatch(const std::vector<std::string>& args) {
   for (const Command* command : kCommands) {
     if (args[0] == command->name) return command->main({args.begin() + 1, args.end()});
   }
-  throw Failure{"Commande inconnue « " + args[0] + " » ; « sdk36 --help » décrit l'usage."};
+  throw Failure{"Commande inconnue " + Quoted(args[0]) + " ; « sdk36 --help » décrit l'usage."};
 }
 
 }  // namespace
@@ -60,19 +63,23 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   for (const std::string& arg : args) {
     if (arg == "--") break;  // what follows is an operand, a file named "-h" included
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(Help().c_str(), stdout);
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      const std::string text = arg == "--version" ? "sdk36 (Mosalix) " MOSALIX_VERSION "\n" : Help();
+      std::fputs(text.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : kFailure;
     }
   }
   try {
     return Dispatch(args);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "sdk36 : %s\n", OneLine(failure.message).c_str());
+    // What a message quotes is escaped already; the same escaping over the
+    // whole line (which leaves escaped text as it is) keeps every other
+    // control character off the terminal too.
+    std::fprintf(stderr, "sdk36 : %s\n", mosalix::gridfile::ShownName(failure.message).c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "sdk36 : Mémoire insuffisante.\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sdk36 : Erreur inattendue : %s\n", OneLine(e.what()).c_str());
+    std::fprintf(stderr, "sdk36 : Erreur inattendue : %s\n", mosalix::gridfile::ShownName(e.what()).c_str());
   }
   return kFailure;
 }

@@ -370,8 +370,10 @@ std::string JsonReport(const Report& r) {
     json += std::string("{\"unit\":\"") + UnitCode(c.unit) + "\",\"index\":" + std::to_string(c.index + 1) +
             ",\"symbol\":\"" + c.symbol + "\",\"cells\":[" + JsonCell(c.first) + "," + JsonCell(c.second) + "]}";
   }
+  const bool found = r.outcome.verdict != Verdict::None && r.outcome.solution[0] != '\0';
   json += std::string("],\"verdict\":\"") + VerdictCode(r.outcome.verdict) + "\",\"verdict_text\":" +
-          JsonString(VerdictText(r.outcome.verdict)) + ",\"seconds\":";
+          JsonString(VerdictText(r.outcome.verdict)) + ",\"solution_found\":" + (found ? "true" : "false") +
+          ",\"seconds\":";
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.6f", s.seconds);
   json += seconds;

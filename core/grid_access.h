@@ -38,6 +38,12 @@ class GridAccess : public CellTexts {
   virtual void ProcessPendingEvents() = 0;
   // Blocks the thread for `ms` milliseconds; no event is handled meanwhile.
   virtual void Pause(int ms) = 0;
+  // How many times the whole grid has been replaced (cleared by "init", or
+  // cleared and filled from a file), counted from the grid's creation. Only
+  // handlers run by ProcessPendingEvents replace it while a run is going on;
+  // the run compares the count after each such call and ends once it has
+  // changed, so that nothing it decided on the old grid lands in the new one.
+  virtual long Replacements() const = 0;
 };
 
 }  // namespace mosalix

@@ -60,6 +60,13 @@ void MemoryGrid::Pause(int ms) {
   if (onPause) onPause(ms);
 }
 
+void MemoryGrid::Replace(const MemoryGrid& source) {
+  text_ = source.text_;
+  background_ = source.background_;
+  ++replacements_;
+  if (recording) log.push_back({Action::Replace, 0, 0, 0, 0});
+}
+
 int MemoryGrid::EmptyCells() const {
   int empty = 0;
   for (int n = 1; n <= kCellCount; ++n) empty += text_[n] == '\0';

@@ -21,7 +21,7 @@ class MemoryGrid : public GridAccess {
  public:
   // One call through the interface, as recorded while `recording` is on.
   struct Action {
-    enum Kind { Write, Paint, ProcessEvents, Pause, Enable, Disable } kind;
+    enum Kind { Write, Paint, ProcessEvents, Pause, Enable, Disable, Replace } kind;
     int cell = 0;       // Write, Paint
     char symbol = 0;    // Write ('\0' = emptied)
     Rgb colour = 0;     // Paint
@@ -46,6 +46,11 @@ class MemoryGrid : public GridAccess {
   void SetSolutionEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
   void Pause(int ms) override;
+  long Replacements() const override { return replacements_; }
+
+  // Replaces the whole grid with `source`'s texts and backgrounds, as "init"
+  // or opening a file replaces the window's, and counts the replacement.
+  void Replace(const MemoryGrid& source);
 
   Rgb Background(int n) const { return background_[n]; }
   int EmptyCells() const;
@@ -64,6 +69,7 @@ class MemoryGrid : public GridAccess {
  private:
   std::array<char, kCellCount + 1> text_{};        // [n] = cell n's text; [0] unused
   std::array<Rgb, kCellCount + 1> background_{};   // [n] = cell n's background
+  long replacements_ = 0;                           // Replace calls
 };
 
 }  // namespace mosalix

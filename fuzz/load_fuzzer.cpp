@@ -4,6 +4,9 @@
 // - Load from a real file onto a grid already holding cells;
 // and the four must agree. A rejected file must leave every cell as it was,
 // and after a load every cell must be empty or hold a symbol.
+// The input is also taken as a file name for ShownName, whose result must be
+// valid UTF-8 without a control character and come back unchanged from a
+// second pass.
 // Built with libFuzzer by fuzz/run.sh; fuzz/corpus_main.cpp feeds it the seed
 // files in an ordinary test.
 #include <sys/mman.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "gridfile.h"
 #include "memory_grid.h"
@@ -115,11 +119,43 @@ int InputFile(const char* data, std::size_t size) {
   return fd;
 }
 
+// Whether `s` is well-formed UTF-8 free of C0 and C1 controls and DEL.
+bool PlainUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (length == 0 || b > 0xF4 || i + length > s.size()) return false;
+    std::uint32_t code = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code >= 0x80 && code <= 0x9F) return false;
+    i += length;
+  }
+  return true;
+}
+
+void CheckShownName(const char* data, std::size_t size) {
+  const std::string shown = ShownName(std::string_view(data, size));
+  Check(PlainUtf8(shown), "a shown name is not plain UTF-8");
+  Check(ShownName(shown) == shown, "a shown name changes on a second pass");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   const Expected e = Model(bytes, size);
+  CheckShownName(bytes, size);
 
   GridTexts whole;
   GridTextReader wholeReader(whole);

@@ -20,6 +20,7 @@ cxx=clang++-14
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/core" -I"$root/gridfile" \
   "$root/fuzz/load_fuzzer.cpp" "$root/gridfile/gridfile.cpp" \
+  "$root/gridfile/store.cpp" "$root/gridfile/file_messages.cpp" \
   "$root/core/memory_grid.cpp" "$root/core/geometry.cpp" \
   -o "$out/load_fuzzer"
 

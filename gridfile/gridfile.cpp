@@ -4,62 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <system_error>
 
+#include "file_messages.h"
 #include "symbols.h"
 
 namespace mosalix::gridfile {
 
 namespace {
 
-// The reason behind a failed file operation, in French for the usual cases;
-// the system's own words otherwise.
-std::string Reason(int error) {
-  switch (error) {
-    case ENOENT: return "fichier ou dossier introuvable";
-    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-    case EISDIR: return "c'est un dossier";
-    case EACCES:
-    case EPERM: return "permission refusée";
-    case EROFS: return "système de fichiers en lecture seule";
-    case ENOSPC: return "plus de place sur le disque";
-#ifdef EDQUOT
-    case EDQUOT: return "quota de disque dépassé";
-#endif
-    case EFBIG: return "fichier trop grand";
-    case EIO: return "erreur d'entrée-sortie";
-    case ENAMETOOLONG: return "nom trop long";
-    case ELOOP: return "trop de liens symboliques";
-    case EMFILE:
-    case ENFILE: return "trop de fichiers ouverts";
-    case ETXTBSY:
-    case EBUSY: return "fichier occupé";
-    default: break;
-  }
-  return std::system_category().message(error);
-}
-
-std::string Quoted(const std::string& path) { return "« " + path + " »"; }
-
-std::string OpenMessage(const std::string& path, int error) {
-  return "Impossible d'ouvrir le fichier " + Quoted(path) + " : " + Reason(error) + ".";
-}
-
-std::string ReadMessage(const std::string& path, int error) {
-  return "Impossible de lire le fichier " + Quoted(path) + " : " + Reason(error) + ".";
-}
-
-std::string CreateMessage(const std::string& path, const std::string& reason) {
-  return "Impossible de créer le fichier " + Quoted(path) + " : " + reason + ".";
-}
-
-std::string WriteMessage(const std::string& path, int error) {
-  return "Impossible d'écrire le fichier " + Quoted(path) + " : " + Reason(error) + ".";
-}
+using messages::Quoted;
 
 // A byte as the user can recognise it: itself when printable, else in hex.
 std::string ByteText(unsigned char byte) {
@@ -69,41 +26,10 @@ std::string ByteText(unsigned char byte) {
   return std::string("octet ") + hex;
 }
 
-// Closes `fd` keeping the errno of the failure being reported.
-void CloseQuietly(int fd) {
-  const int saved = errno;
-  close(fd);
-  errno = saved;
-}
-
-// The folder part of a path, as a path to that folder.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Flushes the folder's entries, so that a renamed file survives a power cut.
-// Some file systems refuse it; the file itself is on disk by then.
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// The refusal of a file that is not a regular one, for a caller that reads
+// regular files only.
+LoadResult NotRegular(const std::string& path, mode_t mode) {
+  return {LoadStatus::OpenFailed, messages::Open(path, messages::KindText(mode))};
 }
 
 }  // namespace
@@ -190,32 +116,58 @@ LoadResult ReaderResult(const GridTextReader& reader, const std::string& name) {
   return result;
 }
 
-LoadResult ReadGridFile(const std::string& path, GridTexts& texts) {
+LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kinds) {
   GridTextReader reader(texts);
+  if (kinds == FileKinds::RegularOnly) {
+    // Looked at before the open: opening a device can already act on it.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
+  }
   // Not blocking on the open: a FIFO nobody writes to then reads as empty
   // instead of holding the command forever.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    return {LoadStatus::OpenFailed, OpenMessage(path, errno)};
+    return {LoadStatus::OpenFailed, messages::Open(path, SystemReason(errno))};
+  }
+  if (kinds == FileKinds::RegularOnly) {
+    // The name may have been given to something else since the check.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      close(fd);
+      return NotRegular(path, st.st_mode);
+    }
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-  // The buffer is all the memory a read takes, whatever the file's size.
+  // The buffer is all the memory a read takes, whatever the file's size. At
+  // most kMaxGridFileBytes go to the reader; one byte more tells that the
+  // file goes on.
   char buffer[1 << 16];
+  std::size_t total = 0;
   while (!reader.Done()) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const std::size_t want = std::min(sizeof buffer, kMaxGridFileBytes + 1 - total);
+    const ssize_t got = read(fd, buffer, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       close(fd);
-      return {LoadStatus::ReadFailed, ReadMessage(path, error)};
+      return {LoadStatus::ReadFailed, messages::Read(path, SystemReason(error))};
     }
     if (got == 0) {
       reader.Finish();
       break;
     }
-    reader.Feed(buffer, static_cast<std::size_t>(got));
+    reader.Feed(buffer, std::min(static_cast<std::size_t>(got), kMaxGridFileBytes - total));
+    total += static_cast<std::size_t>(got);
+    if (total > kMaxGridFileBytes && !reader.Done()) {
+      close(fd);
+      LoadResult result;
+      result.status = LoadStatus::TooLarge;
+      result.message = "Le fichier " + Quoted(path) + " est trop grand pour être une grille : ses 36 lignes " +
+                       "ne sont pas finies après " + std::to_string(kMaxGridFileBytes >> 20) + " Mio.";
+      return result;
+    }
   }
   close(fd);
   return ReaderResult(reader, path);
@@ -244,73 +196,6 @@ std::string GridFileText(const CellTexts& cells, std::string_view lineEnd) {
     if (n % kSide == 0) text.append(lineEnd);
   }
   return text;
-}
-
-StoreResult Store(const std::string& path, const CellTexts& cells) {
-  const std::string bytes = GridFileText(cells);
-
-  // What is at the name decides the target and the new file's mode: a link
-  // stays a link and the file it leads to is replaced; a file keeps its mode
-  // and, where allowed, its owner; a new file gets 0666 less the umask.
-  std::string target = path;
-  struct stat old {};
-  bool exists = false;
-  if (lstat(path.c_str(), &old) == 0) {
-    exists = true;
-    if (S_ISLNK(old.st_mode)) {
-      char* real = realpath(path.c_str(), nullptr);
-      if (real != nullptr) {
-        target = real;
-        std::free(real);
-        exists = stat(target.c_str(), &old) == 0;
-      }
-    }
-  }
-  if (exists && S_ISDIR(old.st_mode)) {
-    return {StoreStatus::CreateFailed, CreateMessage(path, Reason(EISDIR))};
-  }
-  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-    // A device or a FIFO is not replaced by a file.
-    return {StoreStatus::CreateFailed, CreateMessage(path, "ce n'est pas un fichier ordinaire")};
-  }
-  if (exists && S_ISREG(old.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    return {StoreStatus::CreateFailed, CreateMessage(path, Reason(errno))};
-  }
-
-  const std::string folder = FolderOf(target);
-  std::string temp = (folder == "/" ? "" : folder) + "/.mosalix-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    return {StoreStatus::CreateFailed, CreateMessage(path, Reason(errno))};
-  }
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-
-  mode_t mode;
-  if (exists && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only a privileged user may give a file away; the file is then ours.
-    }
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-
-  if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
-    const int error = errno;
-    CloseQuietly(fd);
-    unlink(temp.c_str());
-    return {StoreStatus::WriteFailed, WriteMessage(path, error)};
-  }
-  if (close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    return {StoreStatus::WriteFailed, WriteMessage(path, error)};
-  }
-  SyncFolder(folder);
-  return {};
 }
 
 std::string FileNameRule(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,11 @@ namespace mosalix::gridfile {
 // The 1296 cell texts of a file, [n - 1] for cell n: a symbol, or '\0' when empty.
 using GridTexts = std::array<char, kCellCount>;
 
-enum class LoadStatus { Complete, OpenFailed, ReadFailed, Invalid };
+// No grid file comes near this size (a written one is 1368 bytes): a file
+// whose 36 lines have not ended within it is refused without reading further.
+inline constexpr std::size_t kMaxGridFileBytes = std::size_t{1} << 20;
+
+enum class LoadStatus { Complete, OpenFailed, ReadFailed, Invalid, TooLarge };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::Complete;
@@ -76,11 +81,20 @@ class GridTextReader {
 // or Invalid with its line, column, byte and French message.
 LoadResult ReaderResult(const GridTextReader& reader, const std::string& name);
 
-// Reads and checks the whole file into `texts` without touching any cell.
-// On failure `texts` is unspecified. OpenFailed: the file could not be opened;
-// ReadFailed: a read failed (a folder given as the file, a device error);
-// Invalid: a byte the reading rules refuse, with its line, column and byte.
-LoadResult ReadGridFile(const std::string& path, GridTexts& texts);
+// What ReadGridFile agrees to read. Any: whatever can be opened for reading,
+// pipes and devices included (the command line reads `<(…)`); a FIFO without
+// a writer reads as empty. RegularOnly: regular files only, anything else
+// refused before it is opened, so that a pipe or a device never holds the caller.
+enum class FileKinds { Any, RegularOnly };
+
+// Reads and checks the file into `texts` without touching any cell, reading
+// no more than kMaxGridFileBytes (+1 to see that more follows).
+// On failure `texts` is unspecified. OpenFailed: the file could not be opened,
+// or is of a kind `kinds` refuses; ReadFailed: a read failed (a folder given
+// as the file, a device error); Invalid: a byte the reading rules refuse, with
+// its line, column and byte; TooLarge: the 36 lines had not ended within
+// kMaxGridFileBytes.
+LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kinds = FileKinds::Any);
 
 // Writes every symbol of `texts` into its cell; an empty cell of the file
 // leaves its cell unchanged.
@@ -89,15 +103,39 @@ void FillCells(const GridTexts& texts, CellTexts& cells);
 // ReadGridFile, then FillCells when the file is valid; on failure no cell is touched.
 LoadResult Load(const std::string& path, CellTexts& cells);
 
-// Writes the cells as a grid file: into a temporary file beside `path`,
-// flushed to disk, then renamed over it. On failure a file already at `path`
-// is left exactly as it was and no temporary file remains.
-// CreateFailed: nothing could be created (missing or read-only folder, a
-// target that is a folder, a device or a file we may not write).
-// WriteFailed: writing, flushing or the final rename failed.
-// A link at `path` stays and the file it leads to is replaced; a replaced file
-// keeps its mode, a new one gets 0666 less the umask.
-StoreResult Store(const std::string& path, const CellTexts& cells);
+// How Store makes its temporary file; the defaults are what the program uses.
+struct StoreOptions {
+  // Write into an unnamed file (O_TMPFILE) that is named only once complete,
+  // where the file system allows it; false: always a named hidden file.
+  bool unnamedTemporary = true;
+  // Called once the new content is written and flushed to the temporary
+  // file, before that file gets a name; tests stop a save there.
+  std::function<void()> beforeNaming;
+};
+
+// Writes the cells as a grid file under `path`, as a create-or-replace of the
+// file that the name leads to.
+// - The common case, a regular file or a new one: the grid goes into a
+//   temporary file in the target's folder, flushed to disk, then renamed over
+//   the target; a replaced file keeps its mode, owner and group, a new one gets
+//   0666 less the umask. On failure the old file is left exactly as it was and
+//   no temporary file remains.
+// - Links are followed to the file they lead to, which is created when it does
+//   not exist yet (relative links resolved from the link's folder); the links
+//   stay links. A link of /proc (/dev/stdout) names an open file rather than a
+//   place: that file is written through the link, in place.
+// - A character device is written directly; a FIFO too, when a program reads
+//   it, and is refused at once when none does. Folders, sockets and block
+//   devices are refused.
+// - A regular file that the replacement could not leave as it was (another
+//   user's or another group's, with more than one name, in a folder that we
+//   may not write or a sticky one) is written in place under its own
+//   permissions: overwritten from the start, cut to the grid's size, flushed.
+// CreateFailed: nothing was written (missing or read-only folder, a target
+// that is a folder or a file we may not write, a FIFO nobody reads, a loop of
+// links). WriteFailed: writing, flushing or naming failed; the message says
+// that the file may be incomplete when a write in place failed part-way.
+StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOptions& options = {});
 
 // The grid file's text of the cells: 36 lines of 36 bytes, a space for an
 // empty cell, each line followed by `lineEnd`.
@@ -107,5 +145,17 @@ std::string GridFileText(const CellTexts& cells, std::string_view lineEnd = "\r\
 // any case stays; a last-four-characters extension ".xyz" is replaced by
 // ".sdk"; any other name gains ".sdk".
 std::string FileNameRule(const std::string& name);
+
+// The French wording of a system error number (errno), as messages give the
+// reason of a failure; "erreur du système n° N" for one without a wording.
+std::string SystemReason(int error);
+
+// A file name as messages show it: valid UTF-8 text stays as it is; control
+// characters (C0, DEL, C1), the line and paragraph separators, the marks that
+// reorder text (bidirectional controls) and every byte that is not part of
+// valid UTF-8 are shown as \xNN, one per byte, so that a name can neither
+// drive a terminal nor break or reorder a line. What it returns is valid
+// UTF-8 and comes back unchanged from a second pass.
+std::string ShownName(std::string_view name);
 
 }  // namespace mosalix::gridfile

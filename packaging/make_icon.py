@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon, packaging/mosalix.png: 32 x 32 pixels in the 16
 standard colours, part of a sudoku grid with black digits on a yellow, a green,
-a cyan and a grey block. Run it again after changing the drawing; the PNG is
-kept in the repository so that building needs no Python."""
+a cyan and a grey block; and the same picture with each pixel made 2 x 2 and
+4 x 4, mosalix-64.png and mosalix-128.png, for desktops that show bigger icons.
+Run it again after changing the drawing; the PNGs are kept in the repository
+so that building needs no Python."""
 import os
 import struct
 import zlib
@@ -68,22 +70,31 @@ def draw():
     return pixels
 
 
+def scaled(pixels, k):
+    """Each pixel as a k x k square: the icon keeps its sharp pixels."""
+    return [[p for p in row for _ in range(k)] for row in pixels for _ in range(k)]
+
+
 def png(pixels):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
+    size = len(pixels)
     raw = b""
     for row in pixels:
-        raw += b"\x00" + bytes((row[i] << 4) | row[i + 1] for i in range(0, SIZE, 2))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 4, 3, 0, 0, 0)  # 4-bit palette
+        raw += b"\x00" + bytes((row[i] << 4) | row[i + 1] for i in range(0, size, 2))
+    header = struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0)  # 4-bit palette
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"PLTE", b"".join(bytes(c) for c in PALETTE))
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mosalix.png")
-    with open(out, "wb") as f:
-        f.write(png(draw()))
-    print(out)
+    folder = os.path.dirname(os.path.abspath(__file__))
+    picture = draw()
+    for name, k in (("mosalix.png", 1), ("mosalix-64.png", 2), ("mosalix-128.png", 4)):
+        out = os.path.join(folder, name)
+        with open(out, "wb") as f:
+            f.write(png(scaled(picture, k)))
+        print(out)

@@ -40,6 +40,7 @@ constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this m
 constexpr double kVarDecay = 0.95;
 constexpr float kClauseDecay = 0.999f;
 constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
+constexpr std::size_t kKeptArenaWords = std::size_t{1} << 20;  // 4 MiB of clauses kept between searches
 
 }  // namespace
 
@@ -81,6 +82,8 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   }
   std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
   arena_.clear();
+  // The clauses of a long search are not kept for the calls after it.
+  if (arena_.capacity() > kKeptArenaWords) std::vector<std::uint32_t>().swap(arena_);
   learnts_.clear();
   blocking_.clear();
   wasted_ = 0;

@@ -66,7 +66,7 @@ std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, Cnf
   for (int n = 1; n <= kCellCount; ++n) {
     const char ch = givens[static_cast<std::size_t>(n - 1)];
     if (ch == '\0') continue;
-    if (!IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
+    if (!IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
     const Mask bit = Bit(SymbolIndex(ch) - 1);
     const int r = RowOf(n), c = ColumnOf(n);
     unitHolds[0][r] |= bit;

@@ -3,10 +3,10 @@
 // Variable v = cell * 36 + s (cell 0..1295 row-major, symbol number s 0..35)
 // is true when the cell holds the symbol. Every variable is a member of four
 // groups, and every group has 36 members, of which exactly one is true:
-//   kind 0, cell group c (g = c):                members s,      bit s
-//   kind 1, row r and symbol s (g = 1296 + r*36 + s):    cells of row r,    bit = column
-//   kind 2, column c and symbol s (g = 2592 + c*36 + s): cells of column c, bit = row
-//   kind 3, box b and symbol s (g = 3888 + b*36 + s):    cells of box b,    bit = position in the box
+//   kind 0, cell c (g = c):                               its symbols,       bit = symbol
+//   kind 1, row r and symbol s (g = 1296 + r*36 + s):     cells of row r,    bit = column
+//   kind 2, column c and symbol s (g = 2592 + c*36 + s):  cells of column c, bit = row
+//   kind 3, box b and symbol s (g = 3888 + b*36 + s):     cells of box b,    bit = position in the box
 // A group's members are addressed by their bit (0..35); MemberVar turns a
 // (group, bit) into the variable.
 #pragma once
@@ -21,9 +21,6 @@ namespace mosalix::search {
 inline constexpr int kVars = kCellCount * 36;
 inline constexpr int kGroups = 4 * kCellCount;
 inline constexpr int kGroupsPerKind = kCellCount;
-
-constexpr int CellOfVar(int v) { return v / 36; }
-constexpr int SymbolOfVar(int v) { return v % 36; }
 
 // The four groups of a variable and its bit in each, in kind order.
 struct VarGroups {

@@ -30,11 +30,9 @@ constexpr UnitKind kKinds[kUnitKinds] = {UnitKind::Row, UnitKind::Column, UnitKi
 
 void CheckSymbols(const Cells& cells) {
   for (char ch : cells) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
+    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
   }
 }
-
-constexpr std::uint64_t kAll = kAllMembers;
 
 // A second solution next to `solution`, if two of its symbols can be swapped
 // on some cells without touching a given. For symbols a and b, link each
@@ -92,12 +90,37 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
   return std::nullopt;
 }
 
-// One solver per thread, kept between calls: a call then only clears it.
-Cdcl& ThreadSolver() {
-  thread_local std::unique_ptr<Cdcl> solver;
-  if (!solver) solver = std::make_unique<Cdcl>();
-  return *solver;
-}
+// One solver per thread, kept between calls so that a call only clears it
+// (a puzzle generator makes thousands of calls). A call made from inside
+// another one on the same thread, from a progress report, gets a solver of
+// its own.
+class SolverLease {
+ public:
+  SolverLease() {
+    if (busy_) {
+      own_ = std::make_unique<Cdcl>();
+      solver_ = own_.get();
+      return;
+    }
+    if (!kept_) kept_ = std::make_unique<Cdcl>();
+    solver_ = kept_.get();
+    busy_ = true;
+  }
+  ~SolverLease() {
+    if (!own_) busy_ = false;
+  }
+  SolverLease(const SolverLease&) = delete;
+  SolverLease& operator=(const SolverLease&) = delete;
+  Cdcl& operator*() const { return *solver_; }
+
+ private:
+  static thread_local std::unique_ptr<Cdcl> kept_;
+  static thread_local bool busy_;
+  std::unique_ptr<Cdcl> own_;
+  Cdcl* solver_ = nullptr;
+};
+thread_local std::unique_ptr<Cdcl> SolverLease::kept_;
+thread_local bool SolverLease::busy_ = false;
 
 }  // namespace
 
@@ -141,7 +164,7 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
     for (int unit = 0; unit < kSide; ++unit) {
       std::uint64_t seen = 0;
       for (int k = 0; k < kSide; ++k) seen |= std::uint64_t{1} << (SymbolIndex(grid[UnitCellIndex(kind, unit, k)]) - 1);
-      if (seen != kAll) return false;
+      if (seen != kAllMembers) return false;
     }
   }
   return true;
@@ -158,8 +181,9 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     if (verdict != Verdict::Several) outcome.second = Cells{};
     return outcome;
   };
-  auto checked = [&](const Cells& grid, const char* which) {
-    if (!IsSolution(givens, grid)) throw std::logic_error(std::string("the solver found a ") + which + " grid that is not a solution");
+  // Messages of faults of the solver itself, which the command line shows.
+  auto checked = [&](const Cells& grid) {
+    if (!IsSolution(givens, grid)) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
     return grid;
   };
   if (!FindConflicts(givens).empty()) return decided(Verdict::None);
@@ -170,17 +194,18 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case SinglesResult::Contradiction: return decided(Verdict::None);
     case SinglesResult::Solved: {
       for (int i = 0; i < kCellCount; ++i) outcome.solution[i] = IndexSymbolChar(singles.placed[i]);
-      outcome.solution = checked(outcome.solution, "first");
+      outcome.solution = checked(outcome.solution);
       return decided(Verdict::One);
     }
     case SinglesResult::Stuck: break;
   }
 
-  Cdcl& solver = ThreadSolver();
+  const SolverLease lease;
+  Cdcl& solver = *lease;
   solver.Reset(&limits, &outcome.stats, start);
   if (!solver.SetStart(singles)) return decided(Verdict::None);
   if (solver.AllFixed()) {
-    outcome.solution = checked(solver.Model(), "first");
+    outcome.solution = checked(solver.Model());
     return decided(Verdict::One);
   }
   switch (solver.Solve()) {
@@ -188,9 +213,9 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
     case Cdcl::Result::Sat: break;
   }
-  outcome.solution = checked(solver.Model(), "first");
+  outcome.solution = checked(solver.Model());
   if (const std::optional<Cells> swapped = SwapNeighbour(givens, outcome.solution)) {
-    outcome.second = checked(*swapped, "second");
+    outcome.second = checked(*swapped);
     return decided(Verdict::Several);
   }
   if (!solver.Block(outcome.solution)) return decided(Verdict::One);
@@ -199,8 +224,8 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
     case Cdcl::Result::Sat: break;
   }
-  outcome.second = checked(solver.Model(), "second");
-  if (outcome.second == outcome.solution) throw std::logic_error("the solver found the same solution twice");
+  outcome.second = checked(solver.Model());
+  if (outcome.second == outcome.solution) throw std::logic_error("le solveur a trouvé deux fois la même solution");
   return decided(Verdict::Several);
 }
 

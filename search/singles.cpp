@@ -6,95 +6,64 @@
 namespace mosalix::search {
 namespace {
 
-// unitCells[k][u][i]: cell index of the i-th cell of unit u of kind k (row,
-// column, box).
+// The units of each cell and its position in each; the cell at each position
+// of each unit. Kinds: 0 row, 1 column, 2 box.
 struct UnitTable {
-  std::int16_t cells[3][kSide][kSide];
-  constexpr UnitTable() : cells{} {
-    for (int u = 0; u < kSide; ++u) {
-      for (int i = 0; i < kSide; ++i) {
-        cells[0][u][i] = static_cast<std::int16_t>(u * kSide + i);
-        cells[1][u][i] = static_cast<std::int16_t>(i * kSide + u);
-        cells[2][u][i] = static_cast<std::int16_t>(CellOfBoxPosition(u, i) - 1);
+  std::int16_t cells[3][kSide][kSide];  // [kind][unit][position]: cell index
+  std::uint8_t unit[kCellCount][3];     // [cell][kind]: its unit
+  std::uint8_t position[kCellCount][3];  // [cell][kind]: its position in that unit
+  constexpr UnitTable() : cells{}, unit{}, position{} {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      const int r = cell / kSide, c = cell % kSide;
+      const int units[3] = {r, c, BoxOf(r, c)};
+      const int positions[3] = {c, r, PositionInBox(r, c)};
+      for (int k = 0; k < 3; ++k) {
+        unit[cell][k] = static_cast<std::uint8_t>(units[k]);
+        position[cell][k] = static_cast<std::uint8_t>(positions[k]);
+        cells[k][units[k]][positions[k]] = static_cast<std::int16_t>(cell);
       }
     }
   }
 };
 constexpr UnitTable kUnits{};
 
+// Candidates are kept twice: per cell, the symbols it may still take, and
+// per unit and symbol, the positions that may still take it. A cell down to
+// one symbol is a naked single; a symbol down to one position of a unit, a
+// hidden single. Placements wait in a queue until their symbol has been
+// taken from the cell's peers.
 class Placer {
  public:
-  explicit Placer(SinglesGrid& grid) : g_(grid) {}
+  explicit Placer(SinglesGrid& grid) : g_(grid) {
+    for (auto& kind : where_) {
+      for (auto& unit : kind) unit.fill(kAllMembers);
+    }
+  }
 
   // Queues symbol s for cell i; false when the cell cannot take it.
   bool Queue(int i, int s) {
-    if ((g_.candidates[i] >> s & 1) == 0) return false;
     if (g_.placed[i] >= 0) return g_.placed[i] == s;
+    if ((g_.candidates[i] >> s & 1) == 0) return false;
     g_.placed[i] = static_cast<std::int8_t>(s);
-    g_.candidates[i] = Bit(s);
-    MarkDirty(i);
     --g_.open;
     queue_[tail_++] = static_cast<std::int16_t>(i);
     return true;
   }
 
-  // Takes each queued placement's symbol from the cell's peers; false on a
-  // peer left without a candidate.
+  // Makes the queued placements: the cell loses its other candidates and
+  // its peers the symbol. False on a contradiction.
   bool Drain() {
     while (head_ < tail_) {
       const int i = queue_[head_++];
       const int s = g_.placed[i];
-      const Mask bit = Bit(s);
-      const int r = i / kSide, c = i % kSide;
-      const std::int16_t* units[3] = {kUnits.cells[0][r], kUnits.cells[1][c], kUnits.cells[2][BoxOf(r, c)]};
-      for (const std::int16_t* unit : units) {
-        for (int k = 0; k < kSide; ++k) {
-          const int j = unit[k];
-          if (j == i || (g_.candidates[j] & bit) == 0) continue;
-          const Mask left = g_.candidates[j] &= ~bit;
-          MarkDirty(j);
-          if (left == 0) return false;
-          if (SingleBit(left) && !Queue(j, LowestBit(left))) return false;
-        }
+      for (Mask others = g_.candidates[i] & ~Bit(s); others != 0; others = WithoutLowest(others)) {
+        if (!Remove(i, LowestBit(others))) return false;
       }
-    }
-    return true;
-  }
-
-  // Hidden singles in the units that changed since they were last looked
-  // at; queues what it finds. False on a unit where some missing symbol has
-  // no cell left.
-  bool HiddenSingles(bool& found) {
-    for (int kind = 0; kind < 3; ++kind) {
-      Mask units = dirty_[kind];
-      dirty_[kind] = 0;
-      for (; units != 0; units = WithoutLowest(units)) {
-        const int u = LowestBit(units);
-        const std::int16_t* unit = kUnits.cells[kind][u];
-        Mask once = 0, twice = 0, done = 0;
-        for (int k = 0; k < kSide; ++k) {
-          const int j = unit[k];
-          const Mask m = g_.candidates[j];
-          if (g_.placed[j] >= 0) {
-            done |= m;
-            continue;
-          }
-          twice |= once & m;
-          once |= m;
-        }
-        if ((once | done) != kAllMembers) return false;
-        Mask single = once & ~twice & ~done;
-        while (single != 0) {
-          const int s = LowestBit(single);
-          single = WithoutLowest(single);
-          for (int k = 0; k < kSide; ++k) {
-            const int j = unit[k];
-            if (g_.placed[j] < 0 && (g_.candidates[j] >> s & 1) != 0) {
-              if (!Queue(j, s)) return false;
-              found = true;
-              break;
-            }
-          }
+      for (int k = 0; k < 3; ++k) {
+        const int u = kUnits.unit[i][k];
+        Mask peers = where_[k][u][s] & ~Bit(kUnits.position[i][k]);
+        for (; peers != 0; peers = WithoutLowest(peers)) {
+          if (!Remove(kUnits.cells[k][u][LowestBit(peers)], s)) return false;
         }
       }
     }
@@ -102,15 +71,23 @@ class Placer {
   }
 
  private:
-  void MarkDirty(int j) {
-    const int r = j / kSide, c = j % kSide;
-    dirty_[0] |= Bit(r);
-    dirty_[1] |= Bit(c);
-    dirty_[2] |= Bit(BoxOf(r, c));
+  // Symbol s can no longer go into cell j. False on a contradiction: the
+  // cell without candidates, or a unit without a place for s.
+  bool Remove(int j, int s) {
+    if ((g_.candidates[j] >> s & 1) == 0) return true;
+    const Mask left = g_.candidates[j] &= ~Bit(s);
+    for (int k = 0; k < 3; ++k) {
+      const int u = kUnits.unit[j][k];
+      const Mask places = where_[k][u][s] &= ~Bit(kUnits.position[j][k]);
+      if (places == 0) return false;
+      if (SingleBit(places) && !Queue(kUnits.cells[k][u][LowestBit(places)], s)) return false;
+    }
+    if (left == 0) return false;
+    return !SingleBit(left) || Queue(j, LowestBit(left));
   }
 
   SinglesGrid& g_;
-  Mask dirty_[3] = {kAllMembers, kAllMembers, kAllMembers};  // units to look at again, per kind
+  std::array<std::array<std::array<Mask, kSymbolCount>, kSide>, 3> where_;  // [kind][unit][symbol]: positions
   std::int16_t queue_[kCellCount];
   int head_ = 0, tail_ = 0;
 };
@@ -126,13 +103,8 @@ SinglesResult PlaceSingles(const Cells& givens, SinglesGrid& grid) {
     if (givens[static_cast<std::size_t>(i)] == '\0') continue;
     if (!placer.Queue(i, SymbolIndex(givens[static_cast<std::size_t>(i)]) - 1)) return SinglesResult::Contradiction;
   }
-  for (;;) {
-    if (!placer.Drain()) return SinglesResult::Contradiction;
-    if (grid.open == 0) return SinglesResult::Solved;
-    bool found = false;
-    if (!placer.HiddenSingles(found)) return SinglesResult::Contradiction;
-    if (!found) return SinglesResult::Stuck;
-  }
+  if (!placer.Drain()) return SinglesResult::Contradiction;
+  return grid.open == 0 ? SinglesResult::Solved : SinglesResult::Stuck;
 }
 
 }  // namespace mosalix::search

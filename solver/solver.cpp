@@ -38,9 +38,10 @@ constexpr HiddenPass kBoxPass{UnitKind::Box, palette::kBoxNoCandidate, palette::
 
 class Run {
  public:
-  explicit Run(GridAccess& grid) : grid_(grid) {}
+  explicit Run(GridAccess& grid) : grid_(grid), replacements_(grid.Replacements()) {}
 
-  // The cycles; returns when a cycle placed nothing or a visit met a stop.
+  // The cycles; returns when a cycle placed nothing, a visit met a stop, or
+  // the grid was replaced while events were handled.
   void Cycles() {
     do {
       stable_ = true;
@@ -54,19 +55,28 @@ class Run {
  private:
   enum class Visit { Stop, Filled, Empty };
 
+  // A grid replaced by a handler that ran during events ("init", a file
+  // opened) is not the one the tables and the decisions were made on.
+  bool GridReplaced() const { return grid_.Replacements() != replacements_; }
+
   Visit VisitCell(int n) {
     grid_.ProcessPendingEvents();
-    if (StopRequested) return Visit::Stop;
+    if (StopRequested || GridReplaced()) return Visit::Stop;
     return grid_.ReadCellText(n) == '\0' ? Visit::Empty : Visit::Filled;
   }
 
-  void Place(int n, char symbol, Rgb colour) {
+  // Returns false when the grid was replaced during the placement's events:
+  // the run ends there, without the pause and without the placements its
+  // pass still had in hand.
+  bool Place(int n, char symbol, Rgb colour) {
     grid_.WriteCellText(n, symbol);
     grid_.PaintCell(n, colour);
     stable_ = false;
     BlankPlaced(RowOf(n), ColumnOf(n), symbol);
     grid_.ProcessPendingEvents();
+    if (GridReplaced()) return false;
     grid_.Pause(kPlacementPauseMs);
+    return true;
   }
 
   bool MainPass() {
@@ -84,7 +94,7 @@ class Run {
           default: break;
         }
       }
-      if (cand.size() == 1 && grid_.ReadSwitch(Switch::T1)) Place(n, cand[0], palette::kMainPlaced);
+      if (cand.size() == 1 && grid_.ReadSwitch(Switch::T1) && !Place(n, cand[0], palette::kMainPlaced)) return false;
     }
     return true;
   }
@@ -107,14 +117,16 @@ class Run {
         }
       }
       for (int s = 0; s < kSymbolCount; ++s) {
-        if (symbolCount[s] == 1) Place(UnitCell(pass.kind, unit, symbolPos[s]), IndexSymbolChar(s), pass.placed);
+        if (symbolCount[s] == 1 && !Place(UnitCell(pass.kind, unit, symbolPos[s]), IndexSymbolChar(s), pass.placed))
+          return false;
       }
     }
     return true;
   }
 
   GridAccess& grid_;
-  bool stable_ = true;  // no placement yet in the current cycle
+  const long replacements_;  // the grid's replacement count when the run began
+  bool stable_ = true;       // no placement yet in the current cycle
 };
 
 }  // namespace

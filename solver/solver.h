@@ -31,6 +31,9 @@ inline constexpr int kPlacementPauseMs = 500;
 // One whole solution run on `grid`. Disables "Solution", clears StopRequested,
 // rebuilds the free tables, runs the cycles, and enables "Solution" again on
 // every way out; an exception from the grid goes on to the caller after that.
+// A stop request ends it at the next cell visit; a replacement of the grid
+// (GridAccess::Replacements) ends it right after the event handling that
+// saw it, before it writes or paints anything more.
 void SolutionRun(GridAccess& grid);
 
 }  // namespace mosalix

@@ -15,3 +15,8 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation)
+# The desktop files' validators, the manual pages' checkers, bash-completion
+# for the completion's test, and what CPack needs to make the Debian package
+# (dpkg-shlibdeps, file) and lintian to check it.
+DESKTOP_TEST_PACKAGES=(desktop-file-utils appstream libxml2-utils shared-mime-info mandoc groff-base
+                       bash-completion dpkg-dev file lintian)

@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "Application.h"
 #include "BackgroundPicture.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -50,6 +53,7 @@ static void RegisterResources() { Q_INIT_RESOURCE(mosalix); }
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   RegisterResources();
   Form3 = this;
+  qtlayer::SetBoxOwner(this);
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Mosalix v1.8"));
   setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));

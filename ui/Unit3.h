@@ -8,7 +8,9 @@
 #include <array>
 #include <functional>
 
-#include "QtLayer.h"
+#include "CellEdit.h"
+#include "ClientArea.h"
+#include "Dialogs.h"
 #include "geometry.h"
 #include "grid_access.h"
 
@@ -61,6 +63,14 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void EditKeyPress(QObject* Sender, QChar& Key);
   void Couleur1Click(QObject* Sender);
 
+  // "Ouvrir" once a name is chosen: reads and checks the file, then clears
+  // the grid and fills the cells from it; a file that cannot be used is
+  // reported in a box and leaves the grid as it was. True when loaded.
+  bool OpenGridFile(QObject* Sender, const QString& name);
+  // The grid file named on the command line: the grid starts empty, the file
+  // is opened as by "Ouvrir", and the open dialog then offers its name.
+  void OpenAtStart(const QString& name);
+
   // Cell n (1..1296) found by composing its name "Edit" + n.
   qtlayer::CellEdit* FindCell(int n) const;
   // Cell n through the direct index.
@@ -76,6 +86,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void SetSolutionEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
   void Pause(int ms) override;
+  // Counted by init1Click, which "Ouvrir" also runs before it fills the cells.
+  long Replacements() const override { return replacements_; }
 
   // Length of the pause after each placement; tests and benchmarks shorten it.
   int pauseMs = -1;  // < 0: the duration the run asks for
@@ -96,6 +108,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused
   bool running_ = false;      // a solution run is in progress
   bool closePending_ = false; // the window was asked to close during the run
+  long replacements_ = 0;     // init1Click calls: clearings of the whole grid
 };
 
 // The one main window of the process.

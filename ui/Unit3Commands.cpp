@@ -1,10 +1,13 @@
 // Cell entry, hints and the stop key; the menu commands; open and save.
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QColor>
 
 #include <string>
 
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
 #include "free_tables.h"
@@ -79,6 +82,9 @@ void TForm3::FormKeyPress(QObject*, QChar& Key) {
 // ---- Menu commands ----
 
 void TForm3::init1Click(QObject*) {
+  // A solution run in progress sees the new count and ends before it writes
+  // into the cleared (or newly opened) grid.
+  ++replacements_;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellEdit* cell = Cell(n);
     cell->clear();
@@ -113,17 +119,31 @@ void TForm3::Couleur1Click(QObject*) {
 void TForm3::Ouvrir1Click(QObject* Sender) {
   OpenDialog1->Filter = QString::fromUtf8(kGridFileFilter);
   if (!OpenDialog1->Execute()) return;
+  OpenGridFile(Sender, OpenDialog1->FileName);
+}
+
+bool TForm3::OpenGridFile(QObject* Sender, const QString& name) {
   // The file is read and checked in full before the grid is cleared, so a
-  // file that cannot be used leaves the grid as it was.
+  // file that cannot be used leaves the grid as it was. Regular files only:
+  // a pipe or a device could hold the window for as long as it sends nothing.
   mosalix::gridfile::GridTexts texts{};
   const mosalix::gridfile::LoadResult result =
-      mosalix::gridfile::ReadGridFile(LocalPath(OpenDialog1->FileName), texts);
+      mosalix::gridfile::ReadGridFile(LocalPath(name), texts, mosalix::gridfile::FileKinds::RegularOnly);
   if (result.status != mosalix::gridfile::LoadStatus::Complete) {
     qtlayer::ShowError(QString::fromStdString(result.message));
-    return;
+    return false;
   }
   init1Click(Sender);
   mosalix::gridfile::FillCells(texts, *this);
+  return true;
+}
+
+void TForm3::OpenAtStart(const QString& name) {
+  // A relative name is taken from the folder the program was started in;
+  // the open dialog shows the full path, as after a choice of its own.
+  OpenDialog1->FileName = QFileInfo(name).absoluteFilePath();
+  init1Click(nullptr);
+  OpenGridFile(nullptr, OpenDialog1->FileName);
 }
 
 void TForm3::Enregistrer1Click(QObject*) {

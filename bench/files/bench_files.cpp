@@ -1,9 +1,16 @@
 // Prints:
-// - the peak memory growth and time of loading a 1 GiB file without a line
-//   end (made sparse in the temporary folder, removed afterwards);
+// - the time, bytes read and peak memory growth of loading sparse files of
+//   1 and 4 GiB without a line end (refused once 1 MiB is read);
 // - 10,000 store/load round trips of random grids: failures, time, memory;
-// - the median wall time of 20 whole `sdk36 run singles-685.sdk` processes.
+// - the median wall time of 20 whole `sdk36 run singles-685.sdk` processes;
+// - saves killed part-way: 200 `sdk36 run small-10.sdk -o out.sdk` processes
+//   killed with SIGKILL at a random moment of their life, and what they left
+//   in the folder (hidden temporary files, a target that is neither the old
+//   file nor the new one).
+// Options: --sdk36 PATH runs that sdk36 instead of the one built here (to
+// compare with an older build); --round-trips N (0: none); --kills N.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,7 +19,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,11 +48,22 @@ long PeakRssKb() {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void HugeLoad(const fs::path& dir) {
+// Bytes this process has read so far (read(2) and the like), from /proc.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+void HugeLoad(const fs::path& dir, int gib) {
   const fs::path path = dir / "huge.sdk";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const std::string row = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const off_t size = off_t{1} << 30;
+  const off_t size = off_t{gib} << 30;
   if (fd < 0 || write(fd, row.data(), row.size()) != static_cast<ssize_t>(row.size()) || ftruncate(fd, size) != 0) {
     std::printf("huge load: cannot make %s\n", path.c_str());
     return;
@@ -49,15 +71,18 @@ void HugeLoad(const fs::path& dir) {
   close(fd);
   MemoryGrid grid;
   const long before = PeakRssKb();
+  const long long readBefore = BytesRead();
   const auto start = Clock::now();
   const gridfile::LoadResult result = gridfile::Load(path.string(), grid);
   const double ms = Ms(Clock::now() - start);
+  const long long read = BytesRead() - readBefore;
   const long after = PeakRssKb();
   fs::remove(path);
-  std::printf("huge load: 1 GiB, one line without end: status %d, %d cells set, %.0f ms (%.2f GiB/s), "
+  std::printf("huge load: %d GiB, one line without end: status %d (%s), %d cells set, %.2f ms, %lld bytes read, "
               "peak RSS %ld KiB -> %ld KiB (growth %ld KiB)\n",
-              static_cast<int>(result.status), kCellCount - grid.EmptyCells(), ms, 1000.0 / ms, before, after,
-              after - before);
+              gib, static_cast<int>(result.status),
+              result.status == gridfile::LoadStatus::TooLarge ? "too large" : "not refused",
+              kCellCount - grid.EmptyCells(), ms, read, before, after, after - before);
 }
 
 void RoundTrips(const fs::path& dir, int count) {
@@ -86,48 +111,136 @@ void RoundTrips(const fs::path& dir, int count) {
               count, failures, ms, ms / count, before, after);
 }
 
-void Sdk36Runs(int count) {
-#ifdef SDK36_PATH
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+pid_t Spawn(const std::string& program, std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned ? pid : -1;
+}
+
+void Sdk36Runs(const std::string& sdk36, int count) {
   const std::string grid = std::string(GRIDS_DIR) + "/singles-685.sdk";
-  if (!fs::exists(grid)) {
-    std::printf("sdk36: no %s\n", grid.c_str());
+  if (sdk36.empty() || !fs::exists(grid)) {
+    std::printf("sdk36: not built, or no %s\n", grid.c_str());
     return;
   }
   std::vector<double> times;
   int failures = 0;
   for (int i = 0; i < count; ++i) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string program = SDK36_PATH, run = "run", file = grid;
-    char* argv[] = {program.data(), run.data(), file.data(), nullptr};
-    pid_t pid = 0;
     int status = 0;
     const auto start = Clock::now();
-    const bool spawned = posix_spawn(&pid, SDK36_PATH, &actions, nullptr, argv, environ) == 0;
-    if (spawned) waitpid(pid, &status, 0);
+    const pid_t pid = Spawn(sdk36, {"run", grid});
+    if (pid > 0) waitpid(pid, &status, 0);
     times.push_back(Ms(Clock::now() - start));
-    posix_spawn_file_actions_destroy(&actions);
-    failures += !spawned || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    failures += pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
   std::sort(times.begin(), times.end());
   std::printf("sdk36 run singles-685.sdk: %d processes, %d failures, median %.1f ms, min %.1f ms, max %.1f ms\n",
               count, failures, times[times.size() / 2], times.front(), times.back());
-#else
-  (void)count;
-  std::printf("sdk36: not built\n");
-#endif
+}
+
+// Saves over an existing file killed with SIGKILL at a moment drawn
+// uniformly over a whole process's life (its median, measured first).
+void KilledSaves(const std::string& sdk36, const fs::path& dir, int count) {
+  const std::string grid = std::string(GRIDS_DIR) + "/small-10.sdk";
+  const std::string solution = ReadAll(std::string(GRIDS_DIR) + "/small-10.solution.sdk");
+  if (sdk36.empty() || solution.empty()) {
+    std::printf("killed saves: no sdk36 or no sample grid\n");
+    return;
+  }
+  const fs::path folder = dir / "kills";
+  fs::create_directory(folder);
+  const fs::path out = folder / "out.sdk";
+  const std::string old(1368, 'o');
+
+  std::vector<double> lives;
+  for (int i = 0; i < 20; ++i) {
+    std::ofstream(out, std::ios::binary) << old;
+    int status = 0;
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(sdk36, {"run", grid, "-o", out.string()});
+    if (pid > 0) waitpid(pid, &status, 0);
+    lives.push_back(Ms(Clock::now() - start));
+  }
+  std::sort(lives.begin(), lives.end());
+  const double life = lives[lives.size() / 2];
+
+  std::mt19937 random(12);
+  std::uniform_real_distribution<double> moment(0.0, life);
+  int killed = 0, leftovers = 0, oldKept = 0, newWritten = 0, other = 0;
+  for (int i = 0; i < count; ++i) {
+    std::ofstream(out, std::ios::binary) << old;
+    const pid_t pid = Spawn(sdk36, {"run", grid, "-o", out.string()});
+    if (pid <= 0) continue;
+    usleep(static_cast<useconds_t>(moment(random) * 1000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    killed += WIFSIGNALED(status);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().rfind(".mosalix-", 0) == 0) {
+        ++leftovers;
+        fs::remove(entry.path());
+      }
+    }
+    const std::string now = ReadAll(out);
+    if (now == old) {
+      ++oldKept;
+    } else if (now == solution) {
+      ++newWritten;
+    } else {
+      ++other;
+    }
+  }
+  fs::remove_all(folder);
+  std::printf("killed saves: %s, %d processes (median life %.1f ms), %d died by the kill; hidden files left: %d; "
+              "target old %d, new %d, other %d\n",
+              sdk36.c_str(), count, life, killed, leftovers, oldKept, newWritten, other);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+#ifdef SDK36_PATH
+  std::string sdk36 = SDK36_PATH;
+#else
+  std::string sdk36;
+#endif
+  int kills = 200;
+  int roundTrips = 10000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sdk36") == 0 && i + 1 < argc) {
+      sdk36 = argv[++i];
+    } else if (std::strcmp(argv[i], "--kills") == 0 && i + 1 < argc) {
+      kills = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--round-trips") == 0 && i + 1 < argc) {
+      roundTrips = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: bench_files [--sdk36 PATH] [--round-trips N] [--kills N]\n");
+      return 2;
+    }
+  }
   std::string pattern = (fs::temp_directory_path() / "bench-files-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path dir = pattern;
-  HugeLoad(dir);
-  RoundTrips(dir, 10000);
-  Sdk36Runs(20);
+  HugeLoad(dir, 1);
+  HugeLoad(dir, 4);
+  if (roundTrips > 0) RoundTrips(dir, roundTrips);
+  Sdk36Runs(sdk36, 20);
+  KilledSaves(sdk36, dir, kills);
   fs::remove_all(dir);
   return 0;
 }

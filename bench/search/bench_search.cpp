@@ -174,7 +174,25 @@ struct Reference {
   bool agree = true, noneSlower = true;
 };
 
+// The peak resident memory of `command`, in KiB, as wait4 reports it. The
+// command is started from a fresh copy of this program: a child started by a
+// large process inherits that process's peak as its own starting figure.
+long PeakRssKiB(const std::vector<std::string>& command) {
+  std::vector<std::string> helper{"/proc/self/exe", "--peak-rss-of"};
+  helper.insert(helper.end(), command.begin(), command.end());
+  const std::string out = (fs::temp_directory_path() / ("bench-search-rss-" + std::to_string(getpid()))).string();
+  Spawn(helper, out);
+  const long kib = std::atol(ReadAll(out).c_str());
+  std::remove(out.c_str());
+  return kib;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--peak-rss-of") {
+    const Spawned run = Spawn(std::vector<std::string>(argv + 2, argv + argc), "");
+    std::printf("%ld\n", run.maxRssKiB);
+    return 0;
+  }
   fs::path grids = MOSALIX_BENCH_GRID_DIR;
   double cadicalLimit = 60;
   double ourLimit = 0;
@@ -278,7 +296,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     long rssKiB = 0;
-    if (rss) rssKiB = Spawn({sdk36, "solve", file.string()}, "").maxRssKiB;
+    if (rss) rssKiB = PeakRssKiB({sdk36, "solve", file.string()});
     worstRss = std::max(worstRss, rssKiB);
     std::printf(" | %8ld\n", rssKiB);
     std::fflush(stdout);

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
 #include "Unit3.h"
 
 extern char** environ;

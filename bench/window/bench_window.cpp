@@ -8,6 +8,8 @@
 //   (FindCell) instead of through the window's direct index;
 // - the parts of one event: the rebuild of the tables from the 1296 cells,
 //   and the same rebuild on a grid held in memory;
+// - pastes of 2 characters, 1 MiB and 4 MiB into a cell, each refused with
+//   one beep;
 // - a whole solution run of a grid file in the window, the pause after each
 //   placement set to 0: total time, placements, time per placement, visits.
 //
@@ -15,6 +17,7 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise
 // (QT_QPA_PLATFORM=xcb under xvfb-run for a real X server).
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -29,7 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Unit3.h"
 #include "free_tables.h"
 #include "geometry.h"
@@ -317,6 +324,36 @@ void HandlerFigures(const char* title, int events, int namedEvents) {
            Measure(targets, namedEvents, [](const Target& t) { (void)form->FindCell(t.n); }));
 }
 
+// Pastes of texts of several characters into empty cells, each refused with
+// one beep: the time must not grow with the text's length.
+void PasteFigures(int events) {
+  const std::vector<Target> targets = EmptyCellsWithCandidate();
+  if (targets.empty()) return;
+  PrintHeader("Paste refused, Shift+Insert through QApplication::sendEvent into an empty cell");
+  const QString line = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  struct Size {
+    const char* what;
+    qsizetype characters;
+  };
+  for (const Size& size : {Size{"2 symbols", 2}, Size{"1 MiB of lines of symbols", 1 << 20},
+                           Size{"4 MiB of lines of symbols", 4 << 20}}) {
+    QString text = line.repeated(size.characters / line.size() + 1);
+    text.truncate(size.characters);
+    QGuiApplication::clipboard()->setText(text);
+    int pastes = 0, beeps = 0, changed = 0;
+    const Stats stats = Measure(targets, std::min(events, 200), [&](const Target& t) {
+      const int before = qtlayer::BeepCount();
+      QKeyEvent paste(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
+      QApplication::sendEvent(form->Cell(t.n), &paste);
+      beeps += qtlayer::BeepCount() - before;
+      ++pastes;
+    }, [&](const Target& t) { changed += form->ReadCellText(t.n) != '\0'; });
+    PrintRow(size.what, stats);
+    Check(beeps == pastes, "a refused paste did not beep exactly once");
+    Check(changed == 0, "a refused paste changed its cell");
+  }
+}
+
 // Loads `path` through "Ouvrir", the dialog answered by the bench.
 bool Open(const std::string& path) {
   qtlayer::FileDialog::scriptHook = [&](qtlayer::FileDialog& dialog) {
@@ -437,6 +474,7 @@ int main(int argc, char** argv) {
   } else {
     Check(false, "the grid file did not load");
   }
+  PasteFigures(events);
   RunFigures(grid, solution, runs);
 
   delete form;

@@ -1,18 +1,27 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gridfile.h"
@@ -297,6 +306,190 @@ TEST_F(TempDir, FolderOpensButCannotBeRead) {
   EXPECT_EQ(grid.ToText(), before);
 }
 
+// --- Bounded reading ---
+
+// Bytes this process has read so far (read(2) and the like), from /proc.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+struct SizeCase {
+  const char* label;
+  std::string start;     // the file's first bytes
+  long long size;        // the file's size: the rest is a hole, read as zero bytes
+  LoadStatus status;
+  Rows rows;             // Complete: the grid it gives
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.label; }
+
+std::vector<SizeCase> SizeCases() {
+  const Rows rows = SampleRows();
+  const long long bound = static_cast<long long>(kMaxGridFileBytes);
+  const std::string firstRow = rows[0];
+  return {
+      // Zero bytes after column 36 are never looked at, so only the bound stops this.
+      {"FourGiBWithoutALineEnd", firstRow, 4LL << 30, LoadStatus::TooLarge, {}},
+      {"OneByteOverTheBound", firstRow, bound + 1, LoadStatus::TooLarge, {}},
+      {"ExactlyTheBound", firstRow, bound, LoadStatus::Complete, Rows{firstRow}},
+      // Content after the 36th line is never read, however much follows.
+      {"GridThenFourGiB", Join(rows, "\r\n"), 4LL << 30, LoadStatus::Complete, rows},
+      {"LastLineEndsAtTheBound", Join(Rows(rows.begin(), rows.begin() + 35), "\n") + rows[35] +
+           std::string(static_cast<std::size_t>(bound) - 36 * 37, ' ') + "\n", 0, LoadStatus::Complete, rows},
+  };
+}
+
+class SizeTest : public TempDir, public testing::WithParamInterface<SizeCase> {};
+
+// Sparse files made with truncate: the refusal reads no more than the bound
+// and one buffer, whatever the size.
+TEST_P(SizeTest, ReadsNoMoreThanTheBound) {
+  const SizeCase& c = GetParam();
+  const std::string path = Write("big.sdk", c.start);
+  if (c.size > 0) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << path;
+  }
+  GridTexts texts;
+  const long long before = BytesRead();
+  const LoadResult result = ReadGridFile(path, texts);
+  const long long read = BytesRead() - before;
+  ASSERT_EQ(result.status, c.status) << result.message;
+  EXPECT_LE(read, static_cast<long long>(kMaxGridFileBytes) + (1 << 16));
+  if (c.status == LoadStatus::TooLarge) {
+    EXPECT_EQ(result.message, "Le fichier « " + path + " » est trop grand pour être une grille : ses 36 lignes ne "
+                              "sont pas finies après 1 Mio.");
+  } else {
+    EXPECT_EQ(texts, TextsOf(c.rows));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SizeTest, testing::ValuesIn(SizeCases()),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.label); });
+
+TEST_F(TempDir, TooLargeFileTouchesNoCell) {
+  const std::string path = Write("big.sdk", SampleRows()[0]);
+  ASSERT_EQ(truncate(path.c_str(), 1LL << 32), 0);
+  MemoryGrid grid = Prefilled();
+  const std::string before = grid.ToText();
+  EXPECT_EQ(Load(path, grid).status, LoadStatus::TooLarge);
+  EXPECT_EQ(grid.ToText(), before);
+}
+
+// --- Kinds of file ---
+
+// Owns a FIFO's writer and closes it when it ends, or after a while should a
+// read wait for it meanwhile: the reader then sees the end of the file and
+// the test fails instead of hanging.
+class Watchdog {
+ public:
+  Watchdog(int fd, std::chrono::seconds after)
+      : thread_([this, fd, after] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          done_.wait_for(lock, after, [this] { return finished_; });
+          if (fd >= 0) close(fd);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+struct KindCase {
+  const char* label;
+  FileKinds kinds;
+  LoadStatus status;
+  const char* says;  // refused: part of the message
+  // Makes the file in `dir`; returns its name and, for a FIFO, the writer it keeps open.
+  std::function<std::string(const fs::path& dir, int& writer)> make;
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+
+// A FIFO with a writer that sends nothing: a read would wait for it.
+std::string SilentFifo(const fs::path& dir, int& writer) {
+  const std::string path = (dir / "fifo.sdk").string();
+  mkfifo(path.c_str(), 0600);
+  writer = open(path.c_str(), O_RDWR | O_CLOEXEC);  // both ends, so the open does not wait
+  return path;
+}
+
+std::vector<KindCase> KindCases() {
+  const std::string grid = Join(SampleRows(), "\r\n");
+  return {
+      {"SilentFifoRefusedAtOnce", FileKinds::RegularOnly, LoadStatus::OpenFailed,
+       "c'est un tube nommé, pas un fichier ordinaire", SilentFifo},
+      {"DeviceRefused", FileKinds::RegularOnly, LoadStatus::OpenFailed,
+       "c'est un périphérique, pas un fichier ordinaire", [](const fs::path&, int&) { return std::string("/dev/zero"); }},
+      {"SocketRefused", FileKinds::RegularOnly, LoadStatus::OpenFailed, "c'est une socket, pas un fichier ordinaire",
+       [](const fs::path& dir, int&) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string name = (dir / "s.sdk").string();
+         std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+         return name;
+       }},
+      {"FolderRefusedBeforeReading", FileKinds::RegularOnly, LoadStatus::OpenFailed, "c'est un dossier",
+       [](const fs::path& dir, int&) {
+         fs::create_directory(dir / "f.sdk");
+         return (dir / "f.sdk").string();
+       }},
+      {"LinkToARegularFileRead", FileKinds::RegularOnly, LoadStatus::Complete, "",
+       [grid](const fs::path& dir, int&) {
+         std::ofstream(dir / "g.sdk", std::ios::binary) << grid;
+         fs::create_symlink("g.sdk", dir / "link.sdk");
+         return (dir / "link.sdk").string();
+       }},
+      // Anything readable goes for the command line; a FIFO without a
+      // writer reads as empty.
+      {"AnyReadsAFifoWithoutWriter", FileKinds::Any, LoadStatus::Complete, "",
+       [](const fs::path& dir, int&) {
+         mkfifo((dir / "fifo.sdk").c_str(), 0600);
+         return (dir / "fifo.sdk").string();
+       }},
+      {"AnyReadsADevice", FileKinds::Any, LoadStatus::Complete, "", [](const fs::path&, int&) { return std::string("/dev/null"); }},
+  };
+}
+
+class KindTest : public TempDir, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(KindTest, ReadsOrRefusesAtOnce) {
+  const KindCase& c = GetParam();
+  int writer = -1;
+  const std::string path = c.make(dir_, writer);
+  GridTexts texts;
+  LoadResult result;
+  {
+    const Watchdog watchdog(writer, std::chrono::seconds(10));
+    result = ReadGridFile(path, texts, c.kinds);
+  }
+  ASSERT_EQ(result.status, c.status) << result.message;
+  if (c.status == LoadStatus::Complete) {
+    EXPECT_EQ(texts, TextsOf(c.kinds == FileKinds::RegularOnly ? SampleRows() : Rows{}));
+  } else {
+    EXPECT_EQ(result.message, "Impossible d'ouvrir le fichier « " + path + " » : " + c.says + ".");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KindTest, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
+
 // --- Store ---
 
 MemoryGrid GridOf(const Rows& rows) { return MemoryGrid::FromText(Join(rows, "\n")); }
@@ -361,8 +554,10 @@ TEST_F(TempDir, UncreatableTargetsFailWithNothingWritten) {
   const std::string file = Write("plain.txt", "keep me");
   fs::create_directory(dir_ / "folder.sdk");
   const std::set<std::string> before = Entries();
+  // (A device such as /dev/null is written directly: see store_cases_test.cpp.)
   const std::vector<std::string> targets{(dir_ / "no-such-folder" / "g.sdk").string(), file + "/g.sdk",
-                                         (dir_ / "folder.sdk").string(), "/dev/null"};
+                                         (dir_ / "folder.sdk").string(), (dir_ / "folder.sdk/").string(),
+                                         (dir_ / "new-folder/").string()};
   for (const std::string& target : targets) {
     const StoreResult result = Store(target, GridOf(SampleRows()));
     EXPECT_EQ(result.status, StoreStatus::CreateFailed) << target;
@@ -372,7 +567,6 @@ TEST_F(TempDir, UncreatableTargetsFailWithNothingWritten) {
   EXPECT_EQ(Entries(), before);
   EXPECT_EQ(ReadAll(file), "keep me");
   EXPECT_TRUE(fs::is_empty(dir_ / "folder.sdk"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(TempDir, ReadOnlyFolderAndFileRefuseTheStore) {

@@ -213,7 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossCase{"rectangle_plain", WithoutRectangle, CnfForm::Plain},
                       CrossCase{"changed_2_pruned", [] { return LoadGrid("bench36/changed-2.sdk"); }, CnfForm::Pruned},
                       CrossCase{"rand_k45_1_pruned", [] { return LoadGrid("bench36/rand-k45-1.sdk"); }, CnfForm::Pruned},
-                      CrossCase{"no_candidate_pruned", NoCandidateGrid, CnfForm::Pruned}),
+                      CrossCase{"no_candidate_pruned", NoCandidateGrid, CnfForm::Pruned},
+                      // One given changed: grids that the singles leave open and the search decides.
+                      CrossCase{"unique_3_cell_8_to_5_pruned",
+                                [] { return Changed(LoadGrid("bench36/unique-3.sdk"), 8, '5'); }, CnfForm::Pruned},
+                      CrossCase{"unique_3_cell_78_to_5_pruned",
+                                [] { return Changed(LoadGrid("bench36/unique-3.sdk"), 78, '5'); }, CnfForm::Pruned},
+                      CrossCase{"unique_3_cell_50_to_0_pruned",
+                                [] { return Changed(LoadGrid("bench36/unique-3.sdk"), 50, '0'); }, CnfForm::Pruned},
+                      CrossCase{"rand_k55_1_cell_148_to_P_pruned",
+                                [] { return Changed(LoadGrid("bench36/rand-k55-1.sdk"), 148, 'P'); }, CnfForm::Pruned}),
     [](const ::testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

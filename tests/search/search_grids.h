@@ -68,6 +68,12 @@ inline Cells PigeonholeGrid() {
   return cells;
 }
 
+// `grid` with the given of cell n (1..1296) changed to `symbol`.
+inline Cells Changed(Cells grid, int n, char symbol) {
+  grid[static_cast<std::size_t>(n - 1)] = symbol;
+  return grid;
+}
+
 inline int Givens(const Cells& cells) {
   return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char ch) { return ch != '\0'; }));
 }

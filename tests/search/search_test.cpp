@@ -5,6 +5,7 @@
 #include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search.h"
@@ -90,6 +91,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // Hand-made grids on the formula grid.
+
+// A bench puzzle with one given changed to a symbol its units lack: the
+// singles stop and the search must decide (verdicts as cadical gives them).
+struct ChangedCase {
+  const char* label;
+  const char* grid;
+  int cell;
+  char symbol;
+  Verdict verdict;
+};
+void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.label; }
+
+class ChangedGivenTest : public ::testing::TestWithParam<ChangedCase> {};
+
+TEST_P(ChangedGivenTest, IsDecidedBySearch) {
+  const ChangedCase& c = GetParam();
+  const Cells givens = Changed(LoadGrid(c.grid), c.cell, c.symbol);
+  ASSERT_TRUE(FindConflicts(givens).empty());
+  const Outcome o = CountSolutions(givens);
+  EXPECT_EQ(o.verdict, c.verdict);
+  EXPECT_GT(o.stats.conflicts, 0u) << "decided without a search";
+  if (c.verdict != Verdict::None) {
+    EXPECT_TRUE(IsSolution(givens, o.solution));
+  }
+  if (c.verdict == Verdict::Several) {
+    EXPECT_TRUE(IsSolution(givens, o.second));
+    EXPECT_NE(o.solution, o.second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, ChangedGivenTest,
+    ::testing::Values(ChangedCase{"none", "bench36/unique-3.sdk", 8, '5', Verdict::None},
+                      ChangedCase{"one", "bench36/unique-3.sdk", 78, '5', Verdict::One},
+                      ChangedCase{"several", "bench36/unique-3.sdk", 50, '0', Verdict::Several},
+                      ChangedCase{"none_in_a_random_grid", "bench36/rand-k55-1.sdk", 148, 'P', Verdict::None}),
+    [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.label); });
 
 TEST(HandMadeGrids, AFullValidGridIsItsOwnOnlySolution) {
   const Cells full = FormulaGrid();
@@ -294,6 +332,22 @@ TEST(Limits, TheStopFlagRaisedDuringTheSearchEndsIt) {
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(o.verdict, Verdict::Undecided);
   EXPECT_GE(o.stats.seconds, 0.1);
+}
+
+// Each thread keeps its solver between calls: a call after others on this
+// thread and a first call on a new thread find the same.
+TEST(Determinism, EarlierCallsChangeNothing) {
+  const Cells givens = LoadGrid("bench36/rand-k45-1.sdk");
+  CountSolutions(LoadGrid("bench36/changed-2.sdk"));
+  const Outcome reused = CountSolutions(givens);
+  Outcome fresh;
+  std::thread([&] { fresh = CountSolutions(givens); }).join();
+  EXPECT_EQ(reused.verdict, fresh.verdict);
+  EXPECT_EQ(reused.solution, fresh.solution);
+  EXPECT_EQ(reused.second, fresh.second);
+  EXPECT_EQ(reused.stats.decisions, fresh.stats.decisions);
+  EXPECT_EQ(reused.stats.conflicts, fresh.stats.conflicts);
+  EXPECT_EQ(reused.stats.propagations, fresh.stats.propagations);
 }
 
 TEST(Determinism, TwoRunsGiveTheSameOutcome) {

@@ -399,6 +399,8 @@ TEST_F(SolveCliTest, CheckJsonReadsBack) {
   EXPECT_EQ(json["givens"].number, 1295);
   EXPECT_EQ(json["verdict"].string, "none");
   EXPECT_EQ(json["verdict_text"].string, "aucune solution");
+  EXPECT_EQ(json["solution_found"].kind, Json::Bool);
+  EXPECT_FALSE(json["solution_found"].boolean);
   EXPECT_EQ(json["solution_run_fills_grid"].kind, Json::Bool);
   ASSERT_EQ(json["conflicts"].array.size(), 3u);
   const Json& first = json["conflicts"].array[0];
@@ -422,6 +424,7 @@ TEST_F(SolveCliTest, CheckJsonOfAUniqueGrid) {
   Json json;
   ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
   EXPECT_EQ(json["verdict"].string, "one");
+  EXPECT_TRUE(json["solution_found"].boolean);
   EXPECT_EQ(json["conflicts"].kind, Json::Array);
   EXPECT_TRUE(json["conflicts"].array.empty());
   EXPECT_TRUE(json["solution_run_fills_grid"].boolean);

@@ -73,6 +73,7 @@ inline std::string Describe(const Action& a) {
     case Action::Pause: return "Pause(" + std::to_string(a.ms) + ")";
     case Action::Enable: return "Enable";
     case Action::Disable: return "Disable";
+    case Action::Replace: return "Replace";
   }
   return "?";
 }

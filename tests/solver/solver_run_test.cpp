@@ -390,6 +390,130 @@ TEST(Stop, NextRunStartsAfresh) {
   EXPECT_EQ(grid.ToText(), LoadSampleGrid("singles-685.solution.sdk").ToText());
 }
 
+// ---- The grid replaced during a run ("init", a file opened) ---------------
+
+// Index in `log` of the events call with this ordinal among all events calls
+// of the run: `moment` picks it in `log`, the reference run of singles-685.
+std::size_t EventsOrdinal(const Log& log, Moment moment) {
+  std::vector<std::size_t> events;
+  for (std::size_t j = 0; j < log.size(); ++j)
+    if (log[j].kind == MemoryGrid::Action::ProcessEvents) events.push_back(j);
+  switch (moment) {
+    case Moment::FirstVisit: return 0;
+    case Moment::Visit1000: return 999;
+    case Moment::Events20000: return 19999;
+    case Moment::LastVisit: return events.size() - 1;
+    case Moment::FirstPlacement:
+    case Moment::PlacementWithMoreInItsUnit:
+      break;
+  }
+  for (std::size_t ordinal = 0; ordinal < events.size(); ++ordinal) {
+    const std::size_t j = events[ordinal];
+    if (!IsPlacementEvents(log, j)) continue;
+    if (moment == Moment::FirstPlacement) return ordinal;
+    // Another write right after this placement's pause: the next placement
+    // of the same unit, decided with this one.
+    if (j + 2 < log.size() && log[j + 2].kind == MemoryGrid::Action::Write) return ordinal;
+  }
+  return events.size();
+}
+
+struct ReplaceCase {
+  const char* name;
+  friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+  Moment moment;
+  const char* replacement;  // a sample grid, or "" for an empty grid ("init")
+};
+
+class ReplacedDuringEvents : public ::testing::TestWithParam<ReplaceCase> {};
+
+// Whatever the run had decided on the old grid (the next cells of its pass,
+// the rest of a unit's placements) never lands in the new one: the run ends
+// right after the events call that replaced the grid and leaves it as it was
+// put there, texts and colours.
+TEST_P(ReplacedDuringEvents, EndsTheRunBeforeItWritesAgain) {
+  const ReplaceCase& t = GetParam();
+  MemoryGrid reference = LoadSampleGrid("singles-685.sdk");
+  MemoryGrid grid = reference;
+  const Log full = RecordedRun(reference);
+  const std::size_t ordinal = EventsOrdinal(full, t.moment);
+  ASSERT_LT(ordinal, static_cast<std::size_t>(CountOf(full, MemoryGrid::Action::ProcessEvents)));
+
+  const MemoryGrid replacement = *t.replacement ? LoadSampleGrid(t.replacement) : MemoryGrid();
+  std::size_t seen = 0;
+  grid.onProcessEvents = [&] {
+    if (seen++ == ordinal) grid.Replace(replacement);
+  };
+  const Log log = RecordedRun(grid);
+
+  // The reference run up to that events call, then the replacement, then
+  // only the button enabled again.
+  Log expected;
+  std::size_t events = 0;
+  for (const Action& a : full) {
+    expected.push_back(a);
+    if (a.kind == MemoryGrid::Action::ProcessEvents && events++ == ordinal) break;
+  }
+  expected.push_back({MemoryGrid::Action::Replace, 0, 0, 0, 0});
+  expected.push_back(EnableAction());
+  EXPECT_TRUE(log == expected) << DifferenceReport(log, expected);
+  EXPECT_EQ(grid.ToText(), replacement.ToText());
+  for (int n = 1; n <= kCellCount; ++n) ASSERT_EQ(grid.Background(n), replacement.Background(n)) << n;
+  EXPECT_EQ(grid.Replacements(), 1);
+  EXPECT_FALSE(StopRequested) << "a replacement is not a stop request";
+  EXPECT_TRUE(grid.solutionEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReplacedDuringEvents,
+    ::testing::Values(ReplaceCase{"InitAtTheFirstVisit", Moment::FirstVisit, ""},
+                      ReplaceCase{"InitAtVisit1000", Moment::Visit1000, ""},
+                      ReplaceCase{"OpenAtVisit1000", Moment::Visit1000, "small-10.sdk"},
+                      ReplaceCase{"InitAtTheFirstPlacement", Moment::FirstPlacement, ""},
+                      ReplaceCase{"OpenAtTheFirstPlacement", Moment::FirstPlacement, "stalls.sdk"},
+                      ReplaceCase{"InitBetweenAUnitsPlacements", Moment::PlacementWithMoreInItsUnit, ""},
+                      ReplaceCase{"OpenBetweenAUnitsPlacements", Moment::PlacementWithMoreInItsUnit, "small-10.sdk"},
+                      ReplaceCase{"OpenAtEvents20000", Moment::Events20000, "small-10.sdk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Row 1 of the formula grid with "Z" and "0" taken out: the row pass decides
+// both after the row's scan; the grid cleared after "0" is placed gets no "Z".
+TEST(Replaced, BetweenAUnitsPlacementsTheRestIsNotPlaced) {
+  MemoryGrid grid = FormulaGrid();
+  const int z = CellNumber(1, 29), zero = CellNumber(1, 30);
+  grid.WriteCellText(z, '\0');
+  grid.WriteCellText(zero, '\0');
+  SetSwitches(grid, "00100");
+  grid.recording = true;
+  grid.onProcessEvents = [&] {
+    const std::size_t size = grid.log.size();
+    if (size >= 3 && grid.log[size - 3] == WriteOf(zero, '0')) grid.Replace(MemoryGrid());
+  };
+  const Log log = RecordedRun(grid);
+  const std::vector<Placement> expected{{zero, '0', palette::kRowPlaced, kVisitsPerPass + 2 * kSide}};
+  EXPECT_EQ(Placements(log), expected);
+  ASSERT_GE(log.size(), 5u);
+  const Log tail(log.end() - 5, log.end());
+  const Log expectedTail{WriteOf(zero, '0'), PaintOf(zero, palette::kRowPlaced), Visit(),
+                         {MemoryGrid::Action::Replace, 0, 0, 0, 0}, EnableAction()};
+  EXPECT_TRUE(tail == expectedTail) << DifferenceReport(tail, expectedTail);
+  EXPECT_EQ(grid.pauses, 0);
+  EXPECT_EQ(grid.EmptyCells(), kCellCount);
+  for (int n = 1; n <= kCellCount; ++n) ASSERT_EQ(grid.Background(n), kUnpainted) << n;
+}
+
+// The run compares against the count it found at its start: a grid replaced
+// before the run (as every "init" and "Ouvrir" between runs does) is solved
+// as usual.
+TEST(Replaced, BeforeTheRunChangesNothing) {
+  MemoryGrid grid;
+  grid.Replace(LoadSampleGrid("small-10.sdk"));
+  grid.Replace(LoadSampleGrid("small-10.sdk"));
+  SolutionRun(grid);
+  EXPECT_EQ(grid.ToText(), LoadSampleGrid("small-10.solution.sdk").ToText());
+  EXPECT_EQ(grid.pauses, 10);
+}
+
 // ---- Switches flipped during a run --------------------------------------
 
 // Column 35 of the formula grid with "Z" (row 0) and "0" (row 6) taken out:

@@ -2,7 +2,8 @@
 # Drives the real mosalix program on an X server as a user would, with xdotool:
 # tooltips on resting the pointer, opening a grid file through the menu and
 # Qt's own file dialog, typing refused and accepted symbols, a solution run
-# stopped with Escape, and saving, whose files are then checked byte for byte.
+# stopped with Escape, and saving, whose files are then checked byte for byte;
+# then the program started on a grid file named on its command line.
 #
 #   e2e.sh PATH/TO/mosalix      (run under xvfb-run with a screen of at least 1100x900)
 set -euo pipefail
@@ -250,5 +251,18 @@ awk 'NR == FNR { solved[FNR] = $0; next }
      END { exit bad }' "$WORK/solved.sdk" "$WORK/stopped1.sdk" ||
   fail "a cell filled by the run does not hold its symbol"
 echo "run stopped with $left of $((HOLES - 1)) holes left"
+
+step "start $APP $WORK/puzzle.sdk"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+"$APP" "$WORK/puzzle.sdk" &
+APP_PID=$!
+WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mosalix v1\.8$' | head -1) || fail "no window"
+[ -n "$WID" ] || fail "no window"
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+WX=$X
+WY=$Y
+save_file "$WORK/started"
+cmp "$WORK/started.sdk" "$WORK/puzzle.sdk" || fail "the window did not start on the grid named on its command line"
 
 echo "PASS"

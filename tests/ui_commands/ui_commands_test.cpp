@@ -10,17 +10,30 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
 #include "free_tables.h"
@@ -118,6 +131,45 @@ QStringList RenderedLines(const QString& text) {
   return text.split('\n');
 }
 
+// Whether `text` holds a character that acts on the display instead of showing.
+bool HasControlCharacter(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+      return true;
+  }
+  return false;
+}
+
+// Owns a FIFO's writer, which sends nothing, and closes it when it ends, or
+// after a while should the window wait for it meanwhile: the read then ends
+// and the test fails instead of hanging.
+class SilentWriter {
+ public:
+  explicit SilentWriter(const QString& fifo)
+      : fd_(open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC)),  // both ends: the open does not wait
+        thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          ended_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; });
+          if (fd_ >= 0) close(fd_);
+        }) {}
+  ~SilentWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 class UiCommandsTest : public QObject {
@@ -183,6 +235,17 @@ class UiCommandsTest : public QObject {
     form->Cell(38)->SetSymbolColour(QColor(0xFF, 0x00, 0x00));
     form->Cell(500)->SetSymbolColour(QColor(0x00, 0x80, 0x00));
     Hover(2);
+  }
+  // The full grid with one cell in 31 emptied, 42 in all, each a single
+  // candidate; returns how many were emptied.
+  int LoadFullGridWithSingles() {
+    int emptied = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const bool empty = n % 31 == 7;
+      emptied += empty;
+      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
+    }
+    return emptied;
   }
   bool AllSwitches(bool t0, bool t1, bool t2, bool t3, bool t4) const {
     return form->test0->isChecked() == t0 && form->test1->isChecked() == t1 &&
@@ -305,9 +368,12 @@ class UiCommandsTest : public QObject {
     QCOMPARE(Beeps(), 1);
   }
 
-  // Pasting and input methods bring text in by other roads; none of them may
-  // put anything but a candidate into a cell. Ctrl+V types the control
-  // character 22, which the filter refuses like any other: no paste at all.
+  // Pasting, dropping and input methods bring text in by other roads; none of
+  // them may put anything but a candidate into a cell. Ctrl+V types the
+  // control character 22, which the filter refuses like any other: no paste
+  // at all. A text is one typed character only when it is one character once
+  // the white space and line ends around it are gone; anything longer is
+  // refused as a whole, with one beep.
   void otherInputIsFiltered_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("input");
@@ -321,6 +387,16 @@ class UiCommandsTest : public QObject {
     QTest::newRow("input method accented letter") << "im" << QString::fromUtf8("é") << "" << 1;
     QTest::newRow("input method non-candidate") << "im" << "0" << "" << 1;
     QTest::newRow("input method candidate") << "im" << "7" << "7" << 0;
+    QTest::newRow("Shift+Insert candidate with a line end") << "paste" << "k\r\n" << "K" << 0;
+    QTest::newRow("Shift+Insert candidate between spaces") << "paste" << "  7 " << "7" << 0;
+    QTest::newRow("Shift+Insert two candidates") << "paste" << "K7" << "" << 1;
+    QTest::newRow("Shift+Insert two lines") << "paste" << "K\n7\n" << "" << 1;
+    QTest::newRow("Shift+Insert only a line end") << "paste" << "\n" << "" << 1;
+    QTest::newRow("Shift+Insert four megabytes of candidates") << "paste" << QString(4 << 20, 'K') << "" << 1;
+    QTest::newRow("input method two candidates") << "im" << "78" << "" << 1;
+    QTest::newRow("drop candidate") << "drop" << " 7\n" << "7" << 0;
+    QTest::newRow("drop non-candidate") << "drop" << "3" << "" << 1;
+    QTest::newRow("drop a megabyte of lines") << "drop" << QString("7\n").repeated(1 << 19) << "" << 1;
   }
   void otherInputIsFiltered() {
     QFETCH(QString, road);
@@ -332,6 +408,13 @@ class UiCommandsTest : public QObject {
       QInputMethodEvent event(QString(), {});
       event.setCommitString(input);
       QApplication::sendEvent(cell, &event);
+    } else if (road == "drop") {
+      QMimeData data;
+      data.setText(input);
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &enter);
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(cell, &drop);
     } else {
       QApplication::clipboard()->setText(input);
       QCOMPARE(QApplication::clipboard()->text(), input);
@@ -422,12 +505,7 @@ class UiCommandsTest : public QObject {
     QFETCH(QString, escape);
     QFETCH(bool, stops);
     QFETCH(int, beeps);
-    int emptied = 0;
-    for (int n = 1; n <= mosalix::kCellCount; ++n) {
-      const bool empty = n % 31 == 7;
-      emptied += empty;
-      form->WriteCellText(n, empty ? '\0' : FullGridSymbol(n).toLatin1());
-    }
+    const int emptied = LoadFullGridWithSingles();
     bool sent = false;
     QWidget* focusDuringRun = nullptr;
     QTimer::singleShot(0, [&] {
@@ -504,6 +582,58 @@ class UiCommandsTest : public QObject {
     QVERIFY(checked);
     QVERIFY(form->Button1->isEnabled());
     QVERIFY(AllSwitches(true, false, true, true, true));
+  }
+
+  // "init" or a successful "Ouvrir" during a run replaces the grid under it:
+  // the run ends there and leaves the new grid exactly as the command made
+  // it. An "Ouvrir" that fails leaves the grid, and the run goes on with it.
+  void replacingTheGridEndsTheRun_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("afterAPlacement");  // else at the run's first cell visit
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("init at the first visit") << "init" << false << true;
+    QTest::newRow("init after a placement") << "init" << true << true;
+    QTest::newRow("Ouvrir at the first visit") << "open" << false << true;
+    QTest::newRow("Ouvrir after a placement") << "open" << true << true;
+    QTest::newRow("Ouvrir of an unreadable file") << "open missing" << true << false;
+  }
+  void replacingTheGridEndsTheRun() {
+    QFETCH(QString, command);
+    QFETCH(bool, afterAPlacement);
+    QFETCH(bool, ends);
+    const int emptied = LoadFullGridWithSingles();
+    // The file: one cell in three of the grid, so that the run's old tables,
+    // if it went on, would have it paint and place all over it.
+    const QString file = Path("remplace.sdk");
+    QVERIFY(WriteAll(file, GridFileBytes([](int n) { return n % 3 == 0 ? FullGridSymbol(n).toLatin1() : ' '; })));
+    auto emptyCells = [&] {
+      int count = 0;
+      for (int n = 1; n <= mosalix::kCellCount; ++n) count += form->ReadCellText(n) == '\0';
+      return count;
+    };
+    std::vector<CellLook> leftByCommand;
+    QTimer watch;  // ticks inside the run's event processing
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      if (!form->Running() || (afterAPlacement && emptyCells() == emptied)) return;
+      watch.stop();
+      if (command == "init") form->init1->trigger();
+      if (command == "open") Open(file);
+      if (command == "open missing") Open(Path("absent.sdk"));
+      leftByCommand = Snapshot(*form);
+    });
+    watch.start();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!leftByCommand.empty());
+    QVERIFY(form->Button1->isEnabled());
+    QVERIFY(!form->Running());
+    QVERIFY(!mosalix::StopRequested);
+    if (ends) {
+      QVERIFY2(Snapshot(*form) == leftByCommand, "the run wrote into the grid that replaced its own");
+    } else {
+      QCOMPARE(messages.size(), 1);  // the unreadable file, named
+      QCOMPARE(emptyCells(), 0);
+    }
   }
 
   // ---- "Couleur" ----
@@ -692,6 +822,147 @@ class UiCommandsTest : public QObject {
     for (const QString& mention : mentions)
       QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
     QVERIFY(Snapshot(*form) == before);
+  }
+
+  // ---- A grid file named on the command line ----
+
+  // The window starts on the file's grid, or, when the file is refused, on
+  // an empty grid with the message "Ouvrir" shows; either way the open dialog
+  // then offers the file's full path.
+  void openAtStart_data() {
+    QTest::addColumn<QString>("given");     // as on the command line
+    QTest::addColumn<QString>("stored");    // where the file is, in the test folder
+    QTest::addColumn<QByteArray>("content");  // empty: no such file
+    QTest::addColumn<QStringList>("mentions");  // empty: the file loads
+    QByteArray valid = GridFileBytes([](int n) { return n % 5 == 1 ? FullGridSymbol(n).toLatin1() : ' '; });
+    QByteArray invalid = valid;
+    invalid[7 * 38 + 11] = '?';  // line 8, column 12
+    QTest::newRow("full path") << "@/depart.sdk" << "depart.sdk" << valid << QStringList();
+    QTest::newRow("name relative to the working folder") << "relatif.sdk" << "relatif.sdk" << valid << QStringList();
+    QTest::newRow("accented name with spaces") << QString::fromUtf8("@/grille d'été.sdk")
+                                               << QString::fromUtf8("grille d'été.sdk") << valid << QStringList();
+    QTest::newRow("missing file") << "@/absent.sdk" << "absent.sdk" << QByteArray() << QStringList{"absent.sdk"};
+    QTest::newRow("invalid content") << "@/point.sdk" << "point.sdk" << invalid
+                                     << QStringList{"point.sdk", "?", "ligne 8", "colonne 12"};
+  }
+  void openAtStart() {
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, mentions);
+    if (!content.isEmpty()) QVERIFY(WriteAll(Path(stored), content));
+    given.replace("@", dir.path());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    form->OpenAtStart(given);
+    QVERIFY(QDir::setCurrent(previous));
+
+    if (mentions.isEmpty()) {
+      QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+    } else {
+      QCOMPARE(messages.size(), 1);
+      QVERIFY(messages[0].isError);
+      for (const QString& mention : mentions)
+        QVERIFY2(messages[0].text.contains(mention), qPrintable(messages[0].text));
+    }
+    // The diagonal sample is gone in both cases.
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      const CellEdit* cell = form->Cell(n);
+      const bool filled = mentions.isEmpty() && n % 5 == 1;
+      QVERIFY2(cell->text() == (filled ? QString(FullGridSymbol(n)) : QString()) &&
+                   cell->Background() == qtlayer::WindowBackground() && cell->SymbolColour() == QColor(0, 0, 0),
+               qPrintable(QString("cell %1: \"%2\"").arg(n).arg(cell->text())));
+    }
+
+    fileAnswers << FileAnswer{false, {}};
+    form->Ouvrir1->trigger();
+    QCOMPARE(offeredNames, QStringList{Path(stored)});
+  }
+
+  // "Ouvrir" reads regular files of grid size only: anything else is refused
+  // at once with a message, and the grid stays as it was.
+  void openRefusesAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("FIFO whose writer sends nothing") << "fifo" << QString::fromUtf8("c'est un tube nommé, pas un fichier ordinaire");
+    QTest::newRow("character device") << "device" << QString::fromUtf8("c'est un périphérique, pas un fichier ordinaire");
+    QTest::newRow("sparse 4 GiB file without a line end") << "huge" << QString::fromUtf8("est trop grand pour être une grille");
+  }
+  void openRefusesAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QString name = Path(kind + ".sdk");
+    std::unique_ptr<SilentWriter> writer;
+    if (kind == "fifo") {
+      QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+      writer = std::make_unique<SilentWriter>(name);
+      QVERIFY(writer->valid());
+    } else if (kind == "device") {
+      name = "/dev/zero";
+    } else {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+      QVERIFY(file.resize(qint64{4} << 30));
+    }
+    Decorate();
+    const auto before = Snapshot(*form);
+    Open(name);
+    writer.reset();
+    QFile::remove(Path(kind + ".sdk"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].isError);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + name + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QVERIFY(Snapshot(*form) == before);
+  }
+
+  // A name holding control characters or text-reordering marks shows them
+  // escaped in the box, as the loader shows bytes of the content.
+  void namesInMessagesAreEscaped_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("open, a terminal sequence and a line break")
+        << false << QString::fromUtf8("a\x1b[2Jb\n.sdk") << QString("a\\x1B[2Jb\\x0A.sdk");
+    QTest::newRow("open, a right-to-left override")
+        << false << QString::fromUtf8("abc\u202Ekds.sdk") << QString("abc\\xE2\\x80\\xAEkds.sdk");
+    QTest::newRow("save, a bell in a missing folder")
+        << true << QString::fromUtf8("dossier\a/grille.sdk") << QString("dossier\\x07/grille.sdk");
+  }
+  void namesInMessagesAreEscaped() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    if (save) {
+      Save(Path(name));
+      fileAnswers << FileAnswer{false, {}};
+      form->Enregistrer1->trigger();  // cancelled: only to see the remembered name
+    } else {
+      Open(Path(name));
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(QString::fromUtf8("« ") + Path(shown) + QString::fromUtf8(" »")),
+             qPrintable(messages[0].text));
+    QVERIFY2(!HasControlCharacter(messages[0].text), qPrintable(messages[0].text));
+  }
+
+  // The real box shows the escaped name as plain text.
+  void errorBoxShowsTheNameEscaped() {
+    auto hook = qtlayer::messageHook;
+    qtlayer::messageHook = nullptr;
+    QString shown;
+    WhenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+                QTest::keyClick(box, Qt::Key_Return);
+              });
+    Open(Path(QString::fromUtf8("x\x1b]0;titre\x07.sdk")));
+    qtlayer::messageHook = hook;
+    QVERIFY2(shown.contains(Path("x\\x1B]0;titre\\x07.sdk")), qPrintable(shown));
+    QVERIFY2(!HasControlCharacter(shown), qPrintable(shown));
   }
 
   // ---- "Enregistrer" ----

@@ -23,11 +23,17 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Unit3.h"
 #include "solver.h"
 #include "symbols.h"
@@ -833,49 +839,47 @@ class WindowTest : public QObject {
     QCOMPARE(count(empty, text), 0);
   }
 
+  // A pasted, dropped or composed text is one typed character when it is one
+  // character once the white space and line ends around it are gone; any
+  // other text reaches no handler and is refused with a single beep.
   void pastedDroppedAndComposedTextIsTypedThroughTheHandler_data() {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("seen");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Ctrl+V refused") << "ctrl+v"
-                                    << "refuse-control"
-                                    << "\x16"
-                                    << "";
-    QTest::newRow("Ctrl+V let through") << "ctrl+v"
-                                        << "pass"
-                                        << "\x16xY"
-                                        << "x";
-    QTest::newRow("Ctrl+V filtered") << "ctrl+v"
-                                     << "upper"
-                                     << "\x16xY"
-                                     << "X";
-    QTest::newRow("Shift+Insert") << "shift+insert"
-                                  << "upper"
-                                  << "xY"
-                                  << "X";
-    QTest::newRow("Shift+Insert all refused") << "shift+insert"
-                                              << "refuse-all"
-                                              << "xY"
-                                              << "";
-    QTest::newRow("drop") << "drop"
-                          << "upper"
-                          << "xY"
-                          << "X";
-    QTest::newRow("input method commit") << "im"
-                                         << "upper"
-                                         << "xY"
-                                         << "X";
+    QTest::addColumn<int>("beeps");  // the layer's own, the handler here never beeps
+    const QString megabyte = QString(1 << 20, QLatin1Char('7'));
+    QTest::newRow("Ctrl+V refused") << "ctrl+v" << " x\n" << "refuse-control" << "\x16" << "" << 0;
+    QTest::newRow("Ctrl+V let through") << "ctrl+v" << " x\n" << "pass" << "\x16x" << "x" << 0;
+    QTest::newRow("Ctrl+V filtered") << "ctrl+v" << " x\n" << "upper" << "\x16x" << "X" << 0;
+    QTest::newRow("Ctrl+V two characters") << "ctrl+v" << "xY" << "pass" << "\x16" << "" << 1;
+    QTest::newRow("Shift+Insert") << "shift+insert" << "\tx\r\n" << "upper" << "x" << "X" << 0;
+    QTest::newRow("Shift+Insert all refused") << "shift+insert" << "x" << "refuse-all" << "x" << "" << 0;
+    QTest::newRow("Shift+Insert two characters") << "shift+insert" << "xY" << "upper" << "" << "" << 1;
+    QTest::newRow("Shift+Insert two lines") << "shift+insert" << "x\nY\n" << "upper" << "" << "" << 1;
+    QTest::newRow("Shift+Insert white space only") << "shift+insert" << " \r\n\t" << "upper" << "" << "" << 1;
+    QTest::newRow("Shift+Insert nothing") << "shift+insert" << "" << "upper" << "" << "" << 1;
+    QTest::newRow("Shift+Insert a megabyte") << "shift+insert" << megabyte << "upper" << "" << "" << 1;
+    QTest::newRow("drop") << "drop" << "x " << "upper" << "x" << "X" << 0;
+    QTest::newRow("drop two characters") << "drop" << "xY" << "upper" << "" << "" << 1;
+    QTest::newRow("drop a megabyte") << "drop" << megabyte << "upper" << "" << "" << 1;
+    QTest::newRow("input method commit") << "im" << "x" << "upper" << "x" << "X" << 0;
+    QTest::newRow("input method two characters") << "im" << "xY" << "upper" << "" << "" << 1;
+    QTest::newRow("input method outside the 16-bit plane") << "im" << QString::fromUtf8("\xF0\x9F\x98\x80") << "pass"
+                                                           << "" << "" << 1;
   }
   void pastedDroppedAndComposedTextIsTypedThroughTheHandler() {
     QFETCH(QString, how);
+    QFETCH(QString, text);
     QFETCH(QString, answer);
     QFETCH(QString, seen);
     QFETCH(QString, after);
+    QFETCH(int, beeps);
     ShowAndActivate();
     qtlayer::CellEdit* cell = form->Cell(2);
     cell->setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("xY"));
+    QApplication::clipboard()->setText(text);
     KeyRecorder recorder;
     recorder.answer = [answer](QChar ch) {
       if (answer == "refuse-all") return QChar();
@@ -884,11 +888,12 @@ class WindowTest : public QObject {
       return ch;
     };
     recorder.Attach(cell);
+    const int beepsBefore = qtlayer::BeepCount();
     if (how == "ctrl+v") QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
     if (how == "shift+insert") QTest::keyClick(cell, Qt::Key_Insert, Qt::ShiftModifier);
     if (how == "drop") {
       QMimeData data;
-      data.setText(QStringLiteral("xY"));
+      data.setText(text);
       QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
       QApplication::sendEvent(cell, &enter);
       QVERIFY(enter.isAccepted());
@@ -901,11 +906,12 @@ class WindowTest : public QObject {
       QApplication::sendEvent(cell, &composing);
       QCOMPARE(cell->text(), QString());  // nothing shows before the commit
       QInputMethodEvent commit;
-      commit.setCommitString(QStringLiteral("xY"));
+      commit.setCommitString(text);
       QApplication::sendEvent(cell, &commit);
     }
     QCOMPARE(recorder.seen, seen);
     QCOMPARE(cell->text(), after);
+    QCOMPARE(qtlayer::BeepCount() - beepsBefore, beeps);
   }
 
   void processPendingEventsHandlesWaitingInput() {
@@ -1009,6 +1015,59 @@ class WindowTest : public QObject {
     QCOMPARE(text, QStringLiteral("Ligne 3 illisible\nsuite"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+  }
+
+  // Every box has the window as its owner, so that it cannot be left behind,
+  // minimised on its own, while the window waits for it; and it stands where
+  // a box without owner stands, in the middle of the screen.
+  void boxesAreOwnedByTheWindowAndCentredOnTheScreen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Aide") << "help";
+    QTest::newRow("Credit") << "credits";
+    QTest::newRow("error report") << "error";
+    QTest::newRow("error escaping a handler") << "exception";
+  }
+  void boxesAreOwnedByTheWindowAndCentredOnTheScreen() {
+    QFETCH(QString, how);
+    ShowAndActivate();
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    QString title, text;
+    QRect geometry;
+    {
+      const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                        [&](QWidget* shown) {
+                                          auto* box = qobject_cast<QMessageBox*>(shown);
+                                          QVERIFY(box);
+                                          parent = box->parentWidget();
+                                          transientParent = box->windowHandle()->transientParent();
+                                          title = box->windowTitle();
+                                          text = box->text();
+                                          geometry = box->geometry();
+                                          box->buttons().front()->click();
+                                        });
+      if (how == "help") form->Aide1->trigger();
+      if (how == "credits") form->Credit1->trigger();
+      if (how == "error") qtlayer::ShowError(QStringLiteral("Ligne 3 illisible"));
+      if (how == "exception") {
+        QTimer::singleShot(0, form, [] { throw std::runtime_error("Accès refusé"); });
+        QTRY_VERIFY(!title.isEmpty());
+      }
+    }
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(parent, static_cast<QWidget*>(form));
+    QCOMPARE(transientParent, form->windowHandle());
+    // The same box without an owner, for the place it takes.
+    QMessageBox alone(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    alone.setTextFormat(Qt::PlainText);
+    QRect aloneGeometry;
+    const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                      [&](QWidget* shown) {
+                                        aloneGeometry = shown->geometry();
+                                        static_cast<QDialog*>(shown)->accept();
+                                      });
+    alone.exec();
+    QCOMPARE(geometry, aloneGeometry);
   }
 
   void applicationTitleRule_data() {

@@ -1,6 +1,8 @@
 // The window on a real X server (Xvfb, started by the test command): what the
 // screen shows, and the focus as real input and window activation move it.
 #include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -12,7 +14,15 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "QtLayer.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Application.h"
+#include "CellEdit.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "System.h"
 #include "Unit3.h"
 #include "solver.h"
 #include "window_fixture.h"
@@ -304,15 +314,78 @@ class WindowX11Test : public QObject {
   void middleClickPastesThroughTheKeyHandler() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     QVERIFY(clipboard->supportsSelection());
-    clipboard->setText(QStringLiteral("q7"), QClipboard::Selection);
+    clipboard->setText(QStringLiteral(" q\n"), QClipboard::Selection);
     QString seen;
     form->Cell(4)->onKeyPress = [&](QObject*, QChar& key) {
       seen += key;
       key = key.toUpper();
     };
     ClickAt(CellRect(4).center(), 2);
-    QTRY_COMPARE(seen, QStringLiteral("q7"));
+    QTRY_COMPARE(seen, QStringLiteral("q"));
     QCOMPARE(form->Cell(4)->text(), QStringLiteral("Q"));
+  }
+
+  // A primary selection of megabytes, held by another program as any program
+  // can, pasted into a cell by a middle click: refused with one beep, the
+  // window free again at once, whatever the length.
+  void longPrimarySelectionIsRefusedWithOneBeep_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("1 MB") << 1000000;
+    QTest::newRow("4 MB") << 4000000;
+  }
+  void longPrimarySelectionIsRefusedWithOneBeep() {
+    QFETCH(int, bytes);
+    QProcess owner;
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--own-primary-selection"), QString::number(bytes)});
+    QVERIFY(owner.waitForStarted(5000));
+    QVERIFY(owner.waitForReadyRead(20000));
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("ready"));
+    QTRY_VERIFY(!QGuiApplication::clipboard()->ownsSelection());
+    const int beeps = qtlayer::BeepCount();
+    QElapsedTimer clock;
+    clock.start();
+    ClickAt(CellRect(2).center(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(qtlayer::BeepCount() > beeps, 120000);
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(200);  // a beep per character would still be coming
+    qInfo("%d bytes: click to beep %lld ms", bytes, elapsed);
+    QCOMPARE(qtlayer::BeepCount() - beeps, 1);
+    QCOMPARE(form->Cell(2)->text(), QString());
+    // What remains is fetching the selection from its owner, some 0.1 s a
+    // megabyte under Xvfb; typing a megabyte character by character took 16 s.
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    owner.kill();
+    owner.waitForFinished(5000);
+  }
+
+  // Boxes and dialogs are transient for the window: the window manager keeps
+  // them above it and minimises them with it.
+  void boxesAndDialogsAreTransientForTheWindow_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("Aide") << "help";
+    QTest::newRow("error report") << "error";
+    QTest::newRow("file dialog") << "file";
+    QTest::newRow("colour dialog") << "colour";
+  }
+  void boxesAndDialogsAreTransientForTheWindow() {
+    QFETCH(QString, what);
+    QString hint;
+    const windowtest::WhenShown watch([] { return QApplication::activeModalWidget(); },
+                                      [&](QWidget* shown) {
+                                        QTest::qWait(100);  // mapped, its properties set
+                                        QProcess xprop;
+                                        xprop.start(QStringLiteral("xprop"), {"-id", QString::number(shown->winId()),
+                                                                              "WM_TRANSIENT_FOR"});
+                                        QVERIFY(xprop.waitForFinished(5000));
+                                        hint = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+                                        static_cast<QDialog*>(shown)->reject();
+                                      });
+    if (what == "help") form->Aide1->trigger();
+    if (what == "error") qtlayer::ShowError(QStringLiteral("Erreur"));
+    if (what == "file") form->OpenDialog1->Execute();
+    if (what == "colour") form->ColorDialog1->Execute();
+    const QString expected = QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(form->winId(), 0, 16);
+    QCOMPARE(hint, expected);
   }
 
   void escapeAfterAClickOnSolutionStopsTheRun() {
@@ -371,8 +444,27 @@ class WindowX11Test : public QObject {
   }
 };
 
+namespace {
+
+// Run as a separate program by longPrimarySelectionIsRefusedWithOneBeep: holds
+// a primary selection of `bytes` characters (lines of symbols) until killed.
+int OwnPrimarySelection(int bytes) {
+  const QString line = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  QString text;
+  text.reserve(bytes);
+  while (text.size() < bytes) text += line;
+  text.truncate(bytes);
+  QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+  std::puts("ready");
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qtlayer::Application app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--own-primary-selection") == 0) return OwnPrimarySelection(std::atoi(argv[2]));
   QApplication::setQuitOnLastWindowClosed(false);
   WindowX11Test test;
   return QTest::qExec(&test, argc, argv);

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <qdrawutil.h>
 
-#include "QtLayer.h"
+#include "Application.h"
+#include "KeyCharacters.h"
+#include "System.h"
 
 namespace qtlayer {
 
@@ -60,6 +62,13 @@ QAccessibleInterface* CellAccessibleFactory(const QString& className, QObject* o
 }
 
 }  // namespace
+
+QFont CellFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);  // 8 point at 96 dpi: 11 pixels high
+  font.setBold(true);
+  return font;
+}
 
 CellEdit::CellEdit(QWidget* parent) : QWidget(parent) {
   static const bool accessibleInstalled = (QAccessible::installFactory(CellAccessibleFactory), true);
@@ -233,7 +242,14 @@ void CellEdit::timerEvent(QTimerEvent* event) {
 // ---------------------------------------------------------------- keys
 
 void CellEdit::TypeText(const QString& text) {
-  for (QChar ch : text) TypeChar(ch, nullptr);
+  // The first and the last character that are not white space. A character
+  // outside the 16-bit plane is two units here and so is refused: the key
+  // handler takes one unit, and no such character is a symbol.
+  qsizetype first = 0, last = text.size() - 1;
+  while (first <= last && text[first].isSpace()) ++first;
+  while (last > first && text[last].isSpace()) --last;
+  if (first == last) return TypeChar(text[first], nullptr);
+  Beep();
 }
 
 void CellEdit::TypeChar(QChar ch, QKeyEvent* original) {
@@ -328,7 +344,7 @@ void CellEdit::keyPressEvent(QKeyEvent* event) {
   if (chars.size() == 1) {
     TypeChar(chars[0], event);
   } else {
-    TypeText(chars);  // a composed sequence: one character at a time
+    for (QChar ch : chars) TypeChar(ch, nullptr);  // a composed sequence: one character at a time
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,9 @@
 class QMenu;
 
 namespace qtlayer {
+
+// Bold 8-point Arial, 11 pixels high: the cells' font, set once on their parent.
+QFont CellFont();
 
 // Every typed character goes first to `onKeyPress`, which may replace it; a
 // null character discards the keystroke. A key the cell does not use never
@@ -52,9 +56,13 @@ class CellEdit : public QWidget {
   QColor SymbolColour() const;
   void SetSymbolColour(const QColor& colour);
 
-  // Puts `text` into the cell as if typed, one character at a time, each
-  // through `onKeyPress` first: what pasting, dropping and input-method
-  // commits do.
+  // What pasting, dropping and input-method commits do with their text: it
+  // is typed, through `onKeyPress` like a key, only when it is exactly one
+  // character once the white space and line ends around it are removed;
+  // anything else (several characters, none) is refused with one beep. The
+  // text is read from each end only as far as its first character that is
+  // not white space, so megabytes of text are refused as fast as two
+  // characters.
   void TypeText(const QString& text);
 
   std::function<void(QObject* sender, QChar& key)> onKeyPress;

@@ -1,0 +1,29 @@
+# What names this release, kept here once for every file that shows it: the
+# programs' --version (through a generated header), the manual pages, the
+# AppStream metadata, the Debian package and its changelog.
+#
+#   MOSALIX_RELEASE_DATE   the day of release 1.8, ISO 8601
+#   MOSALIX_APP_ID         the reverse-DNS id of the desktop program: the name of
+#                          its desktop entry and of its AppStream component, and
+#                          the application's desktop file name (the Wayland app
+#                          id); software centres and user settings key on it, so
+#                          it must never change once released
+#   MOSALIX_PACKAGE_VERSION  the version as Debian counts it, three numbers
+#
+# The target mosalix_version gives its users <mosalix_version.h>.
+set(MOSALIX_RELEASE_DATE 2026-12-01)
+set(MOSALIX_APP_ID org.mosalix.Mosalix)
+set(MOSALIX_AUTHOR "l'équipe Mosalix")
+set(MOSALIX_MAINTAINER "Mosalix <mosalix@mosalix.invalid>" CACHE STRING
+    "Maintainer of the Debian package, \"Name <address>\"")
+
+if(PROJECT_VERSION_PATCH STREQUAL "")
+  set(MOSALIX_PACKAGE_VERSION ${PROJECT_VERSION}.0)
+else()
+  set(MOSALIX_PACKAGE_VERSION ${PROJECT_VERSION})
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/mosalix_version.h.in
+               ${PROJECT_BINARY_DIR}/generated/mosalix_version.h @ONLY)
+add_library(mosalix_version INTERFACE)
+target_include_directories(mosalix_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
