@@ -16,15 +16,17 @@
 #include "mosalix_version.h"
 
 namespace mosalix::cli {
-extern const Command kSolveCommand;  // solve_command.cpp
-extern const Command kCheckCommand;  // solve_command.cpp
+extern const Command kSolveCommand;     // solve_command.cpp
+extern const Command kCheckCommand;     // solve_command.cpp
+extern const Command kRateCommand;      // rate_command.cpp
+extern const Command kGenerateCommand;  // generate_command.cpp
 }  // namespace mosalix::cli
 
 namespace {
 
 using namespace mosalix::cli;
 
-const Command* const kCommands[] = {&kRunCommand, &kSolveCommand, &kCheckCommand};
+const Command* const kCommands[] = {&kRunCommand, &kSolveCommand, &kCheckCommand, &kRateCommand, &kGenerateCommand};
 
 std::string Help() {
   std::string text = "Usage : ";

@@ -1,0 +1,134 @@
+// The deduction engine under the rating and the generator: a 36 x 36 grid as
+// bitmasks, with the placements of naked and hidden singles propagated at
+// once, and the eliminations of locked candidates and of naked and hidden
+// pairs and triples.
+//
+// Representation. Cells are indexed 0..1295 (cell number - 1). Units are
+// numbered 0..107: rows 0..35, then columns (36 + column), then boxes
+// (72 + box). A cell's position in a unit is its column in a row, its row in
+// a column, and (row % 6) * 6 + column % 6 in a box. Symbols are 0..35. Two
+// views of the candidates are kept equal at every step:
+// - cell-major: candidates_[cell] has bit s when symbol s can still go into
+//   the empty cell (0 for a filled cell);
+// - unit-major: where_[unit][s] has bit p when the cell at position p of the
+//   unit can still take s (0 once the unit holds s).
+// placed_[unit] has bit s once the unit holds s. Every removal of a candidate
+// updates both views and queues what became a single: a cell left with one
+// candidate (naked single), a symbol left with one place in a unit (hidden
+// single). A removal that leaves an empty cell without candidates, or a
+// symbol missing from a unit without a place, marks the board broken: the
+// givens have no solution.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "geometry.h"
+#include "technique.h"
+
+namespace mosalix::puzzle {
+
+using Mask = std::uint64_t;
+inline constexpr int kUnitCount = 108;
+inline constexpr Mask kAll36 = (Mask{1} << 36) - 1;
+
+// Applications of each technique, indexed by Technique.
+using Counts = std::array<int, kTechniqueCount>;
+
+struct Geometry {
+  std::array<std::array<std::int16_t, 36>, kUnitCount> unitCells;  // cell index of each position
+  std::array<std::array<std::uint8_t, 3>, kCellCount> cellUnits;   // row, column and box unit
+  std::array<std::array<std::uint8_t, 3>, kCellCount> cellPos;     // position in each of them
+};
+const Geometry& TheGeometry();
+
+class Board {
+ public:
+  // `givens[i]` for cell index i: a symbol, or anything else for an empty cell.
+  void Load(const std::array<char, kCellCount>& givens);
+
+  bool Broken() const { return broken_; }
+  int EmptyCells() const { return empty_; }
+  bool Solved() const { return empty_ == 0 && !broken_; }
+  int Value(int cell) const { return value_[cell]; }  // 0..35, or -1 when empty
+  Mask Candidates(int cell) const { return candidates_[cell]; }
+  // The cells as texts: a symbol, or '\0' when empty.
+  std::array<char, kCellCount> Texts() const;
+
+  // Places symbol s into the empty cell and propagates the removals; a cell
+  // that is filled or cannot take s breaks the board.
+  void Place(int cell, int s);
+  // Strikes symbol s from the candidates of `cell` (nothing if it is not one).
+  void Remove(int cell, int s);
+  // Empties a filled cell of a board on which nothing has been deduced (as
+  // loaded, or since emptied this way): the cell and its peers get back the
+  // candidates the givens allow, as if loaded without it, at a fraction of
+  // the cost of a Load.
+  void Unplace(int cell);
+
+  // Places naked and hidden singles until none is left, naked ones first, or
+  // until `watch` (a cell index, -1 for none) is filled or the board breaks.
+  void PlaceSingles(Counts& counts, int watch = -1);
+
+  // Looks for instances of `technique` (Pointing .. HiddenTriple) that strike
+  // at least one candidate, in a fixed order (see each technique). Applies the
+  // first one found, or with `all` every one found in one sweep (at most one
+  // per unit for pairs and triples), and counts them. False when none strikes
+  // anything.
+  bool Apply(Technique technique, bool all, Counts& counts);
+
+  // Applies the techniques of steps 1..maxStep, always the easiest that
+  // applies, until the grid is full, they are all stuck, the board breaks or
+  // `watch` (a cell index, -1 for none) is filled. With `oneAtATime`, every
+  // application of a step 2 or 3 technique is followed by the singles it
+  // allows (the rating's order); without, each sweep applies every instance
+  // it finds: faster, and when the givens have a solution it ends in the same
+  // state, since an instance stays applicable, or done, as candidates shrink.
+  void Close(int maxStep, bool oneAtATime, Counts& counts, int watch = -1);
+
+  // The empty cell with the fewest candidates: the first in `order` (cell
+  // indices) with the least count, the scan stopping at a count of two or
+  // less; -1 when no cell is empty.
+  int FewestCandidates(const std::int16_t* order) const;
+
+ private:
+  void QueueAll();
+  void NoteCandidates(int cell);
+  void NotePlaces(int unit, int s);
+  void Strike(int cell, Mask symbols, bool& struck);
+  void Dirty(int unit, Mask symbols) {
+    pointingDirty_[unit] |= symbols;
+    claimingDirty_[unit] |= symbols;
+  }
+  bool Pointing(bool all, int& applied);
+  bool Claiming(bool all, int& applied);
+  bool NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined);
+  bool HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined);
+
+  std::array<Mask, kCellCount> candidates_;
+  std::array<std::array<Mask, 36>, kUnitCount> where_;
+  std::array<Mask, kUnitCount> placed_;
+  // Kept for the pairs and triples: fewCandidates_[u] has bit p when the cell
+  // at position p of unit u has two or three candidates; fewPlaces_[u] has
+  // bit s when symbol s has two or three places in the unit.
+  std::array<Mask, kUnitCount> fewCandidates_;
+  std::array<Mask, kUnitCount> fewPlaces_;
+  std::array<std::int8_t, kCellCount> value_;
+  // A unit's stamp grows with every change of its candidates. A pair or
+  // triple technique that found nothing to strike in a unit records the stamp
+  // it saw and looks there again only once it has moved.
+  std::array<std::uint32_t, kUnitCount> stamp_;
+  std::array<std::array<std::uint32_t, kUnitCount>, 4> examined_;  // naked pair, hidden pair, naked triple, hidden triple
+  // For locked candidates, finer: the symbols whose places in the unit
+  // changed since the last sweep of pointing, of claiming.
+  std::array<Mask, kUnitCount> pointingDirty_;
+  std::array<Mask, kUnitCount> claimingDirty_;
+  int empty_ = 0;
+  bool broken_ = false;
+  // Singles waiting to be placed; entries may be stale and are checked when taken.
+  std::vector<std::int16_t> nakedQueue_;   // cell indices
+  std::vector<std::int16_t> hiddenQueue_;  // unit * 36 + symbol
+};
+
+}  // namespace mosalix::puzzle

@@ -1,0 +1,429 @@
+#include "generator.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "random.h"
+#include "symbols.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+// The full grid: a checkpoint of the board every kCheckpointEvery choices;
+// a dead end goes back to the last checkpoint, and a checkpoint that led to
+// kCheckpointTries dead ends is dropped for the one before it.
+constexpr int kCheckpointEvery = 16;
+constexpr int kCheckpointTries = 4;
+
+// --minimal, levels up to "difficile": rounds of putting back kPutBack givens
+// and taking away what can go, by level (their checks cost more as the
+// techniques grow).
+constexpr int kPutBack = 5;
+constexpr int kReduceRounds[] = {0, 1000, 600, 300};
+
+// "extrême": the budget of the searches that try a removal, in conflicts (the
+// hard ones are left for another given); the givens tried to reach the level;
+// the budgets, in turn, of the removals tried by --minimal (the first for
+// every given, the larger ones for those it could not decide); the budget of
+// the final proof (none).
+constexpr std::uint64_t kReachBudget = 3000;
+constexpr std::size_t kExtremeAttempts = 60;
+constexpr std::uint64_t kMinimalBudgets[] = {20000, 200000, 2000000};
+constexpr std::uint64_t kProofBudget = 0;
+
+int PickBit(Random& rng, Mask m) {
+  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(__builtin_popcountll(m))));
+  for (; k > 0; --k) m &= m - 1;
+  return __builtin_ctzll(m);
+}
+
+int CountGivens(const Cells& cells) {
+  return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char ch) { return ch != '\0'; }));
+}
+
+// Givens per row, column and box.
+class UnitGivens {
+ public:
+  explicit UnitGivens(const Cells& puzzle) {
+    count_.fill(0);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (puzzle[cell] != '\0') Add(cell, 1);
+    }
+  }
+  bool LastOfAUnit(int cell) const {
+    for (int u : TheGeometry().cellUnits[cell]) {
+      if (count_[u] <= 1) return true;
+    }
+    return false;
+  }
+  void Add(int cell, int delta) {
+    for (int u : TheGeometry().cellUnits[cell]) count_[u] += delta;
+  }
+
+ private:
+  std::array<int, kUnitCount> count_;
+};
+
+// Tells whether the techniques up to a step still fill a puzzle without one
+// of its givens. `base_` holds the puzzle's givens with nothing deduced, so
+// that each test starts from a copy of it with one cell emptied.
+class Digger {
+ public:
+  explicit Digger(int maxStep) : maxStep_(maxStep) {}
+  void Reset(const Cells& puzzle) { base_.Load(puzzle); }
+  bool Removable(int cell) {
+    work_ = base_;
+    work_.Unplace(cell);
+    Counts counts{};
+    // Once the emptied cell is filled again the rest follows: the board then
+    // holds every given of the puzzle, which the techniques fill.
+    work_.Close(maxStep_, false, counts, cell);
+    return !work_.Broken() && work_.Value(cell) >= 0;
+  }
+  void Take(int cell) { base_.Unplace(cell); }
+
+ private:
+  int maxStep_;
+  Board base_;
+  Board work_;
+};
+
+class Maker {
+ public:
+  explicit Maker(const GenerateOptions& options) : options_(options), rng_(options.seed) {}
+
+  std::optional<Cells> FullGridOnly() {
+    if (!FullGrid(solution_)) return std::nullopt;
+    return solution_;
+  }
+
+  std::optional<Puzzle> Run() {
+    Puzzle puzzle;
+    for (;;) {
+      ++puzzle.fullGrids;
+      if (!FullGrid(solution_)) return std::nullopt;
+      for (int s = 0; s < kSymbolCount; ++s) rank_[s] = s;
+      rng_.Shuffle(rank_, kSymbolCount);
+      Cells givens = solution_;
+      const bool made = options_.level == Level::Extreme ? MakeExtreme(givens) : MakeHuman(givens);
+      if (Stopped()) return std::nullopt;
+      if (!made) continue;
+      Report(GenerateProgress::Phase::Proving, CountGivens(givens));
+      search::Limits limits;
+      limits.conflicts = kProofBudget;
+      limits.stop = options_.stop;
+      Rating rating = Rate(givens, limits);
+      if (Stopped()) return std::nullopt;
+      if (rating.verdict != Verdict::Proper || rating.level != options_.level || rating.solution != solution_) continue;
+      // The techniques' own proof aside, the complete solver confirms the one solution.
+      if (!rating.searched) {
+        const search::Outcome outcome = search::CountSolutions(givens, limits);
+        if (Stopped()) return std::nullopt;
+        if (outcome.verdict != search::Verdict::One || outcome.solution != solution_) continue;
+        rating.searched = true;
+        rating.searchStats = outcome.stats;
+      }
+      puzzle.givens = givens;
+      puzzle.solution = solution_;
+      puzzle.rating = rating;
+      return puzzle;
+    }
+  }
+
+ private:
+  bool Stopped() const { return options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed); }
+  void Report(GenerateProgress::Phase phase, int givens) const {
+    if (options_.progress) options_.progress({phase, givens});
+  }
+
+  bool FullGrid(Cells& out) {
+    Report(GenerateProgress::Phase::FullGrid, kCellCount);
+    std::int16_t order[kCellCount];
+    for (int i = 0; i < kCellCount; ++i) order[i] = static_cast<std::int16_t>(i);
+    const Cells empty{};
+    Counts counts{};
+    auto current = std::make_unique<Board>(), child = std::make_unique<Board>();
+    struct Checkpoint {
+      Board board;
+      int deadEnds = 0;
+    };
+    std::vector<std::unique_ptr<Checkpoint>> checkpoints;
+    for (;;) {  // one attempt from the empty grid
+      rng_.Shuffle(order, kCellCount);
+      current->Load(empty);
+      std::size_t used = 0;
+      int sinceCheckpoint = 0;
+      for (;;) {
+        if (Stopped()) return false;
+        if (current->Broken()) {
+          while (used > 0 && checkpoints[used - 1]->deadEnds >= kCheckpointTries) --used;
+          if (used == 0) break;  // start again from the empty grid
+          ++checkpoints[used - 1]->deadEnds;
+          *current = checkpoints[used - 1]->board;
+          sinceCheckpoint = 0;
+          continue;
+        }
+        if (sinceCheckpoint == kCheckpointEvery) {
+          if (checkpoints.size() == used) checkpoints.push_back(std::make_unique<Checkpoint>());
+          checkpoints[used]->board = *current;
+          checkpoints[used]->deadEnds = 0;
+          ++used;
+          sinceCheckpoint = 0;
+        }
+        const int cell = current->FewestCandidates(order);
+        if (cell < 0) {
+          out = current->Texts();
+          return true;
+        }
+        const int s = PickBit(rng_, current->Candidates(cell));
+        ++sinceCheckpoint;
+        *child = *current;
+        child->Place(cell, s);
+        child->PlaceSingles(counts);
+        if (child->Broken()) {
+          current->Remove(cell, s);
+          current->PlaceSingles(counts);
+        } else {
+          std::swap(current, child);
+        }
+      }
+    }
+  }
+
+  // The givens of `puzzle` in the order they are tried: symbol by symbol in
+  // the order rank_, cells at random within a symbol. Emptying the grid one
+  // symbol after another leaves far fewer givens than a random order: the
+  // symbols kept whole give the hidden singles much to work with.
+  std::vector<int> DigOrder(const Cells& puzzle) {
+    std::vector<int> order;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (puzzle[cell] != '\0') order.push_back(cell);
+    }
+    rng_.Shuffle(order.data(), order.size());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return rank_[SymbolIndex(puzzle[a]) - 1] < rank_[SymbolIndex(puzzle[b]) - 1];
+    });
+    return order;
+  }
+
+  // Takes away, in `order`, each given that the techniques up to `maxStep`
+  // let go; the last given of a unit only with `emptyUnits`. Returns how many
+  // went, or -1 when stopped.
+  int Dig(Cells& puzzle, const std::vector<int>& order, int maxStep, bool emptyUnits) {
+    auto digger = std::make_unique<Digger>(maxStep);
+    digger->Reset(puzzle);
+    UnitGivens units(puzzle);
+    int taken = 0, givens = CountGivens(puzzle);
+    for (int cell : order) {
+      if (Stopped()) return -1;
+      if (puzzle[cell] == '\0' || (!emptyUnits && units.LastOfAUnit(cell))) continue;
+      if (!digger->Removable(cell)) continue;
+      digger->Take(cell);
+      puzzle[cell] = '\0';
+      units.Add(cell, -1);
+      ++taken;
+      Report(GenerateProgress::Phase::Digging, --givens);
+    }
+    return taken;
+  }
+
+  // Levels up to "difficile": dig, then with --minimal reduce and end with
+  // passes that may empty a unit, until one takes nothing.
+  bool MakeHuman(Cells& puzzle) {
+    const int step = static_cast<int>(options_.level);
+    if (Dig(puzzle, DigOrder(puzzle), step, false) < 0) return false;
+    if (!options_.minimal) return true;
+    if (!Reduce(puzzle, step)) return false;
+    for (;;) {
+      const int taken = Dig(puzzle, DigOrder(puzzle), step, true);
+      if (taken < 0) return false;
+      if (taken == 0) return true;
+    }
+  }
+
+  // Rounds of: put back kPutBack givens taken at random among the empty
+  // cells, then dig again the givens that share a row, a column, a box or
+  // their symbol with one put back (those that can have become free to go),
+  // and last the ones put back; the result is kept when it has no more givens
+  // than before. The passes that follow see to the minimality.
+  bool Reduce(Cells& puzzle, int step) {
+    const int rounds = options_.reduceRounds >= 0 ? options_.reduceRounds : kReduceRounds[step];
+    std::vector<int> empty;
+    for (int round = 0; round < rounds; ++round) {
+      Cells trial = puzzle;
+      empty.clear();
+      for (int cell = 0; cell < kCellCount; ++cell) {
+        if (trial[cell] == '\0') empty.push_back(cell);
+      }
+      rng_.Shuffle(empty.data(), empty.size());
+      empty.resize(std::min<std::size_t>(empty.size(), kPutBack));
+      for (int cell : empty) trial[cell] = solution_[cell];
+      std::vector<int> order = DigOrder(trial);
+      const auto putBack = [&](int cell) { return std::find(empty.begin(), empty.end(), cell) != empty.end(); };
+      const auto related = [&](int cell) {
+        const auto& units = TheGeometry().cellUnits[cell];
+        for (int other : empty) {
+          const auto& otherUnits = TheGeometry().cellUnits[other];
+          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
+              solution_[cell] == solution_[other]) {
+            return true;
+          }
+        }
+        return false;
+      };
+      order.erase(std::remove_if(order.begin(), order.end(), [&](int cell) { return !putBack(cell) && !related(cell); }),
+                  order.end());
+      std::stable_partition(order.begin(), order.end(), [&](int cell) { return !putBack(cell); });
+      if (Dig(trial, order, step, false) < 0) return false;
+      Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
+      if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
+    }
+    return true;
+  }
+
+  // "extrême", without --minimal: dig as for "difficile" but in a random
+  // order of the cells, which leaves givens the uniqueness does not need,
+  // then take one away that the search proves the solution unique without.
+  // With --minimal: dig as for "difficile" (symbol by symbol: every given
+  // left is then needed for the uniqueness but for a few, and the search
+  // tells quickly that a removal leaves several solutions), then try every
+  // given with the search. False when this full grid led nowhere.
+  bool MakeExtreme(Cells& puzzle) {
+    if (options_.minimal) {
+      if (Dig(puzzle, DigOrder(puzzle), 3, false) < 0) return false;
+      return MinimalExtreme(puzzle);
+    }
+    std::vector<int> order;
+    for (int cell = 0; cell < kCellCount; ++cell) order.push_back(cell);
+    rng_.Shuffle(order.data(), order.size());
+    if (Dig(puzzle, order, 3, false) < 0) return false;
+    return ReachExtreme(puzzle);
+  }
+
+  // Tries up to kExtremeAttempts givens, in a random order: the first whose
+  // removal the search proves leaves one solution, with the techniques stuck
+  // (they always are once the dig is over: they can take no more given away).
+  bool ReachExtreme(Cells& puzzle) {
+    std::vector<int> order;
+    UnitGivens units(puzzle);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (puzzle[cell] != '\0' && !units.LastOfAUnit(cell)) order.push_back(cell);
+    }
+    rng_.Shuffle(order.data(), order.size());
+    if (order.size() > kExtremeAttempts) order.resize(kExtremeAttempts);
+    auto board = std::make_unique<Board>();
+    for (int cell : order) {
+      if (Stopped()) return false;
+      Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
+      Cells trial = puzzle;
+      trial[cell] = '\0';
+      const search::Outcome outcome = Count(trial, kReachBudget);
+      if (Stopped()) return false;
+      if (outcome.verdict == search::Verdict::One && !TechniquesFill(*board, trial, 3)) {
+        puzzle = trial;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  search::Outcome Count(const Cells& givens, std::uint64_t budget) const {
+    search::Limits limits;
+    limits.conflicts = budget;
+    limits.stop = options_.stop;
+    return search::CountSolutions(givens, limits);
+  }
+
+  static bool TechniquesFill(Board& board, const Cells& givens, int maxStep) {
+    Counts counts{};
+    board.Load(givens);
+    board.Close(maxStep, false, counts);
+    return board.Solved();
+  }
+
+  // Every given in turn, the last ones of their units in a second pass: it
+  // goes when the search proves the grid still unique without it (fewer
+  // givens never let the techniques finish a grid they could not). Each given
+  // is tried once: one whose removal leaves several solutions keeps doing so
+  // as others go. A search that reaches its budget is tried again at the end
+  // with larger ones; a removal still undecided then, or no removal at all
+  // (the grid is not "extrême"), drops the grid.
+  bool MinimalExtreme(Cells& puzzle) {
+    const std::vector<int> order = DigOrder(puzzle);
+    UnitGivens units(puzzle);
+    int givens = CountGivens(puzzle);
+    bool extreme = false;
+    std::vector<int> undecided;
+    const auto tryRemoval = [&](int cell, std::uint64_t budget) {
+      Cells trial = puzzle;
+      trial[cell] = '\0';
+      Report(GenerateProgress::Phase::Reducing, givens);
+      const search::Outcome outcome = Count(trial, budget);
+      if (outcome.verdict == search::Verdict::One && outcome.solution == solution_) {
+        puzzle = trial;
+        units.Add(cell, -1);
+        --givens;
+        extreme = true;
+      }
+      return outcome.verdict;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int cell : order) {
+        if (Stopped()) return false;
+        if (puzzle[cell] == '\0' || units.LastOfAUnit(cell) != (pass == 1)) continue;
+        if (tryRemoval(cell, kMinimalBudgets[0]) == search::Verdict::Undecided) undecided.push_back(cell);
+      }
+    }
+    for (std::size_t b = 1; b < std::size(kMinimalBudgets) && !undecided.empty(); ++b) {
+      std::vector<int> left;
+      for (int cell : undecided) {
+        if (Stopped()) return false;
+        if (tryRemoval(cell, kMinimalBudgets[b]) == search::Verdict::Undecided) left.push_back(cell);
+      }
+      undecided.swap(left);
+    }
+    return extreme && undecided.empty() && !Stopped();
+  }
+
+  const GenerateOptions& options_;
+  Random rng_;
+  Cells solution_{};
+  int rank_[kSymbolCount];  // the order in which symbols are dug
+};
+
+}  // namespace
+
+std::optional<Puzzle> Generate(const GenerateOptions& options) { return Maker(options).Run(); }
+
+Cells RandomFullGrid(std::uint64_t seed) {
+  GenerateOptions options;
+  options.seed = seed;
+  return *Maker(options).FullGridOnly();
+}
+
+bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictBudget) {
+  Cells puzzle = givens;
+  if (level != Level::Extreme) {
+    auto digger = std::make_unique<Digger>(static_cast<int>(level));
+    digger->Reset(puzzle);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (puzzle[cell] != '\0' && digger->Removable(cell)) return true;
+    }
+    return false;
+  }
+  search::Limits limits;
+  limits.conflicts = conflictBudget;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (puzzle[cell] == '\0') continue;
+    const char kept = puzzle[cell];
+    puzzle[cell] = '\0';
+    const search::Verdict verdict = search::CountSolutions(puzzle, limits).verdict;
+    puzzle[cell] = kept;
+    if (verdict == search::Verdict::One || verdict == search::Verdict::Undecided) return true;
+  }
+  return false;
+}
+
+}  // namespace mosalix::puzzle

@@ -1,0 +1,81 @@
+#include "rating.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "symbols.h"
+
+namespace mosalix::puzzle {
+
+int HighestStep(const Counts& counts) {
+  int highest = 0;
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    if (counts[t] > 0 && StepOf(static_cast<Technique>(t)) > highest) highest = StepOf(static_cast<Technique>(t));
+  }
+  return highest;
+}
+
+Deduction Deduce(const Cells& givens, int maxStep) {
+  Deduction deduction;
+  deduction.board.Load(givens);
+  deduction.board.Close(maxStep, true, deduction.counts);
+  return deduction;
+}
+
+Rating Rate(const Cells& givens, const search::Limits& limits) {
+  Rating rating;
+  for (char ch : givens) {
+    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
+    if (ch != '\0') ++rating.givens;
+  }
+  rating.conflicts = search::FindConflicts(givens);
+  if (!rating.conflicts.empty()) {
+    rating.verdict = Verdict::Conflicts;
+    return rating;
+  }
+
+  // The board is big; keep it off the stack.
+  const auto deduction = std::make_unique<Deduction>(Deduce(givens));
+  const Board& board = deduction->board;
+  if (board.Solved()) {
+    const Cells solution = board.Texts();
+    if (!search::IsSolution(givens, solution)) throw std::logic_error("the techniques filled the grid wrongly");
+    rating.verdict = Verdict::Proper;
+    rating.counts = deduction->counts;
+    rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
+    rating.solution = solution;
+    return rating;
+  }
+
+  rating.leftByTechniques = board.EmptyCells();
+  const search::Outcome outcome = search::CountSolutions(givens, limits);
+  rating.searched = true;
+  rating.searchStats = outcome.stats;
+  switch (outcome.verdict) {
+    case search::Verdict::One:
+      // The techniques make sound deductions only: on a grid with a solution
+      // they never reach a contradiction.
+      if (board.Broken()) throw std::logic_error("the techniques found a contradiction in a grid with a solution");
+      rating.verdict = Verdict::Proper;
+      rating.level = Level::Extreme;
+      rating.counts = deduction->counts;
+      rating.counts[static_cast<int>(Technique::Search)] = 1;
+      rating.solution = outcome.solution;
+      break;
+    case search::Verdict::Several:
+      if (board.Broken()) throw std::logic_error("the techniques found a contradiction in a grid with solutions");
+      rating.verdict = Verdict::Several;
+      rating.solution = outcome.solution;
+      rating.second = outcome.second;
+      break;
+    case search::Verdict::None:
+      rating.verdict = Verdict::None;
+      break;
+    case search::Verdict::Undecided:
+      rating.verdict = Verdict::Undecided;
+      break;
+  }
+  return rating;
+}
+
+}  // namespace mosalix::puzzle

@@ -1,0 +1,64 @@
+// The rating of a 36 x 36 grid by the techniques a person uses.
+//
+// The techniques of technique.h are applied in their order of difficulty,
+// always the easiest that applies, one application at a time, until the grid
+// is full or they are all stuck; what they leave is handed to the complete
+// solver. The level of a proper puzzle (exactly one solution) is the highest
+// step it needed: "facile" when naked and hidden singles fill it (then the
+// window's "Solution" run with its start-up switches fills it too: it makes
+// the same deductions), "moyen" when locked candidates were needed,
+// "difficile" for pairs or triples, "extrême" when only the search finishes
+// it. A grid with conflicts, no solution or several has no level.
+#pragma once
+
+#include <vector>
+
+#include "board.h"
+#include "search.h"
+#include "technique.h"
+
+namespace mosalix::puzzle {
+
+using Cells = search::Cells;
+
+enum class Verdict {
+  Proper,     // exactly one solution: `level` and `counts` tell how hard it is
+  Conflicts,  // two equal givens in a row, column or box (`conflicts`)
+  None,       // no solution
+  Several,    // two solutions or more (`solution` and `second` are two of them)
+  Undecided,  // the search was stopped by its limits before it could tell
+};
+
+struct Rating {
+  Verdict verdict = Verdict::Undecided;
+  Level level = Level::Facile;  // Proper only
+  int givens = 0;
+  // Proper: the applications of each technique, Search being 0 or 1.
+  Counts counts{};
+  // The empty cells that the techniques of steps 1 to 3 left (0 when they fill the grid).
+  int leftByTechniques = 0;
+  std::vector<search::Conflict> conflicts;  // Conflicts only
+  Cells solution{};                         // Proper and Several
+  Cells second{};                           // Several
+  bool searched = false;                    // whether the complete solver was run
+  search::Stats searchStats;                // its figures, when it was
+};
+
+// The techniques of steps 1..maxStep applied to `givens` in the rating's
+// order, without the search: the counts, and the board as they leave it.
+struct Deduction {
+  Counts counts{};
+  Board board;
+};
+Deduction Deduce(const Cells& givens, int maxStep = 3);
+
+// Rates `givens`. The search runs, under `limits`, only when the techniques
+// do not fill the grid. Throws std::invalid_argument when a cell holds a byte
+// that is neither '\0' nor a symbol, and std::logic_error when the
+// techniques and the search disagree (a fault, never a verdict).
+Rating Rate(const Cells& givens, const search::Limits& limits = {});
+
+// The highest step among the techniques counted (0 when none was needed).
+int HighestStep(const Counts& counts);
+
+}  // namespace mosalix::puzzle

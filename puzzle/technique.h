@@ -1,0 +1,46 @@
+// The techniques of the rating, the levels they make, and their French names.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace mosalix::puzzle {
+
+// The deductions counted by the rating, easiest first; a harder one is tried
+// only when every easier one is stuck. One application is:
+enum class Technique {
+  NakedSingle,   // one placement into an empty cell left with a single candidate
+  HiddenSingle,  // one placement of a symbol left with a single cell in a row, column or box
+                 // (taken only when no cell has a single candidate)
+  Pointing,      // one box and symbol whose cells lie in one row or column of the box,
+                 // the symbol then struck from the rest of that row or column
+  Claiming,      // one row or column and symbol whose cells lie in one box,
+                 // the symbol then struck from the rest of the box
+  NakedPair,     // two cells of a unit that can take only the same two symbols,
+                 // those then struck from the unit's other cells
+  HiddenPair,    // two symbols that only the same two cells of a unit can take,
+                 // the other candidates of those cells then struck
+  NakedTriple,   // three cells of a unit that can take only three symbols between them
+  HiddenTriple,  // three symbols that only three cells of a unit can take between them
+  Search,        // the complete solver finishing the grid where all of the above are stuck (0 or 1)
+};
+inline constexpr int kTechniqueCount = 9;
+
+// The level of a proper puzzle: the highest step of difficulty it needs.
+enum class Level { Facile = 1, Moyen = 2, Difficile = 3, Extreme = 4 };
+
+// 1 singles, 2 locked candidates, 3 pairs and triples, 4 search.
+constexpr int StepOf(Technique t) {
+  return t <= Technique::HiddenSingle ? 1 : t <= Technique::Claiming ? 2 : t <= Technique::HiddenTriple ? 3 : 4;
+}
+
+// "facile", "moyen", "difficile", "extrême".
+const char* LevelName(Level level);
+// A level by its name, with or without the accent of "extrême"; nothing when unknown.
+std::optional<Level> ParseLevel(std::string_view name);
+// The French name of a technique, as shown to a person ("Singleton caché").
+const char* TechniqueLabel(Technique technique);
+// A short ASCII key for scripts ("hidden_single").
+const char* TechniqueKey(Technique technique);
+
+}  // namespace mosalix::puzzle

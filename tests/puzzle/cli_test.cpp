@@ -1,0 +1,517 @@
+// sdk36 rate and sdk36 generate as processes, as a user or a script runs them.
+#include <fcntl.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "puzzle_grids.h"
+#include "rating.h"
+
+extern char** environ;
+
+namespace mosalix::puzzle {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---- A small JSON reader, enough for what rate --json writes -------------
+
+struct Json {
+  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::vector<Json> items;
+  std::map<std::string, Json> members;
+  const Json& operator[](const std::string& key) const {
+    const auto it = members.find(key);
+    if (it == members.end()) throw std::runtime_error("no member " + key);
+    return it->second;
+  }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : s_(text) {}
+  Json ReadDocument() {
+    Json value = Read();
+    Space();
+    if (i_ != s_.size()) throw std::runtime_error("text after the JSON value");
+    return value;
+  }
+
+ private:
+  void Space() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+  }
+  void Expect(char ch) {
+    Space();
+    if (i_ >= s_.size() || s_[i_] != ch) throw std::runtime_error(std::string("expected ") + ch);
+    ++i_;
+  }
+  bool Word(const char* word) {
+    const std::string w = word;
+    if (s_.compare(i_, w.size(), w) != 0) return false;
+    i_ += w.size();
+    return true;
+  }
+  std::string ReadString() {
+    Expect('"');
+    std::string out;
+    while (i_ < s_.size() && s_[i_] != '"') {
+      char ch = s_[i_++];
+      if (ch == '\\') {
+        const char e = s_.at(i_++);
+        if (e == 'u') {
+          const int code = std::stoi(s_.substr(i_, 4), nullptr, 16);
+          i_ += 4;
+          if (code >= 0x80) throw std::runtime_error("escape beyond ASCII");
+          ch = static_cast<char>(code);
+        } else {
+          ch = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+      } else if (static_cast<unsigned char>(ch) < 0x20) {
+        throw std::runtime_error("raw control character in a string");
+      }
+      out += ch;
+    }
+    Expect('"');
+    return out;
+  }
+  Json Read() {
+    Space();
+    Json v;
+    if (i_ >= s_.size()) throw std::runtime_error("end of text");
+    const char ch = s_[i_];
+    if (ch == '{') {
+      v.kind = Json::Object;
+      ++i_;
+      Space();
+      if (s_.at(i_) == '}') return ++i_, v;
+      for (;;) {
+        const std::string key = ReadString();
+        Expect(':');
+        v.members[key] = Read();
+        Space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        Expect('}');
+        return v;
+      }
+    }
+    if (ch == '[') {
+      v.kind = Json::Array;
+      ++i_;
+      Space();
+      if (s_.at(i_) == ']') return ++i_, v;
+      for (;;) {
+        v.items.push_back(Read());
+        Space();
+        if (s_.at(i_) == ',') {
+          ++i_;
+          continue;
+        }
+        Expect(']');
+        return v;
+      }
+    }
+    if (ch == '"') {
+      v.kind = Json::String;
+      v.text = ReadString();
+      return v;
+    }
+    if (Word("null")) return v;
+    if (Word("true") || Word("false")) {
+      v.kind = Json::Bool;
+      v.boolean = s_[i_ - 1] == 'e' && s_[i_ - 2] == 'u';
+      return v;
+    }
+    std::size_t used = 0;
+    v.kind = Json::Number;
+    v.number = std::stod(s_.substr(i_), &used);
+    i_ += used;
+    return v;
+  }
+
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+// ---- Running sdk36 -------------------------------------------------------
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+class PuzzleCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sdk36-puzzle-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
+  // (Ctrl-C) that long after its start.
+  Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
+    const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{SDK36_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, SDK36_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << SDK36_PATH;
+      return outcome;
+    }
+    if (interruptAfterMs >= 0) {
+      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+      kill(pid, SIGINT);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "sdk36 died by a signal";
+    if (WIFEXITED(status)) outcome.exit = WEXITSTATUS(status);
+    outcome.out = ReadAll(outPath);
+    outcome.err = ReadAll(errPath);
+    return outcome;
+  }
+
+  std::string Grid(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }
+  std::string Bench(const std::string& name) { return std::string(SHARED_TEST_GRIDS) + "/bench36/" + name; }
+
+  // Writes `cells` as a grid file in the temporary folder.
+  std::string Save(const std::string& name, const Cells& cells) {
+    const std::string path = (dir_ / name).string();
+    MemoryGrid grid;
+    gridfile::FillCells(cells, grid);
+    EXPECT_EQ(gridfile::Store(path, grid).status, gridfile::StoreStatus::Complete);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+// The grids of "run" format text: 36 lines of 36 characters each, grids
+// separated by one empty line.
+std::vector<Cells> ParseGrids(const std::string& text) {
+  std::vector<Cells> grids;
+  std::istringstream lines(text);
+  std::string line;
+  Cells cells{};
+  int row = 0;
+  while (std::getline(lines, line)) {
+    if (row == kSide) {
+      EXPECT_EQ(line, "") << "no empty line between two grids";
+      row = 0;
+      continue;
+    }
+    EXPECT_EQ(line.size(), static_cast<std::size_t>(kSide)) << line;
+    for (int c = 0; c < kSide && c < static_cast<int>(line.size()); ++c) {
+      cells[static_cast<std::size_t>(row * kSide + c)] = line[static_cast<std::size_t>(c)] == ' ' ? '\0' : line[static_cast<std::size_t>(c)];
+    }
+    if (++row == kSide) grids.push_back(cells);
+  }
+  EXPECT_EQ(row, kSide) << "the last grid is cut short";
+  return grids;
+}
+
+// ---- rate ----------------------------------------------------------------
+
+struct RateRun {
+  const char* name;
+  std::string file;  // in this folder's grids, or "bench36/..." in the shared ones
+  int exit;
+  std::vector<std::string> says;  // lines the report holds
+  friend void PrintTo(const RateRun& r, std::ostream* os) { *os << r.name; }
+};
+
+class RateCommand : public PuzzleCliTest, public ::testing::WithParamInterface<RateRun> {};
+
+TEST_P(RateCommand, ReportsInFrenchWithTheExitStatusOfCheck) {
+  const RateRun& t = GetParam();
+  const std::string path = t.file.rfind("bench36/", 0) == 0 ? Bench(t.file.substr(8)) : Grid(t.file);
+  const Outcome o = Run({"rate", path});
+  EXPECT_EQ(o.exit, t.exit) << o.err;
+  EXPECT_EQ(o.err, "");
+  for (const std::string& line : t.says) EXPECT_NE(o.out.find(line + "\n"), std::string::npos) << line << "\n" << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, RateCommand,
+    ::testing::Values(
+        RateRun{"Facile", "bench36/unique-1.sdk", 0,
+                {"Données : 599 cases remplies sur 1296.", "Verdict : une seule solution.", "Niveau : facile."}},
+        RateRun{"Moyen", "moyen-1.sdk", 0, {"Niveau : moyen."}},
+        RateRun{"Difficile", "difficile-1.sdk", 0, {"Niveau : difficile."}},
+        RateRun{"Extreme", "extreme-1.sdk", 0, {"Niveau : extrême."}},
+        RateRun{"Several", "bench36/changed-2.sdk", 3,
+                {"Verdict : plusieurs solutions.", "Pas de niveau : la grille a plusieurs solutions."}},
+        RateRun{"None", "bench36/changed-1.sdk", 4,
+                {"Verdict : aucune solution.", "Pas de niveau : la grille n'a aucune solution."}}),
+    [](const ::testing::TestParamInfo<RateRun>& info) { return std::string(info.param.name); });
+
+// One line per technique, its French name and its count, in the order of
+// difficulty; the search counted once on a grid that needs it.
+TEST_F(PuzzleCliTest, RateListsEveryTechniqueWithItsCount) {
+  const Outcome o = Run({"rate", Grid("extreme-1.sdk")});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  const Rating rating = Rate(testing::LoadGrid("extreme-1.sdk"));
+  std::size_t at = o.out.find("Techniques (nombre d'applications) :\n");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  std::istringstream lines(o.out.substr(at));
+  std::string line;
+  std::getline(lines, line);
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::string label = TechniqueLabel(static_cast<Technique>(t));
+    EXPECT_EQ(line.rfind("  " + label + " ", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), std::to_string(rating.counts[t])) << line;
+  }
+  EXPECT_EQ(rating.counts[static_cast<int>(Technique::Search)], 1);
+  EXPECT_NE(o.out.find("Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n"),
+            std::string::npos);
+}
+
+TEST_F(PuzzleCliTest, RateNamesTheCellsOfAConflict) {
+  Cells cells = testing::LoadGrid("moyen-1.solution.sdk");
+  for (int i = 0; i < kCellCount; i += 2) cells[static_cast<std::size_t>(i)] = '\0';
+  cells[CellNumber(2, 9) - 1] = cells[CellNumber(2, 11) - 1];
+  const Outcome o = Run({"rate", Save("conflict.sdk", cells)});
+  EXPECT_EQ(o.exit, 4);
+  const std::string symbol(1, cells[CellNumber(2, 9) - 1]);
+  EXPECT_NE(o.out.find("  Le symbole « " + symbol + " » figure deux fois dans la ligne 3 : ligne 3, colonne 10 et ligne 3, colonne 12.\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("Pas de niveau : des données se contredisent.\n"), std::string::npos);
+}
+
+TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
+  const Outcome o = Run({"rate", Grid("difficile-1.sdk"), "--json"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  const Json json = JsonReader(o.out).ReadDocument();
+  const Rating rating = Rate(testing::LoadGrid("difficile-1.sdk"));
+  EXPECT_EQ(json["file"].text, Grid("difficile-1.sdk"));
+  EXPECT_EQ(json["givens"].number, rating.givens);
+  EXPECT_EQ(json["verdict"].text, "one");
+  EXPECT_EQ(json["level"].text, "difficile");
+  EXPECT_EQ(json["step"].number, 3);
+  double placements = 0;
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    const Json& count = json["techniques"][TechniqueKey(static_cast<Technique>(t))];
+    EXPECT_EQ(count.number, rating.counts[t]) << TechniqueKey(static_cast<Technique>(t));
+  }
+  placements = json["techniques"]["naked_single"].number + json["techniques"]["hidden_single"].number;
+  EXPECT_EQ(placements, kCellCount - rating.givens);
+  EXPECT_EQ(json["conflicts"].items.size(), 0u);
+
+  const Outcome several = Run({"rate", Bench("changed-2.sdk"), "--json"});
+  EXPECT_EQ(several.exit, 3);
+  const Json none = JsonReader(several.out).ReadDocument();
+  EXPECT_EQ(none["verdict"].text, "several");
+  EXPECT_EQ(none["level"].kind, Json::Null);
+  EXPECT_EQ(none["techniques"].kind, Json::Null);
+}
+
+TEST_F(PuzzleCliTest, RateJsonListsTheConflicts) {
+  // Column 2 of the formula grid alone, with the given of row 8 made a copy
+  // of that of row 10: the same box too, not the same row.
+  const Cells formula = testing::FormulaGrid();
+  Cells cells{};
+  for (int r = 0; r < kSide; ++r) cells[CellNumber(r, 1) - 1] = formula[CellNumber(r, 1) - 1];
+  cells[CellNumber(7, 1) - 1] = cells[CellNumber(9, 1) - 1];
+  const Outcome o = Run({"rate", Save("conflict.sdk", cells), "--json"});
+  EXPECT_EQ(o.exit, 4);
+  const Json json = JsonReader(o.out).ReadDocument();
+  EXPECT_EQ(json["verdict"].text, "conflicts");
+  ASSERT_EQ(json["conflicts"].items.size(), 2u);
+  const Json& column = json["conflicts"].items[0];
+  EXPECT_EQ(column["unit"].text, "column");
+  EXPECT_EQ(column["index"].number, 2);
+  EXPECT_EQ(column["symbol"].text, std::string(1, cells[CellNumber(9, 1) - 1]));
+  EXPECT_EQ(column["cells"].items[0]["row"].number, 8);
+  EXPECT_EQ(column["cells"].items[1]["row"].number, 10);
+  EXPECT_EQ(json["conflicts"].items[1]["unit"].text, "box");
+}
+
+TEST_F(PuzzleCliTest, RateStoppedByItsTimeLimitIsUndecided) {
+  const Outcome o = Run({"rate", Grid("extreme-1.sdk"), "--timeout", "0.000001"});
+  EXPECT_EQ(o.exit, 5) << o.out << o.err;
+  EXPECT_NE(o.out.find("Verdict : indécis.\n"), std::string::npos);
+}
+
+TEST_F(PuzzleCliTest, RateStopsCleanlyOnCtrlC) {
+  // A grid whose verdict takes the search seconds.
+  const Outcome o = Run({"rate", Bench("open-1.sdk")}, 500);
+  EXPECT_EQ(o.exit, 130);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "Évaluation interrompue (Ctrl-C) : rien n'a été écrit.\n");
+}
+
+// ---- generate --------------------------------------------------------------
+
+TEST_F(PuzzleCliTest, GenerateWritesRunFormatGridsThatRateAtTheirLevel) {
+  const Outcome o = Run({"generate", "--seed", "11", "--count", "2", "--level", "moyen"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const std::vector<Cells> grids = ParseGrids(o.out);
+  ASSERT_EQ(grids.size(), 2u);
+  EXPECT_NE(grids[0], grids[1]);
+  for (const Cells& grid : grids) {
+    const Rating rating = Rate(grid);
+    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.level, Level::Moyen);
+  }
+  // The second grid of a batch is the first of the next seed; the same seed, the same grids.
+  const Outcome next = Run({"generate", "--seed", "12", "--level", "moyen"});
+  EXPECT_EQ(ParseGrids(next.out), std::vector<Cells>{grids[1]});
+  EXPECT_EQ(Run({"generate", "--seed", "11", "--count", "2", "--level", "moyen"}).out, o.out);
+}
+
+TEST_F(PuzzleCliTest, GenerateFacileIsFilledBySdk36Run) {
+  const fs::path puzzle = dir_ / "facile.sdk", solution = dir_ / "facile-solution.sdk";
+  ASSERT_EQ(Run({"generate", "--seed", "21", "-o", puzzle.string(), "--solution", solution.string()}).exit, 0);
+  const Outcome run = Run({"run", puzzle.string()});
+  ASSERT_EQ(run.exit, 0);
+  const std::vector<Cells> filled = ParseGrids(run.out);
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_EQ(filled[0], testing::LoadGrid(solution.string()));
+}
+
+TEST_F(PuzzleCliTest, GenerateNamesItsFilesByTheFileNameRule) {
+  const Outcome many = Run({"generate", "--seed", "3", "--count", "3", "-o", (dir_ / "lot.txt").string(), "--solution",
+                            (dir_ / "sol").string()});
+  ASSERT_EQ(many.exit, 0) << many.err;
+  EXPECT_EQ(many.out, "");
+  for (int i = 1; i <= 3; ++i) {
+    const fs::path puzzle = dir_ / ("lot-" + std::to_string(i) + ".sdk");
+    const fs::path solution = dir_ / ("sol-" + std::to_string(i) + ".sdk");
+    ASSERT_TRUE(fs::exists(puzzle)) << puzzle;
+    ASSERT_TRUE(fs::exists(solution)) << solution;
+    EXPECT_EQ(fs::file_size(puzzle), 1368u);
+    EXPECT_TRUE(search::IsSolution(testing::LoadGrid(puzzle.string()), testing::LoadGrid(solution.string())));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "lot.sdk"));
+
+  const Outcome one = Run({"generate", "--seed", "3", "-o", (dir_ / "one.txt").string()});
+  ASSERT_EQ(one.exit, 0) << one.err;
+  EXPECT_EQ(testing::LoadGrid((dir_ / "one.sdk").string()), testing::LoadGrid((dir_ / "lot-1.sdk").string()));
+}
+
+TEST_F(PuzzleCliTest, GenerateWithoutSeedTellsTheSeedThatMakesTheGridAgain) {
+  const Outcome o = Run({"generate"});
+  ASSERT_EQ(o.exit, 0);
+  const std::string prefix = "Graine : ";
+  ASSERT_EQ(o.err.rfind(prefix, 0), 0u) << o.err;
+  const std::string seed = o.err.substr(prefix.size(), o.err.find(' ', prefix.size()) - prefix.size());
+  EXPECT_EQ(o.err, "Graine : " + seed + " (« --seed " + seed + " » refait les mêmes grilles).\n");
+  EXPECT_EQ(Run({"generate", "--seed", seed}).out, o.out);
+}
+
+TEST_F(PuzzleCliTest, GenerateTakesTheLevelWithOrWithoutItsAccent) {
+  const Outcome accented = Run({"generate", "--seed", "1", "--level", "extrême"});
+  ASSERT_EQ(accented.exit, 0) << accented.err;
+  EXPECT_EQ(Run({"generate", "--seed", "1", "--level", "extreme"}).out, accented.out);
+  const std::vector<Cells> grids = ParseGrids(accented.out);
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
+}
+
+TEST_F(PuzzleCliTest, GenerateStopsCleanlyOnCtrlCKeepingTheGridsMade) {
+  // Two quick grids, then a minimal "extrême" one that takes a minute or more.
+  const fs::path out = dir_ / "lot";
+  ASSERT_EQ(Run({"generate", "--seed", "5", "--count", "2", "-o", out.string()}).exit, 0);
+  const Outcome o = Run({"generate", "--seed", "2", "--level", "extreme", "--minimal", "-o", (dir_ / "x").string()}, 700);
+  EXPECT_EQ(o.exit, 130);
+  EXPECT_EQ(o.err, "Création interrompue (Ctrl-C) : 0 grille sur 1 faite.\n");
+  // Nothing of the interrupted grid, not even a temporary file.
+  std::set<std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"lot-1.sdk", "lot-2.sdk", "stdout", "stderr"}));
+}
+
+struct BadGenerate {
+  const char* name;
+  std::vector<std::string> args;
+  std::string says;
+  friend void PrintTo(const BadGenerate& b, std::ostream* os) { *os << b.name; }
+};
+
+class GenerateRefuses : public PuzzleCliTest, public ::testing::WithParamInterface<BadGenerate> {};
+
+TEST_P(GenerateRefuses, WithStatus2AndOneFrenchLine) {
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args) {
+    if (!a.empty() && a[0] == '@') a = (dir_ / a.substr(1)).string();
+  }
+  const Outcome o = Run(args);
+  EXPECT_EQ(o.exit, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err.rfind("sdk36 : ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_NE(o.err.find(GetParam().says), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GenerateRefuses,
+    ::testing::Values(
+        BadGenerate{"UnknownLevel", {"generate", "--level", "expert"}, "Niveau inconnu « expert »"},
+        BadGenerate{"NegativeSeed", {"generate", "--seed", "-1"}, "« --seed » attend un entier"},
+        BadGenerate{"SeedBeyond64Bits", {"generate", "--seed", "18446744073709551616"}, "« --seed » attend un entier"},
+        BadGenerate{"SeedNotANumber", {"generate", "--seed", "douze"}, "« --seed » attend un entier"},
+        BadGenerate{"NoGrid", {"generate", "--count", "0"}, "« --count » attend un nombre de grilles"},
+        BadGenerate{"AFileOperand", {"generate", "grille.sdk"}, "n'attend pas de fichier"},
+        BadGenerate{"SameFilesForGridsAndSolutions", {"generate", "-o", "@x.sdk", "--solution", "@x"}, "mêmes fichiers"},
+        BadGenerate{"UnknownOption", {"generate", "--niveau", "facile"}, "Option inconnue « --niveau »"},
+        BadGenerate{"NoFolderForTheFile", {"generate", "--seed", "1", "-o", "@absent/p.sdk"}, "« "},
+        BadGenerate{"RateWithoutFile", {"rate"}, "attend le nom d'un fichier"},
+        BadGenerate{"RateBadTimeout", {"rate", "x.sdk", "--timeout", "0"}, "« --timeout » attend un nombre"},
+        BadGenerate{"RateMissingFile", {"rate", "@absent.sdk"}, "absent.sdk"}),
+    [](const ::testing::TestParamInfo<BadGenerate>& info) { return std::string(info.param.name); });
+
+TEST_F(PuzzleCliTest, HelpShowsRateAndGenerate) {
+  const Outcome o = Run({"--help"});
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_NE(o.out.find("sdk36 rate FICHIER [--timeout SECONDES] [--json]"), std::string::npos);
+  EXPECT_NE(o.out.find("sdk36 generate [--level NIVEAU] [--seed N] [--count K] [--minimal] [-o SORTIE] [--solution SORTIE]"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace mosalix::puzzle

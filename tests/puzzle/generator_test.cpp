@@ -1,0 +1,211 @@
+// The generator: puzzles of every level with one solution and the level
+// asked, made again from their seed, minimal when asked, with givens in every
+// unit; "facile" ones filled by the window's solution run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator.h"
+#include "puzzle_grids.h"
+#include "random.h"
+#include "rating.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+using testing::AfterSolutionRun;
+using testing::EveryUnitHasAGiven;
+
+// ---- The source of randomness --------------------------------------------
+
+TEST(Random, SplitMixGivesItsPublishedFirstOutputs) {
+  std::uint64_t state = 0;
+  EXPECT_EQ(SplitMix64(state), 0xE220A8397B1DCDAFull);
+  EXPECT_EQ(SplitMix64(state), 0x6E789E6AA1B965F4ull);
+}
+
+TEST(Random, DrawsBelowABoundCoverTheRangeAndStayInIt) {
+  Random random(7);
+  for (std::uint64_t bound : {1ull, 2ull, 7ull, 36ull, 1296ull}) {
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 20000; ++i) {
+      const std::uint64_t x = random.Below(bound);
+      ASSERT_LT(x, bound);
+      seen.insert(x);
+    }
+    EXPECT_EQ(seen.size(), bound);
+  }
+}
+
+TEST(Random, ShuffleIsAPermutationAndSameSeedSameOrder) {
+  int a[100], b[100];
+  for (int i = 0; i < 100; ++i) a[i] = b[i] = i;
+  Random first(99), second(99);
+  first.Shuffle(a);
+  second.Shuffle(b);
+  EXPECT_TRUE(std::equal(a, a + 100, b));
+  EXPECT_TRUE(std::is_permutation(a, a + 100, b));
+  int moved = 0;
+  for (int i = 0; i < 100; ++i) moved += a[i] != i;
+  EXPECT_GT(moved, 80);
+}
+
+// ---- Full grids ----------------------------------------------------------
+
+TEST(RandomFullGrid, IsAValidFullGridAndDiffersFromSeedToSeed) {
+  const Cells a = RandomFullGrid(1), b = RandomFullGrid(2);
+  EXPECT_TRUE(search::IsSolution(Cells{}, a));
+  EXPECT_TRUE(search::IsSolution(Cells{}, b));
+  EXPECT_EQ(RandomFullGrid(1), a);
+  // Drawn cell by cell, not a pattern shuffled: even once the symbols of b
+  // are renamed to agree with a as best as one can on row 0, most cells differ.
+  char rename[128] = {};
+  for (int c = 0; c < kSide; ++c) rename[static_cast<unsigned char>(b[c])] = a[c];
+  int same = 0;
+  for (int i = 0; i < kCellCount; ++i) same += rename[static_cast<unsigned char>(b[i])] == a[i];
+  EXPECT_LT(same, 200);
+}
+
+// ---- Puzzles by level ----------------------------------------------------
+
+struct LevelSeed {
+  Level level;
+  std::uint64_t seed;
+  friend void PrintTo(const LevelSeed& p, std::ostream* os) { *os << LevelName(p.level) << " " << p.seed; }
+};
+
+std::string Name(const ::testing::TestParamInfo<LevelSeed>& info) {
+  static const char* const names[] = {"", "Facile", "Moyen", "Difficile", "Extreme"};
+  return std::string(names[static_cast<int>(info.param.level)]) + "Seed" + std::to_string(info.param.seed);
+}
+
+Puzzle Make(Level level, std::uint64_t seed, bool minimal = false) {
+  GenerateOptions options;
+  options.level = level;
+  options.seed = seed;
+  options.minimal = minimal;
+  options.reduceRounds = 2;  // the guarantee of --minimal does not hang on it; time does
+  const std::optional<Puzzle> puzzle = Generate(options);
+  if (!puzzle) throw std::runtime_error("no puzzle");
+  return *puzzle;
+}
+
+class GeneratedPuzzle : public ::testing::TestWithParam<LevelSeed> {};
+
+TEST_P(GeneratedPuzzle, HasOneSolutionTheLevelAskedAndGivensInEveryUnit) {
+  const Puzzle p = Make(GetParam().level, GetParam().seed);
+  // The rating and the complete solver, each on the givens alone.
+  const Rating rating = Rate(p.givens);
+  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.level, GetParam().level);
+  const search::Outcome outcome = search::CountSolutions(p.givens);
+  EXPECT_EQ(outcome.verdict, search::Verdict::One);
+  EXPECT_EQ(outcome.solution, p.solution);
+  EXPECT_TRUE(search::IsSolution(p.givens, p.solution));
+  EXPECT_EQ(p.rating.givens, testing::Givens(p.givens));
+  EXPECT_TRUE(EveryUnitHasAGiven(p.givens));
+}
+
+TEST_P(GeneratedPuzzle, IsMadeAgainFromItsSeedAndNotFromAnother) {
+  const Puzzle p = Make(GetParam().level, GetParam().seed);
+  EXPECT_EQ(Make(GetParam().level, GetParam().seed).givens, p.givens);
+  EXPECT_NE(Make(GetParam().level, GetParam().seed + 1000).givens, p.givens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GeneratedPuzzle,
+                         ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Facile, 2},
+                                           LevelSeed{Level::Moyen, 1}, LevelSeed{Level::Moyen, 2},
+                                           LevelSeed{Level::Difficile, 1}, LevelSeed{Level::Difficile, 2},
+                                           LevelSeed{Level::Extreme, 1}),
+                         Name);
+
+TEST(GeneratedFacile, IsFilledToItsSolutionByTheSolutionRun) {
+  for (std::uint64_t seed : {1, 2, 3}) {
+    const Puzzle p = Make(Level::Facile, seed);
+    EXPECT_EQ(AfterSolutionRun(p.givens), p.solution) << "seed " << seed;
+  }
+}
+
+TEST(GeneratedHarder, IsNotFilledByTheSolutionRun) {
+  for (Level level : {Level::Moyen, Level::Difficile, Level::Extreme}) {
+    const Puzzle p = Make(level, 1);
+    EXPECT_LT(testing::Givens(AfterSolutionRun(p.givens)), kCellCount) << LevelName(level);
+  }
+}
+
+// Every given is tried. Up to "difficile", without it the techniques up to
+// the level's step (the rating's own deductions) no longer fill the grid: it
+// has several solutions or needs a harder technique, never an easier one
+// (fewer givens never make a grid easier). The whole rating, search
+// included, confirms it on a sample of the givens.
+class MinimalPuzzle : public ::testing::TestWithParam<LevelSeed> {};
+
+TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
+  const Level level = GetParam().level;
+  const Puzzle p = Make(level, GetParam().seed, true);
+  ASSERT_EQ(Rate(p.givens).level, level);
+  Cells without = p.givens;
+  int tried = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (without[cell] == '\0') continue;
+    without[cell] = '\0';
+    EXPECT_FALSE(Deduce(without, static_cast<int>(level)).board.Solved()) << "the given of cell " << cell + 1 << " can go";
+    if (tried % 150 == 0) {
+      const Rating rating = Rate(without);
+      EXPECT_NE(rating.verdict, Verdict::Undecided);
+      EXPECT_FALSE(rating.verdict == Verdict::Proper && rating.level <= level) << "cell " << cell + 1;
+    }
+    without[cell] = p.givens[cell];
+    ++tried;
+  }
+  EXPECT_EQ(tried, p.rating.givens);
+  EXPECT_FALSE(HasRemovableGiven(p.givens, level));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MinimalPuzzle,
+                         ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Moyen, 1},
+                                           LevelSeed{Level::Difficile, 1}),
+                         Name);
+
+// "extrême" with --minimal: without any one given the grid has several
+// solutions (the techniques are stuck with all the givens, so without one
+// they are too), checked by the complete solver on every 20th given. The
+// generator's search for each given makes this the slow test of the set, run
+// on its own.
+TEST(SlowMinimalExtreme, EveryGivenIsNeededForTheOneSolution) {
+  const Puzzle p = Make(Level::Extreme, 2, true);
+  ASSERT_EQ(Rate(p.givens).level, Level::Extreme);
+  Cells without = p.givens;
+  int tried = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (without[cell] == '\0' || tried++ % 20 != 0) continue;
+    without[cell] = '\0';
+    EXPECT_EQ(search::CountSolutions(without).verdict, search::Verdict::Several) << "cell " << cell + 1;
+    without[cell] = p.givens[cell];
+  }
+}
+
+TEST(Generate, ReportsItsProgressAndStopsWhenAsked) {
+  std::atomic<bool> stop{false};
+  std::vector<GenerateProgress> seen;
+  GenerateOptions options;
+  options.seed = 5;
+  options.stop = &stop;
+  options.progress = [&](const GenerateProgress& p) {
+    seen.push_back(p);
+    if (p.phase == GenerateProgress::Phase::Digging && p.givens < 1000) stop = true;
+  };
+  EXPECT_FALSE(Generate(options).has_value());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().phase, GenerateProgress::Phase::FullGrid);
+  EXPECT_EQ(seen.back().phase, GenerateProgress::Phase::Digging);
+  EXPECT_EQ(seen.back().givens, 999);
+}
+
+}  // namespace
+}  // namespace mosalix::puzzle

@@ -1,0 +1,264 @@
+// The rating: levels of grids known by how they were made, the counts of the
+// techniques against a plain reference, and "facile" exactly when the
+// window's solution run fills the grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "generator.h"
+#include "puzzle_grids.h"
+#include "rating.h"
+#include "reference.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+using testing::At;
+using testing::AfterSolutionRun;
+using testing::FormulaGrid;
+using testing::LoadGrid;
+
+constexpr int Index(Technique t) { return static_cast<int>(t); }
+
+int LockedCandidates(const Counts& c) { return c[Index(Technique::Pointing)] + c[Index(Technique::Claiming)]; }
+int PairsAndTriples(const Counts& c) {
+  return c[Index(Technique::NakedPair)] + c[Index(Technique::HiddenPair)] + c[Index(Technique::NakedTriple)] +
+         c[Index(Technique::HiddenTriple)];
+}
+
+// The formula grid without any '0': every such cell is a naked single at once.
+Cells WithoutZeros() {
+  Cells cells = FormulaGrid();
+  for (char& ch : cells) {
+    if (ch == '0') ch = '\0';
+  }
+  return cells;
+}
+
+// The formula grid's cells (0,0)=0, (0,18)=I, (3,0)=I, (3,18)=0 form a
+// rectangle over two boxes whose symbols can be swapped: two solutions.
+Cells WithoutRectangle() {
+  Cells cells = FormulaGrid();
+  At(cells, 0, 0) = At(cells, 0, 18) = At(cells, 3, 0) = At(cells, 3, 18) = '\0';
+  return cells;
+}
+
+// Row 0 holds every symbol but '0', whose one free cell (0,0) sees a '0' down
+// its column: no conflict, no solution.
+Cells NoPlaceForZero() {
+  Cells cells{};
+  for (int c = 1; c < kSide; ++c) At(cells, 0, c) = IndexSymbolChar(c);
+  At(cells, 6, 0) = '0';
+  return cells;
+}
+
+// The formula grid with a third of its cells emptied and one given of row 4
+// changed into a copy of another given of the row.
+Cells TwoEqualGivensInRow4() {
+  Cells cells = FormulaGrid();
+  for (int i = 0; i < kCellCount; i += 3) cells[static_cast<std::size_t>(i)] = '\0';
+  At(cells, 4, 7) = At(cells, 4, 8);
+  return cells;
+}
+
+struct RateCase {
+  const char* name;
+  std::function<Cells()> grid;
+  Verdict verdict;
+  Level level;                                   // Proper only
+  std::function<void(const Rating&)> check;      // what else the construction tells
+  friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RateKnownGrid : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(RateKnownGrid, GivesTheVerdictAndLevelOfItsConstruction) {
+  const RateCase& t = GetParam();
+  const Cells grid = t.grid();
+  const Rating rating = Rate(grid);
+  EXPECT_EQ(rating.verdict, t.verdict);
+  EXPECT_EQ(rating.givens, testing::Givens(grid));
+  if (t.verdict == Verdict::Proper) {
+    EXPECT_EQ(rating.level, t.level);
+    EXPECT_TRUE(search::IsSolution(grid, rating.solution));
+    EXPECT_EQ(std::max(1, HighestStep(rating.counts)), static_cast<int>(t.level));
+  }
+  if (t.check) t.check(rating);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RateKnownGrid,
+    ::testing::Values(
+        RateCase{"FullGrid", FormulaGrid, Verdict::Proper, Level::Facile,
+                 [](const Rating& r) {
+                   EXPECT_EQ(r.givens, kCellCount);
+                   EXPECT_EQ(r.counts, Counts{});
+                   EXPECT_FALSE(r.searched);
+                 }},
+        RateCase{"ZerosRemovedAreNakedSingles", WithoutZeros, Verdict::Proper, Level::Facile,
+                 [](const Rating& r) {
+                   EXPECT_EQ(r.counts[Index(Technique::NakedSingle)], kSide);
+                   EXPECT_EQ(r.counts[Index(Technique::HiddenSingle)], 0);
+                   EXPECT_EQ(r.solution, FormulaGrid());
+                 }},
+        RateCase{"BenchPuzzleDugWhileSinglesFinishIt", [] { return LoadGrid("bench36/unique-1.sdk"); },
+                 Verdict::Proper, Level::Facile,
+                 [](const Rating& r) {
+                   EXPECT_EQ(r.solution, LoadGrid("bench36/unique-1.solution.sdk"));
+                   EXPECT_EQ(r.counts[Index(Technique::NakedSingle)] + r.counts[Index(Technique::HiddenSingle)],
+                             kCellCount - r.givens);
+                 }},
+        RateCase{"OneLockedCandidatesStepFromFacile", [] { return LoadGrid("moyen-1.sdk"); }, Verdict::Proper,
+                 Level::Moyen,
+                 [](const Rating& r) {
+                   EXPECT_EQ(LockedCandidates(r.counts), 1);
+                   EXPECT_EQ(PairsAndTriples(r.counts), 0);
+                   EXPECT_EQ(r.solution, LoadGrid("moyen-1.solution.sdk"));
+                 }},
+        RateCase{"OnePairOrTripleStepFromMoyen", [] { return LoadGrid("difficile-1.sdk"); }, Verdict::Proper,
+                 Level::Difficile,
+                 [](const Rating& r) {
+                   EXPECT_EQ(PairsAndTriples(r.counts), 1);
+                   EXPECT_EQ(r.counts[Index(Technique::Search)], 0);
+                   EXPECT_EQ(r.solution, LoadGrid("difficile-1.solution.sdk"));
+                 }},
+        RateCase{"TechniquesStuckOnAUniqueGrid", [] { return LoadGrid("extreme-1.sdk"); }, Verdict::Proper,
+                 Level::Extreme,
+                 [](const Rating& r) {
+                   EXPECT_EQ(r.counts[Index(Technique::Search)], 1);
+                   EXPECT_GT(r.leftByTechniques, 0);
+                   EXPECT_TRUE(r.searched);
+                   EXPECT_EQ(r.solution, LoadGrid("extreme-1.solution.sdk"));
+                 }},
+        RateCase{"RectangleOfTwoSwappableSymbols", WithoutRectangle, Verdict::Several, Level::Facile,
+                 [](const Rating& r) {
+                   EXPECT_TRUE(search::IsSolution(WithoutRectangle(), r.solution));
+                   EXPECT_TRUE(search::IsSolution(WithoutRectangle(), r.second));
+                   EXPECT_NE(r.solution, r.second);
+                 }},
+        RateCase{"SymbolWithoutAPlace", NoPlaceForZero, Verdict::None, Level::Facile, nullptr},
+        RateCase{"TwoEqualGivensInARow", TwoEqualGivensInRow4, Verdict::Conflicts, Level::Facile,
+                 [](const Rating& r) {
+                   ASSERT_FALSE(r.conflicts.empty());
+                   const search::Conflict& c = r.conflicts.front();
+                   EXPECT_EQ(c.unit, search::UnitKind::Row);
+                   EXPECT_EQ(c.index, 4);
+                   EXPECT_EQ(c.first, CellNumber(4, 7));
+                   EXPECT_EQ(c.second, CellNumber(4, 8));
+                 }}),
+    [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+
+TEST(Rate, RefusesAByteThatIsNotASymbol) {
+  Cells cells = FormulaGrid();
+  cells[5] = 'a';
+  EXPECT_THROW(Rate(cells), std::invalid_argument);
+}
+
+TEST(Rate, SearchStoppedBeforeItEndsIsUndecided) {
+  const std::atomic<bool> stop{true};
+  search::Limits limits;
+  limits.stop = &stop;
+  const Rating rating = Rate(LoadGrid("extreme-1.sdk"), limits);
+  EXPECT_EQ(rating.verdict, Verdict::Undecided);
+  // A grid the techniques finish needs no search, stopped or not.
+  EXPECT_EQ(Rate(LoadGrid("moyen-1.sdk"), limits).verdict, Verdict::Proper);
+}
+
+TEST(Deduce, StopsAtTheStepAsked) {
+  const Cells grid = LoadGrid("difficile-1.sdk");
+  EXPECT_FALSE(Deduce(grid, 1).board.Solved());
+  EXPECT_FALSE(Deduce(grid, 2).board.Solved());
+  const Deduction full = Deduce(grid, 3);
+  EXPECT_TRUE(full.board.Solved());
+  EXPECT_EQ(full.board.Texts(), LoadGrid("difficile-1.solution.sdk"));
+}
+
+// ---- The counts against the plain reference ------------------------------
+
+struct NamedGrid {
+  const char* name;
+  std::function<Cells()> grid;
+  friend void PrintTo(const NamedGrid& g, std::ostream* os) { *os << g.name; }
+};
+
+Cells Generated(Level level, std::uint64_t seed) {
+  GenerateOptions options;
+  options.level = level;
+  options.seed = seed;
+  return Generate(options)->givens;
+}
+
+const NamedGrid kGrids[] = {
+    {"Moyen1", [] { return LoadGrid("moyen-1.sdk"); }},
+    {"Difficile1", [] { return LoadGrid("difficile-1.sdk"); }},
+    {"Extreme1", [] { return LoadGrid("extreme-1.sdk"); }},
+    {"BenchUnique2", [] { return LoadGrid("bench36/unique-2.sdk"); }},
+    {"BenchHardUnique1", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }},
+    {"BenchSeveralSolutions", [] { return LoadGrid("bench36/rand-k55-1.sdk"); }},
+    {"GeneratedFacile", [] { return Generated(Level::Facile, 3); }},
+    {"GeneratedMoyen", [] { return Generated(Level::Moyen, 3); }},
+    {"GeneratedDifficile", [] { return Generated(Level::Difficile, 3); }},
+    {"GeneratedDifficile2", [] { return Generated(Level::Difficile, 4); }},
+};
+
+class CountsAgainstReference : public ::testing::TestWithParam<NamedGrid> {};
+
+TEST_P(CountsAgainstReference, SameStepsSameCountsSameStop) {
+  const Cells grid = GetParam().grid();
+  const Deduction fast = Deduce(grid, 3);
+  const reference::Result slow = reference::Rater(grid).Run(3);
+  EXPECT_EQ(fast.board.Solved(), slow.solved);
+  EXPECT_EQ(fast.board.Broken(), slow.contradiction);
+  EXPECT_EQ(fast.board.EmptyCells(), slow.empty);
+  EXPECT_EQ(fast.counts[Index(Technique::NakedSingle)] + fast.counts[Index(Technique::HiddenSingle)], slow.singles);
+  for (int t = Index(Technique::Pointing); t <= Index(Technique::HiddenTriple); ++t) {
+    EXPECT_EQ(fast.counts[t], slow.counts[t]) << TechniqueKey(static_cast<Technique>(t));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CountsAgainstReference, ::testing::ValuesIn(kGrids),
+                         [](const ::testing::TestParamInfo<NamedGrid>& info) { return std::string(info.param.name); });
+
+// ---- "facile" is what the solution run fills -----------------------------
+
+class FacileAndSolutionRun : public ::testing::TestWithParam<NamedGrid> {};
+
+TEST_P(FacileAndSolutionRun, FacileExactlyWhenTheRunFillsTheGrid) {
+  const Cells grid = GetParam().grid();
+  const Rating rating = Rate(grid);
+  const Cells after = AfterSolutionRun(grid);
+  const bool filled = testing::Givens(after) == kCellCount;
+  if (rating.verdict != Verdict::Proper) {
+    EXPECT_FALSE(filled && search::IsSolution(grid, after));
+    return;
+  }
+  EXPECT_EQ(rating.level == Level::Facile, filled);
+  if (filled) {
+    EXPECT_EQ(after, rating.solution);
+  }
+}
+
+const NamedGrid kUniqueGrids[] = {
+    {"FullGrid", FormulaGrid},
+    {"ZerosRemoved", WithoutZeros},
+    {"BenchUnique1", [] { return LoadGrid("bench36/unique-1.sdk"); }},
+    {"BenchUnique3", [] { return LoadGrid("bench36/unique-3.sdk"); }},
+    {"BenchHardUnique1", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }},
+    {"Moyen1", [] { return LoadGrid("moyen-1.sdk"); }},
+    {"Difficile1", [] { return LoadGrid("difficile-1.sdk"); }},
+    {"Extreme1", [] { return LoadGrid("extreme-1.sdk"); }},
+    {"GeneratedFacile", [] { return Generated(Level::Facile, 5); }},
+    {"GeneratedMoyen", [] { return Generated(Level::Moyen, 5); }},
+    {"SeveralSolutions", WithoutRectangle},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grids, FacileAndSolutionRun, ::testing::ValuesIn(kUniqueGrids),
+                         [](const ::testing::TestParamInfo<NamedGrid>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mosalix::puzzle
