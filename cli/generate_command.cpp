@@ -1,12 +1,10 @@
 // sdk36 generate: fresh puzzles of a chosen level, each with exactly one
 // solution, reproducible from their seed.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "generator.h"
 #include "gridfile.h"
 #include "memory_grid.h"
+#include "reports.h"
 
 namespace mosalix::cli {
 namespace {
@@ -25,10 +24,6 @@ namespace {
 constexpr int kInterrupted = 130;
 constexpr unsigned long kMaxCount = 1000000;
 
-// Set by SIGINT; the generator and its searches poll it and stop.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
-void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
 
 struct Options {
   puzzle::Level level = puzzle::Level::Facile;
@@ -172,13 +167,9 @@ int Generate(const std::vector<std::string>& args) {
                  static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(options.seed));
   }
 
-  interrupted.store(false);
-  // The handler stays until the process ends: a Ctrl-C while a grid is being
-  // written lets the writing finish, and the batch stops before the next one.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  // A Ctrl-C while a grid is being written lets the writing finish, and the
+  // batch stops before the next one.
+  const std::atomic<bool>& interrupted = CatchInterrupt();
   const bool terminal = isatty(STDERR_FILENO) == 1;
   ProgressLine line(options.count);
   for (unsigned long i = 1; i <= options.count; ++i) {

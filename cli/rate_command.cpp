@@ -1,13 +1,8 @@
 // sdk36 rate: the level of a grid by the techniques a person needs, or why it
 // has none.
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,17 +11,13 @@
 #include "command.h"
 #include "gridfile.h"
 #include "rating.h"
+#include "reports.h"
 
 namespace mosalix::cli {
 namespace {
 
 // Exit statuses, as those of "check".
 constexpr int kOne = 0, kSeveral = 3, kNone = 4, kUndecided = 5, kInterrupted = 130;
-
-// Set by SIGINT; the search polls it and ends undecided.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
-void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
 
 struct Options {
   std::string file;
@@ -39,13 +30,7 @@ Options Parse(const std::vector<std::string>& args) {
   Options options;
   options.json = read.Has("--json");
   if (read.Has("--timeout")) {
-    const std::string& text = read.Value("--timeout");
-    char* end = nullptr;
-    const double seconds = text.empty() ? 0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e9) {
-      throw Failure{"L'option « --timeout » attend un nombre de secondes positif, pas « " + text + " »."};
-    }
-    options.timeout = seconds;
+    options.timeout = ReadTimeout(read.Value("--timeout"));
   }
   if (read.operands.size() > 1) throw Failure{"Un seul fichier est attendu, « " + read.operands[1] + " » est de trop."};
   if (read.operands.empty() || read.operands[0].empty()) throw Failure{"La commande « rate » attend le nom d'un fichier de grille."};
@@ -60,36 +45,6 @@ std::size_t Utf8Length(const std::string& text) {
   }));
 }
 
-std::string JsonCell(int n) {
-  return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
-}
-
-std::string CellName(int n) {
-  return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
-}
-
-std::string UnitName(const search::Conflict& c) {
-  switch (c.unit) {
-    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case search::UnitKind::Box: break;
-  }
-  return "le bloc " + std::to_string(c.index + 1);
-}
-
-// As "check" words it.
-std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
-         CellName(c.first) + " et " + CellName(c.second) + ".";
-}
-
-// "1 234 567": thousands apart, as "check" writes them.
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), " ");
-  return digits;
-}
-
 const char* VerdictKey(puzzle::Verdict verdict) {
   switch (verdict) {
     case puzzle::Verdict::Proper: return "one";
@@ -101,25 +56,8 @@ const char* VerdictKey(puzzle::Verdict verdict) {
   return "";
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char ch : text) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += static_cast<char>(ch);
-    } else if (ch < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
-      out += escaped;
-    } else {
-      out += static_cast<char>(ch);
-    }
-  }
-  return out + "\"";
-}
-
 std::string Text(const std::string& file, const puzzle::Rating& rating) {
-  std::string out = "Grille : " + file + "\n";
+  std::string out = "Grille : " + gridfile::ShownName(file) + "\n";
   out += "Données : " + std::to_string(rating.givens) + " cases remplies sur " + std::to_string(kCellCount) + ".\n";
   switch (rating.verdict) {
     case puzzle::Verdict::Conflicts:
@@ -169,15 +107,7 @@ std::string Json(const std::string& file, const puzzle::Rating& rating) {
   } else {
     out += "null";
   }
-  out += ",\"conflicts\":[";
-  for (std::size_t i = 0; i < rating.conflicts.size(); ++i) {
-    const search::Conflict& c = rating.conflicts[i];
-    const char* unit = c.unit == search::UnitKind::Row ? "row" : c.unit == search::UnitKind::Column ? "column" : "box";
-    out += std::string(i ? "," : "") + "{\"unit\":\"" + unit + "\",\"index\":" + std::to_string(c.index + 1) +
-           ",\"symbol\":\"" + std::string(1, c.symbol) + "\",\"cells\":[" + JsonCell(c.first) + "," +
-           JsonCell(c.second) + "]}";
-  }
-  return out + "]}\n";
+  return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + "}\n";
 }
 
 int Rate(const std::vector<std::string>& args) {
@@ -186,34 +116,15 @@ int Rate(const std::vector<std::string>& args) {
   const gridfile::LoadResult loaded = gridfile::ReadGridFile(options.file, texts);
   if (loaded.status != gridfile::LoadStatus::Complete) throw Failure{loaded.message};
 
-  interrupted.store(false);
-  // The handler stays until the process ends: a Ctrl-C while the report is
-  // written lets it finish.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  const std::atomic<bool>& interrupted = CatchInterrupt();
   search::Limits limits;
   limits.seconds = options.timeout;
   limits.stop = &interrupted;
   // A search that lasts shows its progress on a terminal, as "check" does.
-  const bool terminal = isatty(STDERR_FILENO) == 1;
-  bool shown = false;
-  if (terminal) {
-    limits.progress = [&shown](const search::Stats& stats) {
-      if (stats.seconds < 1) return;
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%.1f", stats.seconds);
-      std::string text = seconds;
-      text[text.find('.')] = ',';
-      std::fprintf(stderr, "\rRecherche en cours : %s s, %s conflits (Ctrl-C pour arrêter)\033[K", text.c_str(),
-                   Grouped(stats.conflicts).c_str());
-      std::fflush(stderr);
-      shown = true;
-    };
-  }
+  SearchProgressLine progress;
+  limits.progress = [&progress](const search::Stats& stats) { progress.Show(stats); };
   const puzzle::Rating rating = puzzle::Rate(texts, limits);
-  if (shown) std::fputs("\r\033[K", stderr);
+  progress.Erase();
   if (interrupted.load() && rating.verdict == puzzle::Verdict::Undecided) {
     std::fputs("Évaluation interrompue (Ctrl-C) : rien n'a été écrit.\n", stderr);
     return kInterrupted;

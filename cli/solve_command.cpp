@@ -4,11 +4,8 @@
 // solutions up to two; solve writes a solution, check writes a report. Their
 // exit status tells the verdict: 0 one solution, 3 several, 4 none, 5
 // undecided (time limit), 130 interrupted by Ctrl-C, 2 bad input or usage.
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +14,7 @@
 #include "command.h"
 #include "gridfile.h"
 #include "memory_grid.h"
+#include "reports.h"
 #include "search.h"
 #include "solver.h"
 
@@ -36,11 +34,10 @@ constexpr int kNoSolution = 4;
 constexpr int kUndecided = 5;
 constexpr int kInterrupted = 130;
 
-// Set by SIGINT; the search polls it and ends undecided.
-std::atomic<bool> interruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+// Set by Ctrl-C once the search starts; the search polls it and ends undecided.
+const std::atomic<bool>* interruptRequested = nullptr;
 
-extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_order_relaxed); }
+bool InterruptRequested() { return interruptRequested != nullptr && interruptRequested->load(); }
 
 struct Options {
   std::string file;
@@ -49,17 +46,6 @@ struct Options {
   double timeout = 0;  // seconds; 0: none
   bool json = false;
 };
-
-double ReadTimeout(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  // strtod also takes "inf", "nan" and hexadecimal numbers: only plain decimals are timeouts.
-  const bool plain = !text.empty() && text.find_first_not_of("0123456789.,") == std::string::npos;
-  if (!plain || end == nullptr || *end != '\0' || !(value > 0) || value > 1e9) {
-    throw Failure{"L'option « --timeout » attend un nombre de secondes positif, pas « " + text + " »."};
-  }
-  return value;
-}
 
 Options Parse(const char* name, const std::vector<std::string>& args, bool check) {
   const Arguments read = check ? ReadArguments(args, {{"--timeout", true}, {"--json", false}})
@@ -101,85 +87,15 @@ MemoryGrid ToGrid(const search::Cells& cells) {
   return grid;
 }
 
-// "1 234 567": digits grouped by three, as French writes them.
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), " ");
-  return digits;
-}
-
-// "2,5 s": seconds with a decimal comma.
-std::string Seconds(double seconds, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
-  std::string out = text;
-  for (char& ch : out) {
-    if (ch == '.') ch = ',';
-  }
-  return out + " s";
-}
-
-std::string CellName(int n) {
-  return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
-}
-
-std::string UnitName(const search::Conflict& c) {
-  switch (c.unit) {
-    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case search::UnitKind::Box: break;
-  }
-  return "le bloc " + std::to_string(c.index + 1);
-}
-
-std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
-         CellName(c.first) + " et " + CellName(c.second) + ".";
-}
-
-// The one-line display of a long search on standard error, when that is a
-// terminal: shown after the first second, rewritten about every 100 ms,
-// erased at the end.
-class ProgressLine {
- public:
-  ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
-  ~ProgressLine() { Erase(); }
-
-  void Show(const search::Stats& stats) {
-    if (!enabled_ || stats.seconds < 1.0) return;
-    const std::string line = "Recherche en cours : " + Seconds(stats.seconds, 1) + ", " + Grouped(stats.conflicts) +
-                             " conflits (Ctrl-C pour arrêter)";
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  void Erase() {
-    if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  bool shown_ = false;
-};
-
 // Counts the solutions under the options' time limit, with the progress
 // display and Ctrl-C wired to the search.
 search::Outcome Count(const search::Cells& givens, const Options& options) {
-  ProgressLine progress;
+  SearchProgressLine progress;
   search::Limits limits;
   limits.seconds = options.timeout;
-  limits.stop = &interruptRequested;
+  interruptRequested = &CatchInterrupt();
+  limits.stop = interruptRequested;
   limits.progress = [&progress](const search::Stats& stats) { progress.Show(stats); };
-  interruptRequested.store(false);
-  // The handler stays until the process ends: a Ctrl-C while the result is
-  // being written then lets the writing finish instead of leaving half a file.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
   search::Outcome outcome = search::CountSolutions(givens, limits);
   progress.Erase();
   return outcome;
@@ -206,7 +122,7 @@ int Solve(const std::vector<std::string>& args) {
   }
 
   const search::Outcome outcome = Count(givens, options);
-  const bool interrupted = interruptRequested.load();
+  const bool interrupted = InterruptRequested();
   if (interrupted && outcome.verdict == Verdict::Undecided) return Interrupted();
 
   const bool found = outcome.verdict == Verdict::One || outcome.verdict == Verdict::Several ||
@@ -265,67 +181,6 @@ const char* VerdictCode(Verdict v) {
   return "undecided";
 }
 
-const char* UnitCode(search::UnitKind kind) {
-  switch (kind) {
-    case search::UnitKind::Row: return "row";
-    case search::UnitKind::Column: return "column";
-    case search::UnitKind::Box: break;
-  }
-  return "box";
-}
-
-// `text` as a JSON string: quotes, backslashes and control characters
-// escaped; a byte that is not part of valid UTF-8 becomes U+FFFD.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char b = p[i];
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-      ++i;
-    } else if (b < 0x20 || b == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
-      out += escaped;
-      ++i;
-    } else if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-    } else {
-      // The length of a well-formed sequence starting here, or 0.
-      std::size_t length = 0;
-      if (b >= 0xC2 && b <= 0xDF) length = 2;
-      else if (b >= 0xE0 && b <= 0xEF) length = 3;
-      else if (b >= 0xF0 && b <= 0xF4) length = 4;
-      bool ok = length != 0 && i + length <= n;
-      for (std::size_t k = 1; ok && k < length; ++k) ok = (p[i + k] & 0xC0) == 0x80;
-      if (ok && length == 3) {
-        const unsigned char c = p[i + 1];
-        ok = !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c > 0x9F);  // overlong, surrogates
-      }
-      if (ok && length == 4) {
-        const unsigned char c = p[i + 1];
-        ok = !(b == 0xF0 && c < 0x90) && !(b == 0xF4 && c > 0x8F);  // overlong, beyond U+10FFFF
-      }
-      if (ok) {
-        out.append(text, i, length);
-        i += length;
-      } else {
-        out += "\\ufffd";
-        ++i;
-      }
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonCell(int n) {
-  return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
-}
-
 struct Report {
   std::string file;
   int givens = 0;
@@ -336,7 +191,7 @@ struct Report {
 };
 
 std::string TextReport(const Report& r) {
-  std::string text = "Grille : " + r.file + "\n";
+  std::string text = "Grille : " + gridfile::ShownName(r.file) + "\n";
   text += "Données : " + std::to_string(r.givens) + " cases remplies sur " + std::to_string(kCellCount) + ".\n";
   if (r.conflicts.empty()) {
     text += "Conflits entre les données : aucun.\n";
@@ -363,15 +218,10 @@ std::string TextReport(const Report& r) {
 
 std::string JsonReport(const Report& r) {
   const search::Stats& s = r.outcome.stats;
-  std::string json = "{\"file\":" + JsonString(r.file) + ",\"givens\":" + std::to_string(r.givens) + ",\"conflicts\":[";
-  for (std::size_t i = 0; i < r.conflicts.size(); ++i) {
-    const search::Conflict& c = r.conflicts[i];
-    if (i > 0) json += ",";
-    json += std::string("{\"unit\":\"") + UnitCode(c.unit) + "\",\"index\":" + std::to_string(c.index + 1) +
-            ",\"symbol\":\"" + c.symbol + "\",\"cells\":[" + JsonCell(c.first) + "," + JsonCell(c.second) + "]}";
-  }
+  std::string json = "{\"file\":" + JsonString(r.file) + ",\"givens\":" + std::to_string(r.givens) +
+                     ",\"conflicts\":" + JsonConflicts(r.conflicts);
   const bool found = r.outcome.verdict != Verdict::None && r.outcome.solution[0] != '\0';
-  json += std::string("],\"verdict\":\"") + VerdictCode(r.outcome.verdict) + "\",\"verdict_text\":" +
+  json += std::string(",\"verdict\":\"") + VerdictCode(r.outcome.verdict) + "\",\"verdict_text\":" +
           JsonString(VerdictText(r.outcome.verdict)) + ",\"solution_found\":" + (found ? "true" : "false") +
           ",\"seconds\":";
   char seconds[32];
@@ -402,7 +252,7 @@ int Check(const std::vector<std::string>& args) {
   for (char ch : givens) report.givens += ch != '\0' ? 1 : 0;
   report.conflicts = search::FindConflicts(givens);
   report.outcome = Count(givens, options);
-  if (interruptRequested.load() && report.outcome.verdict == Verdict::Undecided) return Interrupted();
+  if (InterruptRequested() && report.outcome.verdict == Verdict::Undecided) return Interrupted();
 
   // The window's "Solution" run with its start-up switches, without pauses.
   MemoryGrid grid = ToGrid(givens);

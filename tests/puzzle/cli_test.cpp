@@ -85,8 +85,18 @@ class JsonReader {
         if (e == 'u') {
           const int code = std::stoi(s_.substr(i_, 4), nullptr, 16);
           i_ += 4;
-          if (code >= 0x80) throw std::runtime_error("escape beyond ASCII");
-          ch = static_cast<char>(code);
+          if (code >= 0xD800 && code <= 0xDFFF) throw std::runtime_error("surrogate escape");
+          if (code >= 0x80) {  // UTF-8 of a code point of the first plane
+            if (code >= 0x800) {
+              out += static_cast<char>(0xE0 | (code >> 12));
+              out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            } else {
+              out += static_cast<char>(0xC0 | (code >> 6));
+            }
+            ch = static_cast<char>(0x80 | (code & 0x3F));
+          } else {
+            ch = static_cast<char>(code);
+          }
         } else {
           ch = e == 'n' ? '\n' : e == 't' ? '\t' : e;
         }
@@ -368,6 +378,32 @@ TEST_F(PuzzleCliTest, RateJsonListsTheConflicts) {
   EXPECT_EQ(column["cells"].items[0]["row"].number, 8);
   EXPECT_EQ(column["cells"].items[1]["row"].number, 10);
   EXPECT_EQ(json["conflicts"].items[1]["unit"].text, "box");
+}
+
+// A file name may hold an escape sequence and bytes that are not UTF-8: the
+// reports of rate and check show them escaped, never raw on a terminal, and
+// their JSON stays valid (a script reads it back).
+TEST_F(PuzzleCliTest, ReportsShowAnOddFileNameEscapedAndKeepTheirJsonValid) {
+  const std::string odd = "odd\x1b[2J\xff.sdk";
+  fs::copy_file(Grid("difficile-1.sdk"), dir_ / odd);
+  const std::string path = (dir_ / odd).string();
+  for (const char* command : {"rate", "check"}) {
+    SCOPED_TRACE(command);
+    const Outcome text = Run({command, path});
+    EXPECT_EQ(text.exit, 0) << text.err;
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
+    EXPECT_EQ(text.out.find('\xff'), std::string::npos);
+    EXPECT_NE(text.out.find("odd\\x1B[2J\\xFF.sdk"), std::string::npos) << text.out;
+
+    const Outcome json = Run({command, path, "--json"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(json.out.find('\xff'), std::string::npos) << "not UTF-8, so not JSON";
+    EXPECT_NE(json.out.find(R"(odd\u001b[2J\ufffd.sdk)"), std::string::npos) << json.out;
+    Json document;
+    ASSERT_NO_THROW(document = JsonReader(json.out).ReadDocument()) << json.out;
+    EXPECT_EQ(document["file"].text, (dir_ / "odd\x1b[2J\xef\xbf\xbd.sdk").string());
+  }
 }
 
 TEST_F(PuzzleCliTest, RateStoppedByItsTimeLimitIsUndecided) {
