@@ -21,6 +21,30 @@ inline int Count(Mask m) {
   return n;
 }
 
+// Naked and hidden subsets alike: among n entries (cells with their
+// candidates, or symbols with their places), the sets of `size` (2 or 3), in
+// index order, whose masks together hold at most `size` bits. `strike(union
+// of their masks, bits of their ids)` is called on each until one strikes
+// something; true when one did.
+template <typename Strike>
+bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike strike) {
+  for (int a = 0; a < n; ++a) {
+    for (int b = a + 1; b < n; ++b) {
+      const Mask ab = masks[a] | masks[b];
+      if (!AtMost(ab, size)) continue;
+      if (size == 2) {
+        if (strike(ab, Bit(ids[a]) | Bit(ids[b]))) return true;
+        continue;
+      }
+      for (int c = b + 1; c < n; ++c) {
+        const Mask abc = ab | masks[c];
+        if (AtMost(abc, 3) && strike(abc, Bit(ids[a]) | Bit(ids[b]) | Bit(ids[c]))) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Positions of a box's row i: bits 6i..6i+5; of its column j: bits j, j+6, ..., j+30.
 constexpr Mask kBoxRow = 0x3F;
 constexpr Mask kBoxColumn = 0x41041041ull;
@@ -420,22 +444,7 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
       for (; outside != 0; outside &= outside - 1) Strike(g.unitCells[u][Lowest(outside)], symbols, struck);
       return struck;
     };
-    bool done = false;
-    for (int a = 0; a < n && !done; ++a) {
-      for (int b = a + 1; b < n && !done; ++b) {
-        const Mask ab = masks[a] | masks[b];
-        if (!AtMost(ab, size)) continue;
-        if (size == 2) {
-          done = strike(ab, Bit(positions[a]) | Bit(positions[b]));
-          continue;
-        }
-        for (int c = b + 1; c < n && !done; ++c) {
-          const Mask abc = ab | masks[c];
-          if (!AtMost(abc, 3)) continue;
-          done = strike(abc, Bit(positions[a]) | Bit(positions[b]) | Bit(positions[c]));
-        }
-      }
-    }
+    const bool done = FirstSubset(n, masks, positions, size, strike);
     if (!done) {
       examined[u] = stamp_[u];
       continue;
@@ -472,22 +481,7 @@ bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint3
       }
       return struck;
     };
-    bool done = false;
-    for (int a = 0; a < n && !done; ++a) {
-      for (int b = a + 1; b < n && !done; ++b) {
-        const Mask ab = masks[a] | masks[b];
-        if (!AtMost(ab, size)) continue;
-        if (size == 2) {
-          done = strike(ab, Bit(symbols[a]) | Bit(symbols[b]));
-          continue;
-        }
-        for (int c = b + 1; c < n && !done; ++c) {
-          const Mask abc = ab | masks[c];
-          if (!AtMost(abc, 3)) continue;
-          done = strike(abc, Bit(symbols[a]) | Bit(symbols[b]) | Bit(symbols[c]));
-        }
-      }
-    }
+    const bool done = FirstSubset(n, masks, symbols, size, strike);
     if (!done) {
       examined[u] = stamp_[u];
       continue;
