@@ -20,6 +20,7 @@
 
 #include "gridfile.h"
 #include "memory_grid.h"
+#include "process.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -32,21 +33,14 @@ using namespace mosalix;
 
 const fs::path kGrids = GRIDS_DIR;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using proctest::ReadAll;
 
 std::string WithoutCr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
 }
 
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using proctest::Outcome;
 
 class Sdk36Test : public testing::Test {
  protected:
@@ -69,31 +63,7 @@ class Sdk36Test : public testing::Test {
   }
 
   Outcome RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << program;
-      return outcome;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "sdk36 died by a signal";
-    if (WIFEXITED(status)) outcome.exit = WEXITSTATUS(status);
-    outcome.out = ReadAll(outPath);
-    outcome.err = ReadAll(errPath);
-    return outcome;
+    return proctest::Run(program, args, dir_);
   }
 
   void NeedGrids() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
 #include "puzzle_grids.h"
 #include "rating.h"
 
@@ -29,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using proctest::ReadAll;
 
 // ---- A small JSON reader, enough for what rate --json writes -------------
 
@@ -171,11 +169,7 @@ class JsonReader {
 
 // ---- Running sdk36 -------------------------------------------------------
 
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using proctest::Outcome;
 
 class PuzzleCliTest : public ::testing::Test {
  protected:
@@ -192,35 +186,7 @@ class PuzzleCliTest : public ::testing::Test {
   // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
   // (Ctrl-C) that long after its start.
   Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
-    const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{SDK36_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, SDK36_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << SDK36_PATH;
-      return outcome;
-    }
-    if (interruptAfterMs >= 0) {
-      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
-      kill(pid, SIGINT);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "sdk36 died by a signal";
-    if (WIFEXITED(status)) outcome.exit = WEXITSTATUS(status);
-    outcome.out = ReadAll(outPath);
-    outcome.err = ReadAll(errPath);
-    return outcome;
+    return proctest::Run(SDK36_PATH, args, dir_, interruptAfterMs);
   }
 
   std::string Grid(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }

@@ -22,6 +22,7 @@
 
 #include "gridfile.h"
 #include "memory_grid.h"
+#include "process.h"
 #include "search.h"
 #include "search_grids.h"
 
@@ -36,10 +37,7 @@ using namespace mosalix::search::testing;
 
 const fs::path kGrids = MOSALIX_TEST_GRID_DIR;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using proctest::ReadAll;
 
 // The text sdk36 writes for a grid on standard output: 36 lines and LF.
 std::string GridText(const Cells& cells) {
@@ -66,11 +64,7 @@ void WriteGridFile(const fs::path& path, const Cells& cells) {
   std::ofstream(path, std::ios::binary) << gridfile::GridFileText(grid);
 }
 
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using proctest::Outcome;
 
 // ---------------------------------------------------------------------------
 // A small JSON reader, enough to read the report back.
@@ -240,31 +234,7 @@ class SolveCliTest : public ::testing::Test {
     return argv;
   }
 
-  Outcome Run(const std::vector<std::string>& args) {
-    const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{SDK36_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv = Argv(all);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, SDK36_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << SDK36_PATH;
-      return outcome;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "sdk36 died by a signal";
-    if (WIFEXITED(status)) outcome.exit = WEXITSTATUS(status);
-    outcome.out = ReadAll(outPath);
-    outcome.err = ReadAll(errPath);
-    return outcome;
-  }
+  Outcome Run(const std::vector<std::string>& args) { return proctest::Run(SDK36_PATH, args, dir_); }
 
   std::string Grid(const char* name) const { return (kGrids / name).string(); }
 
