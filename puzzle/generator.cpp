@@ -26,11 +26,12 @@ constexpr int kReduceRounds[] = {0, 1000, 600, 300};
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for another given); the givens tried to reach the level;
 // the budgets, in turn, of the removals tried by --minimal (the first for
-// every given, the larger ones for those it could not decide); the budget of
-// the final proof (none).
+// every given, the larger one for those it could not decide: a search cut
+// short is started again from nothing, so a first budget too small only
+// wastes its conflicts); the budget of the final proof (none).
 constexpr std::uint64_t kReachBudget = 3000;
 constexpr std::size_t kExtremeAttempts = 60;
-constexpr std::uint64_t kMinimalBudgets[] = {20000, 200000, 2000000};
+constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 constexpr std::uint64_t kProofBudget = 0;
 
 int PickBit(Random& rng, Mask m) {
@@ -344,11 +345,14 @@ class Maker {
   }
 
   // Every given in turn, the last ones of their units in a second pass: it
-  // goes when the search proves the grid still unique without it (fewer
-  // givens never let the techniques finish a grid they could not). Each given
-  // is tried once: one whose removal leaves several solutions keeps doing so
-  // as others go. A search that reaches its budget is tried again at the end
-  // with larger ones; a removal still undecided then, or no removal at all
+  // goes when the grid without it has no solution but solution_: no swap of
+  // two symbols free of givens, and no other solution found by the search
+  // (which stops at the first it finds, where counting would look for a
+  // second one; most removals leave several solutions). Fewer givens never
+  // let the techniques finish a grid they could not. Each given is tried
+  // once: one whose removal leaves several solutions keeps doing so as others
+  // go. A search that reaches its budget is tried again at the end with a
+  // larger one; a removal still undecided then, or no removal at all
   // (the grid is not "extrême"), drops the grid.
   bool MinimalExtreme(Cells& puzzle) {
     const std::vector<int> order = DigOrder(puzzle);
@@ -360,14 +364,21 @@ class Maker {
       Cells trial = puzzle;
       trial[cell] = '\0';
       Report(GenerateProgress::Phase::Reducing, givens);
-      const search::Outcome outcome = Count(trial, budget);
-      if (outcome.verdict == search::Verdict::One && outcome.solution == solution_) {
+      // The search goes only when no swap of two symbols free of givens
+      // shows a second solution at once (about one given in ten).
+      if (search::SwapNeighbour(trial, solution_)) return search::Verdict::Several;
+      search::Limits limits;
+      limits.conflicts = budget;
+      limits.stop = options_.stop;
+      const search::Verdict other = search::FindOtherSolution(trial, solution_, limits).verdict;
+      if (other == search::Verdict::None) {
         puzzle = trial;
         units.Add(cell, -1);
         --givens;
         extreme = true;
+        return search::Verdict::One;
       }
-      return outcome.verdict;
+      return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
     };
     for (int pass = 0; pass < 2; ++pass) {
       for (int cell : order) {
@@ -413,15 +424,24 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     }
     return false;
   }
+  // Without a given the grid keeps one solution exactly when it has none
+  // other than the puzzle's: a swap of two symbols, or the search for
+  // another, tells that faster than counting the solutions.
   search::Limits limits;
   limits.conflicts = conflictBudget;
+  const search::Outcome whole = search::CountSolutions(puzzle, limits);
+  if (whole.verdict == search::Verdict::Undecided) return true;
+  if (whole.verdict != search::Verdict::One) return false;
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    const search::Verdict verdict = search::CountSolutions(puzzle, limits).verdict;
+    search::Verdict verdict = search::Verdict::One;  // another solution: the given stays
+    if (!search::SwapNeighbour(puzzle, whole.solution)) {
+      verdict = search::FindOtherSolution(puzzle, whole.solution, limits).verdict;
+    }
     puzzle[cell] = kept;
-    if (verdict == search::Verdict::One || verdict == search::Verdict::Undecided) return true;
+    if (verdict == search::Verdict::None || verdict == search::Verdict::Undecided) return true;
   }
   return false;
 }

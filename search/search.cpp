@@ -34,12 +34,40 @@ void CheckSymbols(const Cells& cells) {
   }
 }
 
-// A second solution next to `solution`, if two of its symbols can be swapped
-// on some cells without touching a given. For symbols a and b, link each
-// cell holding a to the cells holding b in its row, column and box, and the
-// other way round: swapping a and b on a connected set of these cells keeps
-// every unit whole. The pairs of symbols are tried in alphabet order and the
-// sets from their first cell in row-major order.
+// One solver per thread, kept between calls so that a call only clears it
+// (a puzzle generator makes thousands of calls). A call made from inside
+// another one on the same thread, from a progress report, gets a solver of
+// its own.
+class SolverLease {
+ public:
+  SolverLease() {
+    if (busy_) {
+      own_ = std::make_unique<Cdcl>();
+      solver_ = own_.get();
+      return;
+    }
+    if (!kept_) kept_ = std::make_unique<Cdcl>();
+    solver_ = kept_.get();
+    busy_ = true;
+  }
+  ~SolverLease() {
+    if (!own_) busy_ = false;
+  }
+  SolverLease(const SolverLease&) = delete;
+  SolverLease& operator=(const SolverLease&) = delete;
+  Cdcl& operator*() const { return *solver_; }
+
+ private:
+  static thread_local std::unique_ptr<Cdcl> kept_;
+  static thread_local bool busy_;
+  std::unique_ptr<Cdcl> own_;
+  Cdcl* solver_ = nullptr;
+};
+thread_local std::unique_ptr<Cdcl> SolverLease::kept_;
+thread_local bool SolverLease::busy_ = false;
+
+}  // namespace
+
 std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
   // cellOf[s][k][u]: the cell holding symbol s in unit u of kind k.
   std::array<std::array<std::array<std::int16_t, kSide>, kUnitKinds>, kSymbolCount> cellOf{};
@@ -89,40 +117,6 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
   }
   return std::nullopt;
 }
-
-// One solver per thread, kept between calls so that a call only clears it
-// (a puzzle generator makes thousands of calls). A call made from inside
-// another one on the same thread, from a progress report, gets a solver of
-// its own.
-class SolverLease {
- public:
-  SolverLease() {
-    if (busy_) {
-      own_ = std::make_unique<Cdcl>();
-      solver_ = own_.get();
-      return;
-    }
-    if (!kept_) kept_ = std::make_unique<Cdcl>();
-    solver_ = kept_.get();
-    busy_ = true;
-  }
-  ~SolverLease() {
-    if (!own_) busy_ = false;
-  }
-  SolverLease(const SolverLease&) = delete;
-  SolverLease& operator=(const SolverLease&) = delete;
-  Cdcl& operator*() const { return *solver_; }
-
- private:
-  static thread_local std::unique_ptr<Cdcl> kept_;
-  static thread_local bool busy_;
-  std::unique_ptr<Cdcl> own_;
-  Cdcl* solver_ = nullptr;
-};
-thread_local std::unique_ptr<Cdcl> SolverLease::kept_;
-thread_local bool SolverLease::busy_ = false;
-
-}  // namespace
 
 std::vector<Conflict> FindConflicts(const Cells& givens) {
   std::vector<Conflict> conflicts;
@@ -227,6 +221,43 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   outcome.second = checked(solver.Model());
   if (outcome.second == outcome.solution) throw std::logic_error("le solveur a trouvé deux fois la même solution");
   return decided(Verdict::Several);
+}
+
+Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits) {
+  CheckSymbols(givens);
+  if (!IsSolution(givens, known)) throw std::invalid_argument("la grille connue n'est pas une solution");
+  const auto start = std::chrono::steady_clock::now();
+  Outcome outcome;
+  auto decided = [&](Verdict verdict) {
+    outcome.verdict = verdict;
+    outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
+  };
+  auto found = [&](const Cells& grid) {
+    if (!IsSolution(givens, grid) || grid == known) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
+    outcome.solution = grid;
+    return decided(Verdict::One);
+  };
+  // `known` has no conflict and the singles cannot contradict it.
+  SinglesGrid singles;
+  if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(Verdict::None);
+  const SolverLease lease;
+  Cdcl& solver = *lease;
+  solver.Reset(&limits, &outcome.stats, start);
+  if (!solver.SetStart(singles)) throw std::logic_error("le solveur a trouvé une contradiction dans une grille résolue");
+  // Any solution first: most often it is not the known one, and the search
+  // ends there; else the known one is blocked and the search goes on.
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1 && !solver.Block(known)) return decided(Verdict::None);
+    switch (solver.Solve()) {
+      case Cdcl::Result::Unsat: return decided(Verdict::None);
+      case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
+      case Cdcl::Result::Sat: break;
+    }
+    const Cells model = solver.Model();
+    if (model != known) return found(model);
+  }
+  throw std::logic_error("le solveur a trouvé deux fois la même solution");
 }
 
 }  // namespace mosalix::search

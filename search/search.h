@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "geometry.h"
@@ -71,6 +72,25 @@ struct Outcome {
 // Throws std::invalid_argument when a cell holds a byte that is neither '\0' nor a symbol, and
 // std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
 Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
+
+// A solution of `givens` other than `known`, itself a solution of them:
+// Verdict::None when `known` is the only one, Verdict::One with another in
+// `solution` once one is found (the search stops there: solutions are not
+// counted), Undecided when a limit or the stop flag ended the search.
+// Complete and deterministic as CountSolutions, and never slower: it takes
+// the first solution the search finds when that is not `known`, where
+// CountSolutions would go on for a second one. Throws std::invalid_argument
+// when `known` is not a solution of `givens`.
+Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits = {});
+
+// A second solution next to `solution`, a solution of `givens`, when two
+// of its symbols can be swapped on a set of cells that holds no given: for
+// symbols a and b, link each cell holding a to the cells holding b in its
+// row, column and box, and the other way round; swapping a and b on a
+// connected set of these cells keeps every unit whole. The pairs of symbols
+// are tried in alphabet order and the sets from their first cell in
+// row-major order. Microseconds: no search.
+std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution);
 
 // True when `grid` is complete, every unit holds every symbol once, and every given is kept.
 bool IsSolution(const Cells& givens, const Cells& grid);

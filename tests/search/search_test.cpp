@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -269,6 +270,77 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         BrokenCase{"symbol_twice_in_a_row", [](Cells&, Cells& g) { At(g, 7, 7) = At(g, 7, 8); }}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// A solution other than a known one, and the swap of two symbols that gives
+// one without a search.
+
+struct OtherCase {
+  const char* label;
+  Cells (*givens)();
+  Verdict expected;  // None: the known solution is the only one
+};
+void PrintTo(const OtherCase& c, std::ostream* os) { *os << c.label; }
+
+class OtherSolutionTest : public ::testing::TestWithParam<OtherCase> {};
+
+TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
+  const OtherCase& c = GetParam();
+  const Cells givens = c.givens();
+  const Outcome counted = CountSolutions(givens);
+  ASSERT_EQ(counted.verdict, c.expected == Verdict::None ? Verdict::One : Verdict::Several);
+  // Either solution of the count may be the known one.
+  for (const Cells& known : {counted.solution, c.expected == Verdict::One ? counted.second : counted.solution}) {
+    const Outcome o = FindOtherSolution(givens, known);
+    EXPECT_EQ(o.verdict, c.expected);
+    if (c.expected == Verdict::One) {
+      EXPECT_TRUE(IsSolution(givens, o.solution));
+      EXPECT_NE(o.solution, known);
+    } else {
+      EXPECT_EQ(o.solution, Cells{});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, OtherSolutionTest,
+    ::testing::Values(OtherCase{"unique_hard_puzzle", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, Verdict::None},
+                      OtherCase{"unique_puzzle", [] { return LoadGrid("bench36/unique-3.sdk"); }, Verdict::None},
+                      OtherCase{"full_grid", FormulaGrid, Verdict::None},
+                      OtherCase{"rectangle_of_two_symbols", WithoutRectangle, Verdict::One},
+                      OtherCase{"several_solutions", [] { return LoadGrid("bench36/changed-2.sdk"); }, Verdict::One},
+                      OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, Verdict::One}),
+    [](const ::testing::TestParamInfo<OtherCase>& info) { return std::string(info.param.label); });
+
+TEST(OtherSolution, AConflictBudgetEndsUndecided) {
+  Limits limits;
+  limits.conflicts = 1;
+  const Outcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
+                                      LoadGrid("bench36/hard-unique-1.solution.sdk"), limits);
+  EXPECT_EQ(o.verdict, Verdict::Undecided);
+  EXPECT_EQ(o.stats.conflicts, 1u);
+}
+
+TEST(OtherSolution, AKnownGridThatIsNotASolutionIsRefused) {
+  Cells wrong = FormulaGrid();
+  std::swap(At(wrong, 0, 0), At(wrong, 0, 1));
+  EXPECT_THROW(FindOtherSolution(Cells{}, wrong), std::invalid_argument);
+  EXPECT_THROW(FindOtherSolution(WithoutRectangle(), Cells{}), std::invalid_argument);
+}
+
+TEST(Swap, FindsTheRectangleOfTwoSymbols) {
+  Cells swapped = FormulaGrid();
+  std::swap(At(swapped, 0, 0), At(swapped, 0, 18));
+  std::swap(At(swapped, 3, 0), At(swapped, 3, 18));
+  EXPECT_EQ(SwapNeighbour(WithoutRectangle(), FormulaGrid()), std::optional<Cells>(swapped));
+}
+
+TEST(Swap, FindsNothingWhenEverySwapTouchesAGiven) {
+  Cells givens = WithoutRectangle();
+  At(givens, 3, 18) = '0';
+  EXPECT_EQ(SwapNeighbour(givens, FormulaGrid()), std::nullopt);
+  EXPECT_EQ(SwapNeighbour(LoadGrid("bench36/unique-3.sdk"), LoadGrid("bench36/unique-3.solution.sdk")), std::nullopt);
+}
 
 // ---------------------------------------------------------------------------
 // Limits, the stop flag and determinism.
