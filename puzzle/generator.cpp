@@ -1,6 +1,9 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -32,6 +35,9 @@ constexpr int kReduceRounds[] = {0, 1000, 600, 300};
 constexpr std::uint64_t kReachBudget = 3000;
 constexpr std::size_t kExtremeAttempts = 60;
 constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
+// The removals tried side by side by --minimal for "extrême" (a fixed number:
+// the puzzle must not depend on the processor).
+constexpr std::size_t kRemovalBatch = 16;
 constexpr std::uint64_t kProofBudget = 0;
 
 int PickBit(Random& rng, Mask m) {
@@ -345,57 +351,124 @@ class Maker {
   }
 
   // Every given in turn, the last ones of their units in a second pass: it
-  // goes when the grid without it has no solution but solution_: no swap of
-  // two symbols free of givens, and no other solution found by the search
-  // (which stops at the first it finds, where counting would look for a
-  // second one; most removals leave several solutions). Fewer givens never
-  // let the techniques finish a grid they could not. Each given is tried
-  // once: one whose removal leaves several solutions keeps doing so as others
-  // go. A search that reaches its budget is tried again at the end with a
-  // larger one; a removal still undecided then, or no removal at all
+  // goes when the grid without it has no solution but solution_. Fewer
+  // givens never let the techniques finish a grid they could not. Each given
+  // is tried once: one whose removal leaves several solutions keeps doing so
+  // as others go. A search that reaches its budget is tried again at the end
+  // with a larger one; a removal still undecided then, or no removal at all
   // (the grid is not "extrême"), drops the grid.
+  //
+  // The removals are tried kRemovalBatch givens at a time, side by side on
+  // the processor's cores, each against the puzzle as the batch starts, then
+  // taken in order: a removal shown to leave several solutions stays so, but
+  // one found possible, or undecided, after another given of the batch went
+  // is tried again on the puzzle as it is then. The batches do not depend on
+  // the number of cores, so neither does the puzzle.
   bool MinimalExtreme(Cells& puzzle) {
     const std::vector<int> order = DigOrder(puzzle);
     UnitGivens units(puzzle);
     int givens = CountGivens(puzzle);
     bool extreme = false;
     std::vector<int> undecided;
-    const auto tryRemoval = [&](int cell, std::uint64_t budget) {
-      Cells trial = puzzle;
-      trial[cell] = '\0';
-      Report(GenerateProgress::Phase::Reducing, givens);
-      // The search goes only when no swap of two symbols free of givens
-      // shows a second solution at once (about one given in ten).
-      if (search::SwapNeighbour(trial, solution_)) return search::Verdict::Several;
-      search::Limits limits;
-      limits.conflicts = budget;
-      limits.stop = options_.stop;
-      const search::Verdict other = search::FindOtherSolution(trial, solution_, limits).verdict;
-      if (other == search::Verdict::None) {
-        puzzle = trial;
-        units.Add(cell, -1);
-        --givens;
-        extreme = true;
-        return search::Verdict::One;
+    // Tries the removals of `cells` in order with `budget`, keeping those
+    // that hold; those undecided go to `left`. `eligible` tells whether a
+    // given is to be tried at all, on the puzzle as it is when its turn comes.
+    const auto tryRemovals = [&](const std::vector<int>& cells, std::uint64_t budget, auto eligible,
+                                 std::vector<int>& left) {
+      for (std::size_t first = 0; first < cells.size(); first += kRemovalBatch) {
+        const std::size_t end = std::min(cells.size(), first + kRemovalBatch);
+        const Cells snapshot = puzzle;
+        std::vector<int> batch;
+        for (std::size_t i = first; i < end; ++i) {
+          if (eligible(cells[i])) batch.push_back(cells[i]);
+        }
+        const std::vector<search::Verdict> verdicts = RemovalVerdicts(snapshot, batch, budget);
+        if (Stopped()) return false;
+        for (std::size_t i = first; i < end; ++i) {
+          const int cell = cells[i];
+          if (!eligible(cell)) continue;
+          Report(GenerateProgress::Phase::Reducing, givens);
+          const auto at = std::find(batch.begin(), batch.end(), cell);
+          search::Verdict verdict = search::Verdict::Undecided;
+          bool known = false;
+          if (at != batch.end()) {
+            verdict = verdicts[static_cast<std::size_t>(at - batch.begin())];
+            known = verdict == search::Verdict::Several || puzzle == snapshot;
+          }
+          if (!known) {
+            verdict = RemovalVerdict(puzzle, cell, budget);
+            if (Stopped()) return false;
+          }
+          if (verdict == search::Verdict::One) {
+            puzzle[cell] = '\0';
+            units.Add(cell, -1);
+            --givens;
+            extreme = true;
+          } else if (verdict == search::Verdict::Undecided) {
+            left.push_back(cell);
+          }
+        }
       }
-      return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
+      return true;
     };
     for (int pass = 0; pass < 2; ++pass) {
-      for (int cell : order) {
-        if (Stopped()) return false;
-        if (puzzle[cell] == '\0' || units.LastOfAUnit(cell) != (pass == 1)) continue;
-        if (tryRemoval(cell, kMinimalBudgets[0]) == search::Verdict::Undecided) undecided.push_back(cell);
-      }
+      const auto eligible = [&](int cell) { return puzzle[cell] != '\0' && units.LastOfAUnit(cell) == (pass == 1); };
+      if (!tryRemovals(order, kMinimalBudgets[0], eligible, undecided)) return false;
     }
     for (std::size_t b = 1; b < std::size(kMinimalBudgets) && !undecided.empty(); ++b) {
       std::vector<int> left;
-      for (int cell : undecided) {
-        if (Stopped()) return false;
-        if (tryRemoval(cell, kMinimalBudgets[b]) == search::Verdict::Undecided) left.push_back(cell);
+      if (!tryRemovals(undecided, kMinimalBudgets[b], [&](int cell) { return puzzle[cell] != '\0'; }, left)) {
+        return false;
       }
       undecided.swap(left);
     }
     return extreme && undecided.empty() && !Stopped();
+  }
+
+  // Whether `cell` can be taken away from `puzzle`: Several when another
+  // solution shows (first a swap of two symbols free of givens, which shows
+  // one in microseconds for about one given in ten, then the search), One
+  // when the search proves there is none, Undecided at the budget or when
+  // stopped. Reads only what no one writes meanwhile: it runs on any thread.
+  search::Verdict RemovalVerdict(const Cells& puzzle, int cell, std::uint64_t budget) const {
+    Cells trial = puzzle;
+    trial[cell] = '\0';
+    if (search::SwapNeighbour(trial, solution_)) return search::Verdict::Several;
+    search::Limits limits;
+    limits.conflicts = budget;
+    limits.stop = options_.stop;
+    const search::Verdict other = search::FindOtherSolution(trial, solution_, limits).verdict;
+    if (other == search::Verdict::None) return search::Verdict::One;
+    return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
+  }
+
+  // RemovalVerdict of each of `cells` on `puzzle`, on the threads of the
+  // options (up to one per cell). A fault of the solver on any
+  // thread is thrown here.
+  std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const std::vector<int>& cells,
+                                               std::uint64_t budget) const {
+    std::vector<search::Verdict> verdicts(cells.size(), search::Verdict::Undecided);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> faults(cells.size());
+    const auto work = [&] {
+      for (std::size_t i = next++; i < cells.size(); i = next++) {
+        try {
+          verdicts[i] = RemovalVerdict(puzzle, cells[i], budget);
+        } catch (...) {
+          faults[i] = std::current_exception();
+        }
+      }
+    };
+    const unsigned wanted = options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
+    const std::size_t threads = std::min<std::size_t>(cells.size(), std::max(1u, wanted));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& fault : faults) {
+      if (fault) std::rethrow_exception(fault);
+    }
+    return verdicts;
   }
 
   const GenerateOptions& options_;

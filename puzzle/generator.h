@@ -22,7 +22,8 @@
 // until none can go without the techniques getting stuck; for "extrême" it
 // digs as for "difficile", symbol by symbol, then tries every given with the
 // complete solver, taking those it proves the solution unique without (the
-// grid is dropped when there is none). Either way no given can then be taken
+// grid is dropped when there is none), a batch of givens at a time on all
+// the processor's cores. Either way no given can then be taken
 // away without losing the one solution or the level.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
 // proved by the complete solver, and the level asked; otherwise a new full
@@ -54,6 +55,9 @@ struct GenerateOptions {
   // With `minimal`: the rounds of the search for fewer givens; -1 for the
   // level's own number (fewer make a quicker test, not a worse guarantee).
   int reduceRounds = -1;
+  // With `minimal`, "extrême": the threads that try removals side by side;
+  // 0 for one per core. The puzzle is the same whatever their number.
+  unsigned threads = 0;
   const std::atomic<bool>* stop = nullptr;                    // the generator returns nothing once it is set
   std::function<void(const GenerateProgress&)> progress;      // called often; keep it cheap
 };

@@ -84,8 +84,9 @@ std::string Name(const ::testing::TestParamInfo<LevelSeed>& info) {
   return std::string(names[static_cast<int>(info.param.level)]) + "Seed" + std::to_string(info.param.seed);
 }
 
-Puzzle Make(Level level, std::uint64_t seed, bool minimal = false) {
+Puzzle Make(Level level, std::uint64_t seed, bool minimal = false, unsigned threads = 0) {
   GenerateOptions options;
+  options.threads = threads;
   options.level = level;
   options.seed = seed;
   options.minimal = minimal;
@@ -177,9 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, MinimalPuzzle,
 // they are too), checked by the complete solver on every 20th given. The
 // generator's search for each given makes this the slow test of the set, run
 // on its own.
+// Also the same puzzle on one thread as on several: the removals tried side
+// by side must not change it.
 TEST(SlowMinimalExtreme, EveryGivenIsNeededForTheOneSolution) {
-  const Puzzle p = Make(Level::Extreme, 2, true);
+  const Puzzle p = Make(Level::Extreme, 2, true, 3);
   ASSERT_EQ(Rate(p.givens).level, Level::Extreme);
+  EXPECT_EQ(Make(Level::Extreme, 2, true, 1).givens, p.givens) << "one thread made another puzzle";
   Cells without = p.givens;
   int tried = 0;
   for (int cell = 0; cell < kCellCount; ++cell) {
