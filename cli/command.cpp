@@ -6,7 +6,7 @@
 
 namespace mosalix::cli {
 
-Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs) {
+Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<KnownOption> known) {
   Arguments read;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -19,14 +19,14 @@ Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_l
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs) {
-      if (arg == s.name) spec = &s;
+    const KnownOption* option = nullptr;
+    for (const KnownOption& k : known) {
+      if (arg == k.name) option = &k;
     }
-    if (spec == nullptr) throw Failure{"Option inconnue " + Quoted(arg) + "."};
+    if (option == nullptr) throw Failure{"Option inconnue " + Quoted(arg) + "."};
     if (read.Has(arg)) throw Failure{"L'option " + Quoted(arg) + " est donnée deux fois."};
     std::string value;
-    if (spec->takesValue) {
+    if (option->takesValue) {
       if (i + 1 == args.size()) throw Failure{"L'option " + Quoted(arg) + " attend une valeur."};
       value = args[++i];
     }

@@ -41,12 +41,12 @@ struct Arguments {
   const std::string& Value(const std::string& name) const { return options.at(name); }
 };
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // as typed: "-o", "--timeout"
   bool takesValue;
 };
 
-Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs);
+Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<KnownOption> known);
 
 // An argument as messages quote it: « text », control characters and bytes
 // that are not UTF-8 shown as \xNN (gridfile::ShownName), so that a message
