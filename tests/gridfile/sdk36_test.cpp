@@ -42,18 +42,8 @@ std::string WithoutCr(std::string text) {
 
 using proctest::Outcome;
 
-class Sdk36Test : public testing::Test {
+class Sdk36Test : public proctest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sdk36-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs sdk36 with `args`, its standard output and error caught in files.
   Outcome Run(const std::vector<std::string>& args) { return RunProgram(SDK36_PATH, args); }
 
@@ -70,7 +60,6 @@ class Sdk36Test : public testing::Test {
     ASSERT_TRUE(fs::is_directory(kGrids)) << "no sample grids at " << kGrids;
   }
 
-  fs::path dir_;
 };
 
 TEST_F(Sdk36Test, PrintsTheSolvedGrid) {

@@ -171,18 +171,8 @@ class JsonReader {
 
 using proctest::Outcome;
 
-class PuzzleCliTest : public ::testing::Test {
+class PuzzleCliTest : public proctest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sdk36-puzzle-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
   // (Ctrl-C) that long after its start.
   Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
@@ -201,7 +191,6 @@ class PuzzleCliTest : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
 };
 
 // The grids of "run" format text: 36 lines of 36 characters each, grids

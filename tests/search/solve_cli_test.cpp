@@ -215,18 +215,8 @@ class JsonReader {
 
 // ---------------------------------------------------------------------------
 
-class SolveCliTest : public ::testing::Test {
+class SolveCliTest : public proctest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "solve-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   static std::vector<char*> Argv(std::vector<std::string>& all) {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -238,7 +228,6 @@ class SolveCliTest : public ::testing::Test {
 
   std::string Grid(const char* name) const { return (kGrids / name).string(); }
 
-  fs::path dir_;
 };
 
 // ---------------------------------------------------------------------------

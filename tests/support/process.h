@@ -67,4 +67,20 @@ inline Outcome Run(const std::string& program, const std::vector<std::string>& a
   return outcome;
 }
 
+// A test with a scratch folder of its own, `dir_`, removed at the end.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mosalix-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::filesystem::path dir_;
+};
+
 }  // namespace proctest
