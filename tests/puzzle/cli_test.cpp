@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "json.h"
 #include "process.h"
 #include "puzzle_grids.h"
 #include "rating.h"
@@ -32,140 +33,8 @@ namespace fs = std::filesystem;
 
 using proctest::ReadAll;
 
-// ---- A small JSON reader, enough for what rate --json writes -------------
-
-struct Json {
-  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-  bool boolean = false;
-  double number = 0;
-  std::string text;
-  std::vector<Json> items;
-  std::map<std::string, Json> members;
-  const Json& operator[](const std::string& key) const {
-    const auto it = members.find(key);
-    if (it == members.end()) throw std::runtime_error("no member " + key);
-    return it->second;
-  }
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : s_(text) {}
-  Json ReadDocument() {
-    Json value = Read();
-    Space();
-    if (i_ != s_.size()) throw std::runtime_error("text after the JSON value");
-    return value;
-  }
-
- private:
-  void Space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
-  }
-  void Expect(char ch) {
-    Space();
-    if (i_ >= s_.size() || s_[i_] != ch) throw std::runtime_error(std::string("expected ") + ch);
-    ++i_;
-  }
-  bool Word(const char* word) {
-    const std::string w = word;
-    if (s_.compare(i_, w.size(), w) != 0) return false;
-    i_ += w.size();
-    return true;
-  }
-  std::string ReadString() {
-    Expect('"');
-    std::string out;
-    while (i_ < s_.size() && s_[i_] != '"') {
-      char ch = s_[i_++];
-      if (ch == '\\') {
-        const char e = s_.at(i_++);
-        if (e == 'u') {
-          const int code = std::stoi(s_.substr(i_, 4), nullptr, 16);
-          i_ += 4;
-          if (code >= 0xD800 && code <= 0xDFFF) throw std::runtime_error("surrogate escape");
-          if (code >= 0x80) {  // UTF-8 of a code point of the first plane
-            if (code >= 0x800) {
-              out += static_cast<char>(0xE0 | (code >> 12));
-              out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            } else {
-              out += static_cast<char>(0xC0 | (code >> 6));
-            }
-            ch = static_cast<char>(0x80 | (code & 0x3F));
-          } else {
-            ch = static_cast<char>(code);
-          }
-        } else {
-          ch = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-        }
-      } else if (static_cast<unsigned char>(ch) < 0x20) {
-        throw std::runtime_error("raw control character in a string");
-      }
-      out += ch;
-    }
-    Expect('"');
-    return out;
-  }
-  Json Read() {
-    Space();
-    Json v;
-    if (i_ >= s_.size()) throw std::runtime_error("end of text");
-    const char ch = s_[i_];
-    if (ch == '{') {
-      v.kind = Json::Object;
-      ++i_;
-      Space();
-      if (s_.at(i_) == '}') return ++i_, v;
-      for (;;) {
-        const std::string key = ReadString();
-        Expect(':');
-        v.members[key] = Read();
-        Space();
-        if (s_.at(i_) == ',') {
-          ++i_;
-          continue;
-        }
-        Expect('}');
-        return v;
-      }
-    }
-    if (ch == '[') {
-      v.kind = Json::Array;
-      ++i_;
-      Space();
-      if (s_.at(i_) == ']') return ++i_, v;
-      for (;;) {
-        v.items.push_back(Read());
-        Space();
-        if (s_.at(i_) == ',') {
-          ++i_;
-          continue;
-        }
-        Expect(']');
-        return v;
-      }
-    }
-    if (ch == '"') {
-      v.kind = Json::String;
-      v.text = ReadString();
-      return v;
-    }
-    if (Word("null")) return v;
-    if (Word("true") || Word("false")) {
-      v.kind = Json::Bool;
-      v.boolean = s_[i_ - 1] == 'e' && s_[i_ - 2] == 'u';
-      return v;
-    }
-    std::size_t used = 0;
-    v.kind = Json::Number;
-    v.number = std::stod(s_.substr(i_), &used);
-    i_ += used;
-    return v;
-  }
-
-  const std::string& s_;
-  std::size_t i_ = 0;
-};
+using proctest::Json;
+using proctest::JsonReader;
 
 // ---- Running sdk36 -------------------------------------------------------
 
@@ -290,12 +159,13 @@ TEST_F(PuzzleCliTest, RateNamesTheCellsOfAConflict) {
 TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
   const Outcome o = Run({"rate", Grid("difficile-1.sdk"), "--json"});
   ASSERT_EQ(o.exit, 0) << o.err;
-  const Json json = JsonReader(o.out).ReadDocument();
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
   const Rating rating = Rate(testing::LoadGrid("difficile-1.sdk"));
-  EXPECT_EQ(json["file"].text, Grid("difficile-1.sdk"));
+  EXPECT_EQ(json["file"].string, Grid("difficile-1.sdk"));
   EXPECT_EQ(json["givens"].number, rating.givens);
-  EXPECT_EQ(json["verdict"].text, "one");
-  EXPECT_EQ(json["level"].text, "difficile");
+  EXPECT_EQ(json["verdict"].string, "one");
+  EXPECT_EQ(json["level"].string, "difficile");
   EXPECT_EQ(json["step"].number, 3);
   double placements = 0;
   for (int t = 0; t < kTechniqueCount; ++t) {
@@ -304,12 +174,13 @@ TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
   }
   placements = json["techniques"]["naked_single"].number + json["techniques"]["hidden_single"].number;
   EXPECT_EQ(placements, kCellCount - rating.givens);
-  EXPECT_EQ(json["conflicts"].items.size(), 0u);
+  EXPECT_EQ(json["conflicts"].array.size(), 0u);
 
   const Outcome several = Run({"rate", Bench("changed-2.sdk"), "--json"});
   EXPECT_EQ(several.exit, 3);
-  const Json none = JsonReader(several.out).ReadDocument();
-  EXPECT_EQ(none["verdict"].text, "several");
+  Json none;
+  ASSERT_TRUE(JsonReader(several.out).Read(none)) << several.out;
+  EXPECT_EQ(none["verdict"].string, "several");
   EXPECT_EQ(none["level"].kind, Json::Null);
   EXPECT_EQ(none["techniques"].kind, Json::Null);
 }
@@ -323,16 +194,17 @@ TEST_F(PuzzleCliTest, RateJsonListsTheConflicts) {
   cells[CellNumber(7, 1) - 1] = cells[CellNumber(9, 1) - 1];
   const Outcome o = Run({"rate", Save("conflict.sdk", cells), "--json"});
   EXPECT_EQ(o.exit, 4);
-  const Json json = JsonReader(o.out).ReadDocument();
-  EXPECT_EQ(json["verdict"].text, "conflicts");
-  ASSERT_EQ(json["conflicts"].items.size(), 2u);
-  const Json& column = json["conflicts"].items[0];
-  EXPECT_EQ(column["unit"].text, "column");
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
+  EXPECT_EQ(json["verdict"].string, "conflicts");
+  ASSERT_EQ(json["conflicts"].array.size(), 2u);
+  const Json& column = json["conflicts"].array[0];
+  EXPECT_EQ(column["unit"].string, "column");
   EXPECT_EQ(column["index"].number, 2);
-  EXPECT_EQ(column["symbol"].text, std::string(1, cells[CellNumber(9, 1) - 1]));
-  EXPECT_EQ(column["cells"].items[0]["row"].number, 8);
-  EXPECT_EQ(column["cells"].items[1]["row"].number, 10);
-  EXPECT_EQ(json["conflicts"].items[1]["unit"].text, "box");
+  EXPECT_EQ(column["symbol"].string, std::string(1, cells[CellNumber(9, 1) - 1]));
+  EXPECT_EQ(column["cells"].array[0]["row"].number, 8);
+  EXPECT_EQ(column["cells"].array[1]["row"].number, 10);
+  EXPECT_EQ(json["conflicts"].array[1]["unit"].string, "box");
 }
 
 // A file name may hold an escape sequence and bytes that are not UTF-8: the
@@ -356,8 +228,8 @@ TEST_F(PuzzleCliTest, ReportsShowAnOddFileNameEscapedAndKeepTheirJsonValid) {
     EXPECT_EQ(json.out.find('\xff'), std::string::npos) << "not UTF-8, so not JSON";
     EXPECT_NE(json.out.find(R"(odd\u001b[2J\ufffd.sdk)"), std::string::npos) << json.out;
     Json document;
-    ASSERT_NO_THROW(document = JsonReader(json.out).ReadDocument()) << json.out;
-    EXPECT_EQ(document["file"].text, (dir_ / "odd\x1b[2J\xef\xbf\xbd.sdk").string());
+    ASSERT_TRUE(JsonReader(json.out).Read(document)) << json.out;
+    EXPECT_EQ(document["file"].string, (dir_ / "odd\x1b[2J\xef\xbf\xbd.sdk").string());
   }
 }
 
