@@ -437,7 +437,8 @@ class Maker {
     search::Limits limits;
     limits.conflicts = budget;
     limits.stop = options_.stop;
-    const search::Verdict other = search::FindOtherSolution(trial, solution_, limits).verdict;
+    const search::Verdict other =
+        search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict;
     if (other == search::Verdict::None) return search::Verdict::One;
     return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
   }
@@ -511,7 +512,7 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     puzzle[cell] = '\0';
     search::Verdict verdict = search::Verdict::One;  // another solution: the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
-      verdict = search::FindOtherSolution(puzzle, whole.solution, limits).verdict;
+      verdict = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
     if (verdict == search::Verdict::None || verdict == search::Verdict::Undecided) return true;

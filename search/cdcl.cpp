@@ -32,6 +32,14 @@ std::uint64_t Luby(int i) {
   return std::uint64_t{1} << seq;
 }
 
+// A well-mixed 64-bit number from two (SplitMix64's finaliser).
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t z = a * 0x9E3779B97F4A7C15u ^ (b + 1) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
 // The settings below were chosen on the bench grids and on 16 more random
 // grids with 45-52 % givens (BENCHMARKS.md tells what else was tried).
 constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
@@ -665,7 +673,7 @@ int Cdcl::PickBranch() {
 // ---------------------------------------------------------------------------
 // The search.
 
-bool Cdcl::SetStart(const SinglesGrid& start) {
+bool Cdcl::SetStart(const SinglesGrid& start, std::uint64_t order) {
   for (int cell = 0; cell < kCellCount; ++cell) {
     const Mask candidates = start.candidates[static_cast<std::size_t>(cell)];
     const bool placed = start.placed[static_cast<std::size_t>(cell)] >= 0;
@@ -675,6 +683,11 @@ bool Cdcl::SetStart(const SinglesGrid& start) {
         Assign(NegLit(v), MakeReason(kNone, 0));
       } else if (placed) {
         Assign(PosLit(v), MakeReason(kNone, 0));
+      } else if (order != 0) {
+        // Scores far below one bump: they only break the ties among
+        // variables no conflict has touched.
+        activity_[v] = static_cast<double>(Mix(order, static_cast<std::uint64_t>(v)) >> 40) * 1e-12;
+        HeapInsert(v);
       } else {
         heapIndex_[v] = static_cast<int>(heap_.size());
         heap_.push_back(v);  // all activities are 0: any order is a heap

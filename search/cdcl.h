@@ -55,8 +55,10 @@ class Cdcl {
   void Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::time_point start);
   // Starts from the fixpoint of naked and hidden singles: its placements
   // and eliminations are level 0. Adds the locked candidates of that start
-  // and propagates; false on a contradiction.
-  bool SetStart(const SinglesGrid& start);
+  // and propagates; false on a contradiction. With an `order` other than 0,
+  // the variables no conflict has scored yet are branched on in an order
+  // drawn from it instead of by number: another search of the same grid.
+  bool SetStart(const SinglesGrid& start, std::uint64_t order = 0);
   // True when level 0 fixes every cell.
   bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
   // Searches on from where it stopped: Sat with a full assignment, Unsat

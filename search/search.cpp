@@ -1,5 +1,6 @@
 #include "search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,6 +16,10 @@ namespace mosalix::search {
 namespace {
 
 constexpr int kUnitKinds = 3;
+
+// Conflicts of the first of FindOtherSolution's fresh starts (chosen on
+// the removals a minimal "extrême" puzzle tries; BENCHMARKS.md).
+constexpr std::uint64_t kFirstAttemptConflicts = 1000;
 
 // Cell index (0..1295) of the i-th cell of a unit.
 int UnitCellIndex(UnitKind kind, int unit, int i) {
@@ -223,7 +228,7 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   return decided(Verdict::Several);
 }
 
-Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits) {
+Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits, OtherSearch how) {
   CheckSymbols(givens);
   if (!IsSolution(givens, known)) throw std::invalid_argument("la grille connue n'est pas une solution");
   const auto start = std::chrono::steady_clock::now();
@@ -241,23 +246,36 @@ Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits&
   // `known` has no conflict and the singles cannot contradict it.
   SinglesGrid singles;
   if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(Verdict::None);
+  // Fresh starts: each search in an order of its own with twice the
+  // conflicts of the one before (what one learned did not help the next
+  // on those grids: they start afresh).
   const SolverLease lease;
   Cdcl& solver = *lease;
-  solver.Reset(&limits, &outcome.stats, start);
-  if (!solver.SetStart(singles)) throw std::logic_error("le solveur a trouvé une contradiction dans une grille résolue");
-  // Any solution first: most often it is not the known one, and the search
-  // ends there; else the known one is blocked and the search goes on.
-  for (int round = 0; round < 2; ++round) {
-    if (round == 1 && !solver.Block(known)) return decided(Verdict::None);
-    switch (solver.Solve()) {
-      case Cdcl::Result::Unsat: return decided(Verdict::None);
-      case Cdcl::Result::Interrupted: return decided(Verdict::Undecided);
-      case Cdcl::Result::Sat: break;
+  Limits attemptLimits = limits;
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    if (how == OtherSearch::FreshStarts) {
+      const std::uint64_t room = kFirstAttemptConflicts << std::min<std::uint64_t>(attempt, 32);
+      attemptLimits.conflicts = outcome.stats.conflicts + room;
+      if (limits.conflicts != 0) attemptLimits.conflicts = std::min(attemptLimits.conflicts, limits.conflicts);
     }
-    const Cells model = solver.Model();
-    if (model != known) return found(model);
+    solver.Reset(&attemptLimits, &outcome.stats, start);
+    if (!solver.SetStart(singles, attempt)) throw std::logic_error("le solveur a trouvé une contradiction dans une grille résolue");
+    // Any solution first: most often it is not the known one, and the search
+    // ends there; else the known one is blocked and the search goes on.
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1 && !solver.Block(known)) return decided(Verdict::None);
+      const Cdcl::Result result = solver.Solve();
+      if (result == Cdcl::Result::Unsat) return decided(Verdict::None);
+      if (result == Cdcl::Result::Interrupted) break;
+      const Cells model = solver.Model();
+      if (model != known) return found(model);
+      if (round == 1) throw std::logic_error("le solveur a trouvé deux fois la même solution");
+    }
+    // Cut by a limit of the caller's, not by this attempt's budget: undecided.
+    if (attemptLimits.conflicts != outcome.stats.conflicts || outcome.stats.conflicts == limits.conflicts) {
+      return decided(Verdict::Undecided);
+    }
   }
-  throw std::logic_error("le solveur a trouvé deux fois la même solution");
 }
 
 }  // namespace mosalix::search

@@ -73,15 +73,28 @@ struct Outcome {
 // std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
 Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
 
+// How FindOtherSolution searches. OneSearch: a single search, which keeps
+// all it learns: the surer way through a hard grid or a proof that there
+// is no other solution. FreshStarts: a search in another order of the
+// variables after 1,000 conflicts, then 2,000, 4,000 …, each starting
+// afresh. On a grid with many solutions, such as a puzzle without one of
+// its givens, the same search may take 300 conflicts in one order and
+// 30,000 in another, and fresh starts cut that long tail (a minimal
+// "extrême" puzzle asks this of each of its givens); on the bench grids it
+// is as often slower as faster.
+enum class OtherSearch { OneSearch, FreshStarts };
+
 // A solution of `givens` other than `known`, itself a solution of them:
 // Verdict::None when `known` is the only one, Verdict::One with another in
 // `solution` once one is found (the search stops there: solutions are not
 // counted), Undecided when a limit or the stop flag ended the search.
-// Complete and deterministic as CountSolutions, and never slower: it takes
-// the first solution the search finds when that is not `known`, where
-// CountSolutions would go on for a second one. Throws std::invalid_argument
-// when `known` is not a solution of `givens`.
-Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits = {});
+// Complete and deterministic as CountSolutions (`stats` counts the
+// conflicts of every search it made). It takes the first solution found
+// when that is not `known`, where CountSolutions would go on for a second
+// one. Throws std::invalid_argument when `known` is not a solution of
+// `givens`.
+Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits = {},
+                          OtherSearch how = OtherSearch::OneSearch);
 
 // A second solution next to `solution`, a solution of `givens`, when two
 // of its symbols can be swapped on a set of cells that holds no given: for

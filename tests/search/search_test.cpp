@@ -290,14 +290,18 @@ TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
   const Outcome counted = CountSolutions(givens);
   ASSERT_EQ(counted.verdict, c.expected == Verdict::None ? Verdict::One : Verdict::Several);
   // Either solution of the count may be the known one.
-  for (const Cells& known : {counted.solution, c.expected == Verdict::One ? counted.second : counted.solution}) {
-    const Outcome o = FindOtherSolution(givens, known);
-    EXPECT_EQ(o.verdict, c.expected);
-    if (c.expected == Verdict::One) {
-      EXPECT_TRUE(IsSolution(givens, o.solution));
-      EXPECT_NE(o.solution, known);
-    } else {
-      EXPECT_EQ(o.solution, Cells{});
+  std::vector<Cells> knowns{counted.solution};
+  if (c.expected == Verdict::One) knowns.push_back(counted.second);
+  for (const OtherSearch how : {OtherSearch::OneSearch, OtherSearch::FreshStarts}) {
+    for (const Cells& known : knowns) {
+      const Outcome o = FindOtherSolution(givens, known, {}, how);
+      EXPECT_EQ(o.verdict, c.expected);
+      if (c.expected == Verdict::One) {
+        EXPECT_TRUE(IsSolution(givens, o.solution));
+        EXPECT_NE(o.solution, known);
+      } else {
+        EXPECT_EQ(o.solution, Cells{});
+      }
     }
   }
 }
@@ -312,13 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, Verdict::One}),
     [](const ::testing::TestParamInfo<OtherCase>& info) { return std::string(info.param.label); });
 
+// The budget counts the conflicts of every fresh start together, the one
+// it cuts short included (1,000 ends the first exactly).
 TEST(OtherSolution, AConflictBudgetEndsUndecided) {
-  Limits limits;
-  limits.conflicts = 1;
-  const Outcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
-                                      LoadGrid("bench36/hard-unique-1.solution.sdk"), limits);
-  EXPECT_EQ(o.verdict, Verdict::Undecided);
-  EXPECT_EQ(o.stats.conflicts, 1u);
+  for (const std::uint64_t budget : {1u, 1000u, 1500u, 5000u}) {
+    Limits limits;
+    limits.conflicts = budget;
+    const Outcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
+                                        LoadGrid("bench36/hard-unique-1.solution.sdk"), limits, OtherSearch::FreshStarts);
+    EXPECT_EQ(o.verdict, Verdict::Undecided) << budget;
+    EXPECT_EQ(o.stats.conflicts, budget);
+  }
 }
 
 TEST(OtherSolution, AKnownGridThatIsNotASolutionIsRefused) {
