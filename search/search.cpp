@@ -246,9 +246,9 @@ Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits&
   // `known` has no conflict and the singles cannot contradict it.
   SinglesGrid singles;
   if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(Verdict::None);
-  // Fresh starts: each search in an order of its own with twice the
-  // conflicts of the one before (what one learned did not help the next
-  // on those grids: they start afresh).
+  // One search, or fresh starts: each in an order of its own, with twice
+  // the conflicts of the one before and nothing of what that one learned
+  // (on the grids they are for, keeping it made the next searches longer).
   const SolverLease lease;
   Cdcl& solver = *lease;
   Limits attemptLimits = limits;
