@@ -12,13 +12,13 @@
 
 namespace {
 
-using desktoptest::Outcome;
+using proctest::Outcome;
 
 const std::vector<std::string> kNoDisplay =
-    desktoptest::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    proctest::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
 
-Outcome Mosalix(const std::vector<std::string>& args) { return desktoptest::Run(MOSALIX_PATH, args, kNoDisplay); }
-Outcome Sdk36(const std::vector<std::string>& args) { return desktoptest::Run(SDK36_PATH, args, kNoDisplay); }
+Outcome Mosalix(const std::vector<std::string>& args) { return proctest::Run(MOSALIX_PATH, args, kNoDisplay); }
+Outcome Sdk36(const std::vector<std::string>& args) { return proctest::Run(SDK36_PATH, args, kNoDisplay); }
 
 const std::string kUsageHint = " « mosalix --help » décrit l'usage.\n";
 

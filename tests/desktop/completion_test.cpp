@@ -127,11 +127,11 @@ class Sdk36Completion : public testing::TestWithParam<Case> {
         "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
         "_sdk36 sdk36 \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    std::vector<std::string> env = desktoptest::EnvironmentWithout({"PATH", "LC_ALL", "BASH_ENV", "ENV"});
+    std::vector<std::string> env = proctest::EnvironmentWithout({"PATH", "LC_ALL", "BASH_ENV", "ENV"});
     const char* const folders[] = {"bin-real", "bin-listed", "bin-named"};
     env.push_back("PATH=" + (dir_ / folders[program]).string() + ":/usr/bin:/bin");
     env.push_back("LC_ALL=C.UTF-8");
-    const desktoptest::Outcome outcome = desktoptest::Run("/bin/bash", {"--norc", "-c", script}, env);
+    const proctest::Outcome outcome = proctest::Run("/bin/bash", {"--norc", "-c", script}, env);
     EXPECT_EQ(outcome.exit, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     Words words;

@@ -144,12 +144,12 @@ std::set<std::string> SubcommandHeadings(const std::string& page) {
 std::string Page(const std::string& lang, const std::string& name) {
   const fs::path path = kManDir / lang / "man6" / (name + ".6");
   EXPECT_TRUE(fs::exists(path)) << path;
-  return desktoptest::ReadFile(path);
+  return proctest::ReadAll(path);
 }
 
 std::string Help(const char* program) {
-  const desktoptest::Outcome outcome = desktoptest::Run(
-      program, {"--help"}, desktoptest::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}));
+  const proctest::Outcome outcome = proctest::Run(
+      program, {"--help"}, proctest::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}));
   EXPECT_EQ(outcome.exit, 0) << program << " --help";
   return outcome.out;
 }
