@@ -80,7 +80,7 @@ struct LevelSeed {
 };
 
 std::string Name(const ::testing::TestParamInfo<LevelSeed>& info) {
-  static const char* const names[] = {"", "Facile", "Moyen", "Difficile", "Extreme"};
+  static const char* const names[] = {"", "Facile", "Moyen", "Difficile", "Expert", "Extreme"};
   return std::string(names[static_cast<int>(info.param.level)]) + "Seed" + std::to_string(info.param.seed);
 }
 
@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, GeneratedPuzzle,
                          ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Facile, 2},
                                            LevelSeed{Level::Moyen, 1}, LevelSeed{Level::Moyen, 2},
                                            LevelSeed{Level::Difficile, 1}, LevelSeed{Level::Difficile, 2},
+                                           LevelSeed{Level::Expert, 1}, LevelSeed{Level::Expert, 2},
                                            LevelSeed{Level::Extreme, 1}),
                          Name);
 
@@ -133,7 +134,7 @@ TEST(GeneratedFacile, IsFilledToItsSolutionByTheSolutionRun) {
 }
 
 TEST(GeneratedHarder, IsNotFilledByTheSolutionRun) {
-  for (Level level : {Level::Moyen, Level::Difficile, Level::Extreme}) {
+  for (Level level : {Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme}) {
     const Puzzle p = Make(level, 1);
     EXPECT_LT(testing::Givens(AfterSolutionRun(p.givens)), kCellCount) << LevelName(level);
   }
