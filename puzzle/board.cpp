@@ -9,18 +9,8 @@ namespace {
 constexpr Mask Bit(int i) { return Mask{1} << i; }
 constexpr bool Single(Mask m) { return m != 0 && (m & (m - 1)) == 0; }
 inline int Lowest(Mask m) { return __builtin_ctzll(m); }
-// Bit counts without a population count instruction (a library call on the
-// baseline x86-64).
-constexpr bool AtMost(Mask m, int k) {
-  for (int i = 0; i < k && m != 0; ++i) m &= m - 1;
-  return m == 0;
-}
+constexpr bool AtMost(Mask m, int k) { return BitCount(m) <= k; }
 constexpr bool TwoToFour(Mask m) { return (m & (m - 1)) != 0 && AtMost(m, 4); }
-inline int Count(Mask m) {
-  int n = 0;
-  for (; m != 0; m &= m - 1) ++n;
-  return n;
-}
 
 // Naked and hidden subsets alike: among n entries (cells with their
 // candidates, or symbols with their places), the sets of `size` (2 to 4), in
@@ -615,7 +605,7 @@ int Board::FewestCandidates(const std::int16_t* order) const {
   for (int k = 0; k < kCellCount; ++k) {
     const int cell = order[k];
     if (value_[cell] >= 0) continue;
-    const int c = Count(candidates_[cell]);
+    const int c = BitCount(candidates_[cell]);
     if (c < bestCount) {
       best = cell;
       bestCount = c;

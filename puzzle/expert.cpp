@@ -9,7 +9,6 @@ namespace {
 
 constexpr Mask Bit(int i) { return Mask{1} << i; }
 inline int Lowest(Mask m) { return __builtin_ctzll(m); }
-inline int Count(Mask m) { return __builtin_popcountll(m); }
 inline bool Single(Mask m) { return m != 0 && (m & (m - 1)) == 0; }
 
 inline bool Sees(int a, int b) {
@@ -45,7 +44,7 @@ std::vector<int> PeersWithCount(const Board& board, int cell, int count) {
     const int u = g.cellUnits[cell][k];
     for (int p = 0; p < 36; ++p) {
       const int other = g.unitCells[u][p];
-      if (other != cell && Count(board.Candidates(other)) == count) cells.push_back(other);
+      if (other != cell && BitCount(board.Candidates(other)) == count) cells.push_back(other);
     }
   }
   std::sort(cells.begin(), cells.end());
@@ -60,7 +59,7 @@ int SharedUnit(const Board& board, int a, int b, int s, bool onlyTwo) {
   for (int k = 0; k < 3; ++k) {
     const int u = g.cellUnits[a][k];
     if (u != g.cellUnits[b][k]) continue;
-    if (!onlyTwo || Count(board.Places(u, s)) == 2) return u;
+    if (!onlyTwo || BitCount(board.Places(u, s)) == 2) return u;
   }
   return -1;
 }
@@ -78,7 +77,7 @@ std::optional<Step> FindFish(const Board& board, int size) {
       int n = 0;
       for (int i = 0; i < 36; ++i) {
         const Mask m = board.Places(first + i, s);
-        if (Count(m) >= 2 && Count(m) <= size) {
+        if (BitCount(m) >= 2 && BitCount(m) <= size) {
           lines[n] = i;
           places[n++] = m;
         }
@@ -97,7 +96,7 @@ std::optional<Step> FindFish(const Board& board, int size) {
           continue;
         }
         const Mask together = unions[depth] | places[chosen[depth]];
-        if (Count(together) > size) {
+        if (BitCount(together) > size) {
           ++chosen[depth];
           continue;
         }
@@ -107,7 +106,7 @@ std::optional<Step> FindFish(const Board& board, int size) {
           ++depth;
           continue;
         }
-        if (Count(together) == size) {
+        if (BitCount(together) == size) {
           Mask base = 0;
           for (int k = 0; k < size; ++k) base |= Bit(lines[chosen[k]]);
           const int coverFirst = 36 - first;  // columns when the base is rows, and back
@@ -145,7 +144,7 @@ namespace {
 std::optional<Step> FindWing(const Board& board, bool xyz) {
   for (int pivot = 0; pivot < kCellCount; ++pivot) {
     const Mask p = board.Candidates(pivot);
-    if (Count(p) != (xyz ? 3 : 2)) continue;
+    if (BitCount(p) != (xyz ? 3 : 2)) continue;
     const std::vector<int> peers = PeersWithCount(board, pivot, 2);
     for (std::size_t i = 0; i < peers.size(); ++i) {
       const Mask a = board.Candidates(peers[i]);
@@ -242,7 +241,7 @@ std::optional<Step> FindXChain(const Board& board, int maxLinks) {
       node[cell] = -1;
       if (!(board.Candidates(cell) & Bit(s))) continue;
       for (int k = 0; k < 3; ++k) {
-        if (Count(board.Places(g.cellUnits[cell][k], s)) == 2) {
+        if (BitCount(board.Places(g.cellUnits[cell][k], s)) == 2) {
           node[cell] = static_cast<int>(cells.size());
           cells.push_back(cell);
           break;
@@ -261,8 +260,8 @@ std::optional<Step> FindXChain(const Board& board, int maxLinks) {
         for (Mask rest = places & ~Bit(g.cellPos[cell][k]); rest != 0; rest &= rest - 1) {
           const int j = node[g.unitCells[u][Lowest(rest)]];
           if (j < 0) continue;
-          (Count(places) == 2 ? strong : weak)[static_cast<std::size_t>(i)].push_back(j);
-          if (Count(places) == 2) weak[static_cast<std::size_t>(i)].push_back(j);
+          (BitCount(places) == 2 ? strong : weak)[static_cast<std::size_t>(i)].push_back(j);
+          if (BitCount(places) == 2) weak[static_cast<std::size_t>(i)].push_back(j);
         }
       }
       for (auto* list : {&strong[static_cast<std::size_t>(i)], &weak[static_cast<std::size_t>(i)]}) {
@@ -327,7 +326,7 @@ std::optional<Step> FindXYChain(const Board& board, int maxCells) {
   std::array<int, kCellCount> node;
   for (int cell = 0; cell < kCellCount; ++cell) {
     node[cell] = -1;
-    if (Count(board.Candidates(cell)) == 2) {
+    if (BitCount(board.Candidates(cell)) == 2) {
       node[cell] = static_cast<int>(cells.size());
       cells.push_back(cell);
     }

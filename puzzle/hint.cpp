@@ -47,7 +47,7 @@ Step SearchStep(const Board& board, const Cells& solution) {
   int best = -1, fewest = 37;
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (board.Value(cell) >= 0) continue;
-    const int n = __builtin_popcountll(board.Candidates(cell));
+    const int n = BitCount(board.Candidates(cell));
     if (n < fewest) {
       best = cell;
       fewest = n;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kRowUnits = 0, kColumnUnits = 36, kBoxUnits = 72;
 
-inline int Count(Mask m) { return __builtin_popcountll(m); }
 
 std::string Symbol(int s) { return std::string(1, IndexSymbolChar(s)); }
 
@@ -51,7 +50,7 @@ std::string PlacesInUnit(int unit, const std::vector<int>& cells) {
 
 // "4 est retiré" / "4 et K sont retirés".
 std::string Struck(Mask symbols) {
-  return SymbolList(symbols) + (Count(symbols) > 1 ? " sont retirés" : " est retiré");
+  return SymbolList(symbols) + (BitCount(symbols) > 1 ? " sont retirés" : " est retiré");
 }
 
 // The cells the step strikes from: "L5C4 et L17C20" when each loses the

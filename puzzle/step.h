@@ -20,6 +20,15 @@ namespace mosalix::puzzle {
 
 using Mask = std::uint64_t;  // bit s for symbol s (0..35), or for position p (0..35) of a unit
 
+// The bits set in a mask, without branches and without the population count
+// instruction (a library call on the baseline x86-64).
+constexpr int BitCount(Mask m) {
+  m -= (m >> 1) & 0x5555555555555555ull;
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
+
 // What a cell is to a step, by what the step shows in it. A cell can be a
 // pattern cell and a target at once (a hidden pair strikes the other
 // candidates of its own two cells).
