@@ -140,7 +140,7 @@ TEST(GeneratedHarder, IsNotFilledByTheSolutionRun) {
   }
 }
 
-// Every given is tried. Up to "difficile", without it the techniques up to
+// Every given is tried. Up to "expert", without it the techniques up to
 // the level's step (the rating's own deductions) no longer fill the grid: it
 // has several solutions or needs a harder technique, never an easier one
 // (fewer givens never make a grid easier). The whole rating, search
@@ -171,7 +171,7 @@ TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MinimalPuzzle,
                          ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Moyen, 1},
-                                           LevelSeed{Level::Difficile, 1}),
+                                           LevelSeed{Level::Difficile, 1}, LevelSeed{Level::Expert, 1}),
                          Name);
 
 // "extrême" with --minimal: without any one given the grid has several
