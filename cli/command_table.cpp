@@ -106,6 +106,11 @@ const std::vector<Command>& Commands() {
         {"--solution", ValueKind::File, "SORTIE",
          "enregistre aussi la solution de chaque grille, nommée de même ; une\n"
          "solution qui irait dans le fichier de sa grille est refusée"},
+        {"--symmetry", ValueKind::Text, "none|rotation|mirror",
+         "le dessin des données : quelconque (none, par défaut), inchangé par un\n"
+         "demi-tour de la grille (rotation) ou par le miroir qui échange ses moitiés\n"
+         "gauche et droite (mirror) ; les données vont alors par paires, et avec\n"
+         "--minimal aucune paire ne peut être retirée"},
         {"--pdf", ValueKind::File, "LIVRET.pdf",
          "fait aussi le livret PDF des grilles faites, comme « pdf » avec\n"
          "--solutions, l'en-tête de chaque grille donnant de plus sa graine ;\n"

@@ -31,6 +31,7 @@ struct Options {
   std::uint64_t seed = 0;
   unsigned long count = 1;
   bool minimal = false;
+  puzzle::Symmetry symmetry = puzzle::Symmetry::None;
   std::string output;    // -o, empty for standard output
   std::string solution;  // --solution, empty for none
   std::string pdf;       // --pdf, empty for none
@@ -68,6 +69,12 @@ Options Read(const Arguments& arguments) {
     if (options.count < 1 || options.count > kMaxCount) throw Failure{message};
   }
   options.minimal = arguments.Has("--minimal");
+  if (arguments.Has("--symmetry")) {
+    const std::string& text = arguments.Text("--symmetry");
+    const std::optional<puzzle::Symmetry> symmetry = puzzle::ParseSymmetry(text);
+    if (!symmetry) throw Failure{"L'option « --symmetry » attend none, rotation ou mirror, pas " + Quoted(text) + "."};
+    options.symmetry = *symmetry;
+  }
   for (const char* name : {"-o", "--solution"}) {
     // The file-name rule makes a name of what follows the last '/': a folder
     // there would give a hidden ".sdk" inside it.
@@ -177,6 +184,7 @@ ExitStatus Generate(const Arguments& arguments) {
     puzzle::GenerateOptions generate;
     generate.level = options.level;
     generate.minimal = options.minimal;
+    generate.symmetry = options.symmetry;
     generate.seed = options.seed + (i - 1);  // grid i of a batch is the first of seed + i - 1
     generate.stop = &interrupted;
     if (line.Enabled()) {

@@ -10,6 +10,8 @@
 #include "gridfile.h"
 #include "rating.h"
 #include "reports.h"
+#include "spread.h"
+#include "symbols.h"
 
 namespace mosalix::cli {
 namespace {
@@ -34,8 +36,50 @@ search::Verdict SearchVerdict(puzzle::Verdict verdict) {
   return search::Verdict::Undecided;
 }
 
-std::string Text(const std::string& file, const puzzle::Rating& rating) {
-  std::string out = GridHeading(file, rating.givens);
+// "12 à 19": a range of counts.
+std::string Between(const puzzle::Range& range) {
+  return std::to_string(range.min) + " à " + std::to_string(range.max);
+}
+
+// How evenly the givens are spread: "Données par symbole : 12 à 19 (écart
+// type 1,6) ; par ligne : …", and the symbols without any.
+std::string SpreadLines(const puzzle::GivenSpread& spread) {
+  char deviation[32];
+  std::snprintf(deviation, sizeof deviation, "%.1f", spread.symbolDeviation);
+  std::replace(deviation, deviation + sizeof deviation, '.', ',');  // a decimal comma
+  std::string out = "Données par symbole : " + Between(spread.symbols) + " (écart type " + deviation + ")" +
+                    " ; par ligne : " + Between(spread.rows) + " ; par colonne : " + Between(spread.columns) +
+                    " ; par bloc : " + Between(spread.boxes) + ".\n";
+  if (spread.symbolsWithout > 0) {
+    std::string missing;
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (spread.perSymbol[s] == 0) missing += std::string(missing.empty() ? "" : " ") + IndexSymbolChar(s);
+    }
+    out += std::string(spread.symbolsWithout > 1 ? "Symboles" : "Symbole") + " sans donnée : " + missing + ".\n";
+  }
+  return out;
+}
+
+std::string JsonRange(const puzzle::Range& range) {
+  return "{\"min\":" + std::to_string(range.min) + ",\"max\":" + std::to_string(range.max) + "}";
+}
+
+// {"per_symbol":{"0":n,…,"Z":n},"symbols":{min,max},"symbol_deviation":x,
+//  "symbols_without":k,"rows":{min,max},"columns":{min,max},"boxes":{min,max}}
+std::string JsonSpread(const puzzle::GivenSpread& spread) {
+  std::string out = "{\"per_symbol\":{";
+  for (int s = 0; s < kSymbolCount; ++s) {
+    out += std::string(s ? "," : "") + "\"" + IndexSymbolChar(s) + "\":" + std::to_string(spread.perSymbol[s]);
+  }
+  char deviation[32];
+  std::snprintf(deviation, sizeof deviation, "%.3f", spread.symbolDeviation);
+  return out + "},\"symbols\":" + JsonRange(spread.symbols) + ",\"symbol_deviation\":" + deviation +
+         ",\"symbols_without\":" + std::to_string(spread.symbolsWithout) + ",\"rows\":" + JsonRange(spread.rows) +
+         ",\"columns\":" + JsonRange(spread.columns) + ",\"boxes\":" + JsonRange(spread.boxes) + "}";
+}
+
+std::string Text(const std::string& file, const gridfile::GridTexts& texts, const puzzle::Rating& rating) {
+  std::string out = GridHeading(file, rating.givens) + SpreadLines(puzzle::SpreadOf(texts));
   if (rating.verdict == puzzle::Verdict::Conflicts) {
     return out + ConflictReport(rating.conflicts) + "Pas de niveau : des données se contredisent.\n";
   }
@@ -58,8 +102,9 @@ std::string Text(const std::string& file, const puzzle::Rating& rating) {
   return out;
 }
 
-std::string Json(const std::string& file, const puzzle::Rating& rating) {
+std::string Json(const std::string& file, const gridfile::GridTexts& texts, const puzzle::Rating& rating) {
   std::string out = "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(rating.givens) +
+                    ",\"spread\":" + JsonSpread(puzzle::SpreadOf(texts)) +
                     ",\"verdict\":\"" +
                     (rating.verdict == puzzle::Verdict::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(rating.verdict))) +
                     "\",\"level\":";
@@ -91,7 +136,7 @@ ExitStatus Rate(const Arguments& arguments) {
   watched.Finished();
   if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");
 
-  Print(arguments.Has("--json") ? Json(file, rating) : Text(file, rating));
+  Print(arguments.Has("--json") ? Json(file, texts, rating) : Text(file, texts, rating));
   return VerdictStatus(SearchVerdict(rating.verdict));
 }
 

@@ -20,11 +20,15 @@ namespace {
 constexpr int kCheckpointEvery = 16;
 constexpr int kCheckpointTries = 4;
 
-// --minimal, levels up to "expert": rounds of putting back kPutBack givens
-// and taking away what can go, by level (their checks cost more as the
-// techniques grow).
+// Rounds of putting back kPutBack givens and taking away what the singles
+// let go (Reduce), by level, without and with --minimal.
 constexpr int kPutBack = 5;
-constexpr int kReduceRounds[] = {0, 1000, 600, 300, 100};
+constexpr int kReduceRounds[] = {0, 60, 150, 200, 200, 200};
+constexpr int kMinimalReduceRounds[] = {0, 1000, 600, 300, 100, 0};
+// The givens looked at for each choice of the next one to take away (the
+// one of the most common symbols goes first) or to put back (the rarest
+// first): more keeps the symbols more even.
+constexpr std::size_t kBalanceSample = 6;
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for another given); the givens tried to reach the level;
@@ -34,6 +38,7 @@ constexpr int kReduceRounds[] = {0, 1000, 600, 300, 100};
 // wastes its conflicts); the budget of the final proof (none).
 constexpr std::uint64_t kReachBudget = 3000;
 constexpr std::size_t kExtremeAttempts = 60;
+constexpr std::size_t kExtraAttempts = 20;  // once one went
 constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 // The removals tried side by side by --minimal for "extrême" (a fixed number:
 // the puzzle must not depend on the processor).
@@ -45,6 +50,8 @@ int PickBit(Random& rng, Mask m) {
   for (; k > 0; --k) m &= m - 1;
   return __builtin_ctzll(m);
 }
+
+using SymbolCounts = std::array<int, kSymbolCount>;
 
 int CountGivens(const Cells& cells) {
   return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char ch) { return ch != '\0'; }));
@@ -65,6 +72,16 @@ class UnitGivens {
     }
     return false;
   }
+  // Whether taking the givens of `cell` and `partner` (-1 for none) would
+  // leave a unit without any.
+  bool LastOfAUnit(int cell, int partner) {
+    if (partner < 0) return LastOfAUnit(cell);
+    Add(partner, -1);
+    const bool last = LastOfAUnit(cell) || count_[TheGeometry().cellUnits[partner][0]] < 1 ||
+                      count_[TheGeometry().cellUnits[partner][1]] < 1 || count_[TheGeometry().cellUnits[partner][2]] < 1;
+    Add(partner, 1);
+    return last;
+  }
   void Add(int cell, int delta) {
     for (int u : TheGeometry().cellUnits[cell]) count_[u] += delta;
   }
@@ -80,14 +97,21 @@ class Digger {
  public:
   explicit Digger(int maxStep) : maxStep_(maxStep) {}
   void Reset(const Cells& puzzle) { base_.Load(puzzle); }
-  bool Removable(int cell) {
+  // Whether the techniques fill the grid without the given of `cell` and
+  // that of `partner` (-1 for none).
+  bool Removable(int cell, int partner = -1) {
     work_ = base_;
     work_.Unplace(cell);
+    if (partner >= 0) work_.Unplace(partner);
     Counts counts{};
-    // Once the emptied cell is filled again the rest follows: the board then
-    // holds every given of the puzzle, which the techniques fill.
-    work_.Close(maxStep_, false, counts, cell);
-    return !work_.Broken() && work_.Value(cell) >= 0;
+    // Once the emptied cells are filled again the rest follows: the board
+    // then holds every given of the puzzle, which the techniques fill.
+    for (int watched : {cell, partner}) {
+      if (watched < 0) break;
+      work_.Close(maxStep_, false, counts, watched);
+      if (work_.Broken() || work_.Value(watched) < 0) return false;
+    }
+    return true;
   }
   void Take(int cell) { base_.Unplace(cell); }
 
@@ -111,8 +135,10 @@ class Maker {
     for (;;) {
       ++puzzle.fullGrids;
       if (!FullGrid(solution_)) return std::nullopt;
-      for (int s = 0; s < kSymbolCount; ++s) rank_[s] = s;
-      rng_.Shuffle(rank_, kSymbolCount);
+      if (bySymbol_) {
+        for (int s = 0; s < kSymbolCount; ++s) rank_[s] = s;
+        rng_.Shuffle(rank_, kSymbolCount);
+      }
       Cells givens = solution_;
       const bool made = options_.level == Level::Extreme ? MakeExtreme(givens) : MakeHuman(givens);
       if (Stopped()) return std::nullopt;
@@ -199,144 +225,232 @@ class Maker {
     }
   }
 
-  // The givens of `puzzle` in the order they are tried: symbol by symbol in
-  // the order rank_, cells at random within a symbol. Emptying the grid one
-  // symbol after another leaves far fewer givens than a random order: the
-  // symbols kept whole give the hidden singles much to work with.
-  std::vector<int> DigOrder(const Cells& puzzle) {
-    std::vector<int> order;
+  // The cell paired with `cell` by the symmetry asked (-1 for none): the
+  // givens of a pair are taken away and put back together.
+  int Partner(int cell) const { return SymmetricCell(options_.symmetry, cell); }
+  // The pairs' first cells (every cell without symmetry) among those where
+  // `wanted` holds.
+  template <typename Wanted>
+  std::vector<int> Items(Wanted wanted) const {
+    std::vector<int> items;
     for (int cell = 0; cell < kCellCount; ++cell) {
-      if (puzzle[cell] != '\0') order.push_back(cell);
+      const int partner = Partner(cell);
+      if ((partner < 0 || cell < partner) && wanted(cell)) items.push_back(cell);
     }
-    rng_.Shuffle(order.data(), order.size());
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      return rank_[SymbolIndex(puzzle[a]) - 1] < rank_[SymbolIndex(puzzle[b]) - 1];
-    });
-    return order;
+    return items;
+  }
+  std::vector<int> GivenItems(const Cells& puzzle) const {
+    return Items([&](int cell) { return puzzle[cell] != '\0'; });
   }
 
-  // Takes away, in `order`, each given that the techniques up to `maxStep`
-  // let go; the last given of a unit only with `emptyUnits`. Returns how many
-  // went, or -1 when stopped.
-  int Dig(Cells& puzzle, const std::vector<int>& order, int maxStep, bool emptyUnits) {
+  // How common the symbols of a pair are among the givens.
+  int Load(const SymbolCounts& counts, int cell) const {
+    const int partner = Partner(cell);
+    return counts[SymbolIndex(solution_[cell]) - 1] + (partner >= 0 ? counts[SymbolIndex(solution_[partner]) - 1] : 0);
+  }
+  static SymbolCounts CountSymbols(const Cells& puzzle) {
+    SymbolCounts counts{};
+    for (char ch : puzzle) {
+      if (ch != '\0') ++counts[SymbolIndex(ch) - 1];
+    }
+    return counts;
+  }
+
+  // Takes the next of `items` out, drawn at random but for the balance: of
+  // the first kBalanceSample of them (kept in a random order), the one whose
+  // symbols are the most common (`commonFirst`) or the rarest among the
+  // givens.
+  // With --minimal, the givens go symbol by symbol instead (BySymbol): the
+  // last item is drawn.
+  int Draw(std::vector<int>& items, const SymbolCounts& counts, bool commonFirst) {
+    if (bySymbol_) {
+      const int item = items.back();
+      items.pop_back();
+      return item;
+    }
+    const std::size_t sample = std::min(items.size(), kBalanceSample);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < sample; ++i) {
+      const int load = Load(counts, items[i]), bestLoad = Load(counts, items[best]);
+      if (commonFirst ? load > bestLoad : load < bestLoad) best = i;
+    }
+    const int item = items[best];
+    items[best] = items.back();
+    items.pop_back();
+    return item;
+  }
+
+  // Takes away each given of `items` (pairs with the symmetry) that the
+  // techniques up to `maxStep` let go, in a random order where the givens of
+  // the most common symbols go first; the last given of a unit only with
+  // `emptyUnits`. Returns how many went, or -1 when stopped.
+  int Dig(Cells& puzzle, std::vector<int> items, int maxStep, bool emptyUnits) {
     auto digger = std::make_unique<Digger>(maxStep);
     digger->Reset(puzzle);
     UnitGivens units(puzzle);
+    SymbolCounts counts = CountSymbols(puzzle);
+    rng_.Shuffle(items.data(), items.size());
+    BySymbol(items);
     int taken = 0, givens = CountGivens(puzzle);
-    for (int cell : order) {
+    while (!items.empty()) {
       if (Stopped()) return -1;
-      if (puzzle[cell] == '\0' || (!emptyUnits && units.LastOfAUnit(cell))) continue;
-      if (!digger->Removable(cell)) continue;
-      digger->Take(cell);
-      puzzle[cell] = '\0';
-      units.Add(cell, -1);
-      ++taken;
-      Report(GenerateProgress::Phase::Digging, --givens);
+      const int cell = Draw(items, counts, true);
+      const int partner = Partner(cell);
+      if (puzzle[cell] == '\0' || (!emptyUnits && units.LastOfAUnit(cell, partner))) continue;
+      if (!digger->Removable(cell, partner)) continue;
+      for (int gone : {cell, partner}) {
+        if (gone < 0) break;
+        digger->Take(gone);
+        --counts[SymbolIndex(puzzle[gone]) - 1];
+        puzzle[gone] = '\0';
+        units.Add(gone, -1);
+        ++taken;
+        Report(GenerateProgress::Phase::Digging, --givens);
+      }
     }
     return taken;
   }
 
-  // Levels up to "expert": dig, then with --minimal reduce and end with
-  // passes that may empty a unit, until one takes nothing.
+  // The levels' common ground: the givens the singles let go, then Reduce
+  // (`rounds`), then those that the techniques of each next step up to
+  // `maxStep` let go. Harder techniques only ever take more away: a puzzle
+  // of a harder level has no more givens than the easier one of its grid.
+  bool DigUpTo(Cells& puzzle, int maxStep, int rounds) {
+    if (Dig(puzzle, GivenItems(puzzle), 1, false) < 0) return false;
+    if (!Reduce(puzzle, rounds, 1)) return false;
+    for (int step = 2; step <= maxStep; ++step) {
+      if (Dig(puzzle, GivenItems(puzzle), step, false) < 0) return false;
+    }
+    return true;
+  }
+
+  // With --minimal, `items` (in a random order) sorted for Draw to take
+  // them symbol by symbol, in the order rank_, the symbol drawn first last.
+  // Emptying the grid one symbol after another leaves fewer givens than an
+  // even order, and grids whose uniqueness the complete solver proves
+  // quickly without one of their givens, where those of givens spread evenly
+  // can take it minutes: the whole rating of such a grid, as a person may
+  // ask it of a minimal puzzle with one given less, stays quick. The price
+  // is a symbol or two with hardly any given.
+  void BySymbol(std::vector<int>& items) const {
+    if (!bySymbol_) return;
+    std::stable_sort(items.begin(), items.end(), [&](int a, int b) {
+      return rank_[SymbolIndex(solution_[a]) - 1] > rank_[SymbolIndex(solution_[b]) - 1];
+    });
+  }
+
+  // Levels up to "expert": dig, then with --minimal end with passes that may
+  // empty a unit, until one takes nothing. --minimal digs symbol by symbol
+  // with the techniques of the level from the start, and Reduce with them.
   bool MakeHuman(Cells& puzzle) {
     const int step = static_cast<int>(options_.level);
-    if (Dig(puzzle, DigOrder(puzzle), step, false) < 0) return false;
-    if (!options_.minimal) return true;
-    if (!Reduce(puzzle, step)) return false;
+    if (!options_.minimal) return DigUpTo(puzzle, step, ReduceRounds());
+    if (Dig(puzzle, GivenItems(puzzle), step, false) < 0 || !Reduce(puzzle, ReduceRounds(), step)) return false;
     for (;;) {
-      const int taken = Dig(puzzle, DigOrder(puzzle), step, true);
+      const int taken = Dig(puzzle, GivenItems(puzzle), step, true);
       if (taken < 0) return false;
       if (taken == 0) return true;
     }
   }
 
-  // Rounds of: put back kPutBack givens taken at random among the empty
-  // cells, then dig again the givens that share a row, a column, a box or
-  // their symbol with one put back (those that can have become free to go),
-  // and last the ones put back; the result is kept when it has no more givens
-  // than before. The passes that follow see to the minimality.
-  bool Reduce(Cells& puzzle, int step) {
-    const int rounds = options_.reduceRounds >= 0 ? options_.reduceRounds : kReduceRounds[step];
-    std::vector<int> empty;
+  int ReduceRounds() const {
+    if (options_.reduceRounds >= 0) return options_.reduceRounds;
+    const int level = static_cast<int>(options_.level);
+    return options_.minimal ? kMinimalReduceRounds[level] : kReduceRounds[level];
+  }
+
+  // Rounds of: put back kPutBack givens (pairs) taken at random among the
+  // empty cells, the rarest symbols first, then dig again by the singles the
+  // givens that share a row, a column, a box or their symbol with one put
+  // back (those that can have become free to go), and last the ones put
+  // back, by the techniques up to `step`; the result is kept when it has no
+  // more givens than before.
+  bool Reduce(Cells& puzzle, int rounds, int step) {
+    std::vector<int> back, related, empty;
     for (int round = 0; round < rounds; ++round) {
       Cells trial = puzzle;
-      empty.clear();
-      for (int cell = 0; cell < kCellCount; ++cell) {
-        if (trial[cell] == '\0') empty.push_back(cell);
-      }
+      empty = Items([&](int cell) { return trial[cell] == '\0'; });
       rng_.Shuffle(empty.data(), empty.size());
-      empty.resize(std::min<std::size_t>(empty.size(), kPutBack));
-      for (int cell : empty) trial[cell] = solution_[cell];
-      std::vector<int> order = DigOrder(trial);
-      const auto putBack = [&](int cell) { return std::find(empty.begin(), empty.end(), cell) != empty.end(); };
-      const auto related = [&](int cell) {
+      const SymbolCounts counts = CountSymbols(trial);
+      back.clear();
+      while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
+      const auto near = [&](int cell) {
         const auto& units = TheGeometry().cellUnits[cell];
-        for (int other : empty) {
-          const auto& otherUnits = TheGeometry().cellUnits[other];
-          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
-              solution_[cell] == solution_[other]) {
-            return true;
+        for (int item : back) {
+          for (int other : {item, Partner(item)}) {
+            if (other < 0) break;
+            const auto& otherUnits = TheGeometry().cellUnits[other];
+            if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
+                solution_[cell] == solution_[other]) {
+              return true;
+            }
           }
         }
         return false;
       };
-      order.erase(std::remove_if(order.begin(), order.end(), [&](int cell) { return !putBack(cell) && !related(cell); }),
-                  order.end());
-      std::stable_partition(order.begin(), order.end(), [&](int cell) { return !putBack(cell); });
-      if (Dig(trial, order, step, false) < 0) return false;
+      related = Items([&](int cell) {
+        const int partner = Partner(cell);
+        return trial[cell] != '\0' && (near(cell) || (partner >= 0 && near(partner)));
+      });
+      for (int item : back) {
+        for (int cell : {item, Partner(item)}) {
+          if (cell >= 0) trial[cell] = solution_[cell];
+        }
+      }
+      if (Dig(trial, related, step, false) < 0 || Dig(trial, back, step, false) < 0) return false;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
     }
     return true;
   }
 
-  // "extrême", without --minimal: dig as for "difficile" but in a random
-  // order of the cells, which leaves givens the uniqueness does not need,
-  // then take one away that the search proves the solution unique without.
-  // With --minimal: dig as for "difficile" (symbol by symbol: every given
-  // left is then needed for the uniqueness but for a few, and the search
-  // tells quickly that a removal leaves several solutions), then try every
-  // given with the search. False when this full grid led nowhere.
+  // "extrême": dig as for "expert"; without --minimal, then take away
+  // givens that the search proves the solution unique without; with
+  // --minimal, try every given with the search. False when this full grid
+  // led nowhere.
   bool MakeExtreme(Cells& puzzle) {
-    if (options_.minimal) {
-      if (Dig(puzzle, DigOrder(puzzle), 3, false) < 0) return false;
-      return MinimalExtreme(puzzle);
-    }
-    std::vector<int> order;
-    for (int cell = 0; cell < kCellCount; ++cell) order.push_back(cell);
-    rng_.Shuffle(order.data(), order.size());
-    if (Dig(puzzle, order, 3, false) < 0) return false;
-    return ReachExtreme(puzzle);
+    if (options_.minimal) return Dig(puzzle, GivenItems(puzzle), 3, false) >= 0 && MinimalExtreme(puzzle);
+    return DigUpTo(puzzle, 4, ReduceRounds()) && ReachExtreme(puzzle);
   }
 
-  // Tries up to kExtremeAttempts givens, in a random order: the first whose
-  // removal the search proves leaves one solution, with the techniques of
-  // steps 1 to 4 stuck. Those of steps 1 to 3 always are once the dig is over
-  // (they can take no more given away); those of step 4 nearly always, a
-  // given whose removal they can make up for is passed over.
+  // Tries up to kExtremeAttempts givens (pairs), in a random order, the most
+  // common symbols first, and kExtraAttempts more once one went: each goes
+  // when the search proves that the grid keeps one solution without it and
+  // the techniques of steps 1 to 4 are stuck. They always are once the dig
+  // is over (they can take no more given away; the check is a guard), and
+  // stay stuck as more givens go. False when none went.
   bool ReachExtreme(Cells& puzzle) {
-    std::vector<int> order;
     UnitGivens units(puzzle);
-    for (int cell = 0; cell < kCellCount; ++cell) {
-      if (puzzle[cell] != '\0' && !units.LastOfAUnit(cell)) order.push_back(cell);
-    }
-    rng_.Shuffle(order.data(), order.size());
-    if (order.size() > kExtremeAttempts) order.resize(kExtremeAttempts);
+    std::vector<int> items = GivenItems(puzzle);
+    rng_.Shuffle(items.data(), items.size());
+    SymbolCounts counts = CountSymbols(puzzle);
     auto board = std::make_unique<Board>();
-    for (int cell : order) {
+    bool extreme = false;
+    for (std::size_t attempt = 0, left = kExtremeAttempts; attempt < left && !items.empty(); ++attempt) {
       if (Stopped()) return false;
+      const int cell = Draw(items, counts, true);
+      const int partner = Partner(cell);
+      if (units.LastOfAUnit(cell, partner)) continue;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       Cells trial = puzzle;
       trial[cell] = '\0';
+      if (partner >= 0) trial[partner] = '\0';
       const search::Outcome outcome = Count(trial, kReachBudget);
       if (Stopped()) return false;
-      if (outcome.verdict == search::Verdict::One && !TechniquesFill(*board, trial, 4)) {
+      if (outcome.verdict == search::Verdict::One && (extreme || !TechniquesFill(*board, trial, 4))) {
+        for (int gone : {cell, partner}) {
+          if (gone < 0) break;
+          --counts[SymbolIndex(puzzle[gone]) - 1];
+          units.Add(gone, -1);
+        }
         puzzle = trial;
-        return true;
+        if (!extreme) left = std::min(left, attempt + 1 + kExtraAttempts);
+        extreme = true;
       }
     }
-    return false;
+    return extreme;
   }
+
 
   search::Outcome Count(const Cells& givens, std::uint64_t budget) const {
     search::Limits limits;
@@ -367,7 +481,11 @@ class Maker {
   // is tried again on the puzzle as it is then. The batches do not depend on
   // the number of cores, so neither does the puzzle.
   bool MinimalExtreme(Cells& puzzle) {
-    const std::vector<int> order = DigOrder(puzzle);
+    // The givens (pairs) symbol by symbol.
+    std::vector<int> order = GivenItems(puzzle);
+    rng_.Shuffle(order.data(), order.size());
+    BySymbol(order);
+    std::reverse(order.begin(), order.end());
     UnitGivens units(puzzle);
     int givens = CountGivens(puzzle);
     bool extreme = false;
@@ -402,9 +520,12 @@ class Maker {
             if (Stopped()) return false;
           }
           if (verdict == search::Verdict::One) {
-            puzzle[cell] = '\0';
-            units.Add(cell, -1);
-            --givens;
+            for (int gone : {cell, Partner(cell)}) {
+              if (gone < 0) break;
+              puzzle[gone] = '\0';
+              units.Add(gone, -1);
+              --givens;
+            }
             extreme = true;
           } else if (verdict == search::Verdict::Undecided) {
             left.push_back(cell);
@@ -414,7 +535,9 @@ class Maker {
       return true;
     };
     for (int pass = 0; pass < 2; ++pass) {
-      const auto eligible = [&](int cell) { return puzzle[cell] != '\0' && units.LastOfAUnit(cell) == (pass == 1); };
+      const auto eligible = [&](int cell) {
+        return puzzle[cell] != '\0' && units.LastOfAUnit(cell, Partner(cell)) == (pass == 1);
+      };
       if (!tryRemovals(order, kMinimalBudgets[0], eligible, undecided)) return false;
     }
     for (std::size_t b = 1; b < std::size(kMinimalBudgets) && !undecided.empty(); ++b) {
@@ -435,6 +558,7 @@ class Maker {
   search::Verdict RemovalVerdict(const Cells& puzzle, int cell, std::uint64_t budget) const {
     Cells trial = puzzle;
     trial[cell] = '\0';
+    if (Partner(cell) >= 0) trial[Partner(cell)] = '\0';
     if (search::SwapNeighbour(trial, solution_)) return search::Verdict::Several;
     search::Limits limits;
     limits.conflicts = budget;
@@ -475,12 +599,29 @@ class Maker {
   }
 
   const GenerateOptions& options_;
+  const bool bySymbol_ = options_.minimal;
   Random rng_;
   Cells solution_{};
-  int rank_[kSymbolCount];  // the order in which symbols are dug
+  int rank_[kSymbolCount];  // with --minimal, the order in which symbols are dug
 };
 
 }  // namespace
+
+std::optional<Symmetry> ParseSymmetry(std::string_view name) {
+  if (name == "none") return Symmetry::None;
+  if (name == "rotation") return Symmetry::Rotation;
+  if (name == "mirror") return Symmetry::Mirror;
+  return std::nullopt;
+}
+
+int SymmetricCell(Symmetry symmetry, int cell) {
+  switch (symmetry) {
+    case Symmetry::None: break;
+    case Symmetry::Rotation: return kCellCount - 1 - cell;
+    case Symmetry::Mirror: return cell - cell % kSide + (kSide - 1 - cell % kSide);
+  }
+  return -1;
+}
 
 std::optional<Puzzle> Generate(const GenerateOptions& options) { return Maker(options).Run(); }
 

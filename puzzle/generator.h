@@ -3,28 +3,35 @@
 // A puzzle starts as a random full grid: cells chosen by fewest candidates,
 // symbols drawn at random, singles propagated, with a return to a recent
 // checkpoint when a choice leads nowhere. Givens are then taken away, each
-// removal kept only when the puzzle keeps a level no higher than the one
-// asked:
-// - up to "expert", while the techniques up to the level's step still fill
-//   the grid (which also proves the solution unique), trying the givens one
-//   symbol after another in a random order of the symbols: emptying the grid
-//   symbol by symbol leaves far fewer givens than a random order;
-// - for "extrême", as for "difficile" but in a random order of the cells,
-//   which leaves givens that the uniqueness does not need; then the first
-//   given that the complete solver proves the solution unique without, and
-//   whose removal leaves the techniques of steps 1 to 4 stuck, is taken away.
+// removal kept only when the techniques up to a step still fill the grid
+// (which also proves the solution unique):
+// - first by the singles alone, in a random order where, of a few givens
+//   drawn, the one of the most common symbol goes first: the symbols stay
+//   about as even as givens put at random would be;
+// - then rounds of a local search (Reduce): a few givens put back, the
+//   rarest symbols first, and the givens near them taken away again, the
+//   result kept when it has no more givens; the levels' number of rounds
+//   grows with the level;
+// - then by the techniques of step 2, of step 3, … up to the level's step
+//   ("expert"'s for "extrême"), each pass taking what the harder techniques
+//   let go. A harder level digs on from where the easier one stopped, so it
+//   never keeps more givens than the easier one of the same grid;
+// - for "extrême", givens that the complete solver proves the solution
+//   unique without, the techniques of steps 1 to 4 stuck.
 // A given is not taken when it is the last of its row, column or box, so that
 // every unit keeps one; only --minimal takes these too, at the very end, when
-// nothing else can go.
-// With `minimal`, up to "expert" the generator first searches for fewer
-// givens (rounds of a few givens put back at random, then as many taken away
-// as can be, kept when the count does not grow), then passes over every given
-// until none can go without the techniques getting stuck; for "extrême" it
-// digs as for "difficile", symbol by symbol, then tries every given with the
-// complete solver, taking those it proves the solution unique without (the
-// grid is dropped when there is none), a batch of givens at a time on all
-// the processor's cores. Either way no given can then be taken
-// away without losing the one solution or the level.
+// nothing else can go. With a symmetry, the givens are taken away and put
+// back by pairs of cells, images of each other.
+// With `minimal`, the givens are taken symbol by symbol instead, in a random
+// order of the symbols, by the techniques of the level's step from the start
+// (of step 3 for "extrême"): fewer givens, but a symbol or two with hardly
+// any; up to "expert", Reduce with those techniques runs many more rounds,
+// then passes over every given until none can go without the techniques
+// getting stuck; for "extrême", every given is tried with the complete solver, taking
+// those it proves the solution unique without (the grid is dropped when
+// there is none), a batch of givens at a time on all the processor's cores.
+// Either way no given (no pair, with a symmetry) can then be taken away
+// without losing the one solution or the level.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
 // proved by the complete solver, and the level asked; otherwise a new full
 // grid is made.
@@ -38,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "rating.h"
 
@@ -48,12 +56,22 @@ struct GenerateProgress {
   int givens;  // givens of the puzzle so far (1296 for a full grid)
 };
 
+// The pattern of the givens: any, unchanged by a half turn of the grid, or
+// unchanged in a mirror between its left and right halves. The grid's side
+// is even, so every cell has a partner other than itself.
+enum class Symmetry { None, Rotation, Mirror };
+// "none", "rotation" or "mirror".
+std::optional<Symmetry> ParseSymmetry(std::string_view name);
+// The cell index that `symmetry` pairs with `cell` (an index 0..1295), -1 for none.
+int SymmetricCell(Symmetry symmetry, int cell);
+
 struct GenerateOptions {
   Level level = Level::Facile;
   bool minimal = false;
+  Symmetry symmetry = Symmetry::None;
   std::uint64_t seed = 0;
-  // With `minimal`: the rounds of the search for fewer givens; -1 for the
-  // level's own number (fewer make a quicker test, not a worse guarantee).
+  // The rounds of the search for fewer givens (Reduce); -1 for the level's
+  // own number (fewer make a quicker test, not a worse guarantee).
   int reduceRounds = -1;
   // With `minimal`, "extrême": the threads that try removals side by side;
   // 0 for one per core. The puzzle is the same whatever their number.

@@ -4,11 +4,14 @@
 // generate --seed S --level L" makes them, without and with --minimal; per
 // set, the median, spread and maximum of the time per puzzle (wall clock and
 // the process's CPU time: the machine is shared, and CPU time is what the
-// load does not inflate) and the median number of givens. Then the rating of
-// every grid of the bench folder that has one solution (the median of five
+// load does not inflate), the median, least and most givens, and how the
+// givens are spread over the symbols (the standard deviation of their number
+// per symbol, the puzzles with a symbol without any given). Then the rating
+// of every grid of the bench folder that has one solution (the median of five
 // runs per grid).
 //
 //   bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,...]
+//                [--symmetry none|rotation|mirror] [--rounds R]
 //                [--no-default] [--no-minimal] [--no-rate] [--grids DIR]
 #include <time.h>
 
@@ -23,6 +26,7 @@
 #include "generator.h"
 #include "gridfile.h"
 #include "rating.h"
+#include "spread.h"
 
 namespace {
 
@@ -60,11 +64,14 @@ struct Options {
   bool minimal = true;
   bool rate = true;
   std::string grids = MOSALIX_BENCH_GRID_DIR;
+  Symmetry symmetry = Symmetry::None;
+  int rounds = -1;  // the generator's own number
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,difficile,expert,extrême]\n"
+               "                    [--symmetry none|rotation|mirror] [--rounds R]\n"
                "                    [--no-default] [--no-minimal] [--no-rate] [--grids DIR]\n");
   std::exit(2);
 }
@@ -89,6 +96,12 @@ Options Parse(int argc, char** argv) {
         if (!level) Usage();
         o.levels.push_back(*level);
       }
+    } else if (a == "--symmetry") {
+      const std::optional<Symmetry> symmetry = ParseSymmetry(value());
+      if (!symmetry) Usage();
+      o.symmetry = *symmetry;
+    } else if (a == "--rounds") {
+      o.rounds = std::atoi(value().c_str());
     } else if (a == "--no-default") {
       o.defaults = false;
     } else if (a == "--no-minimal") {
@@ -105,14 +118,16 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-void Generation(Level level, bool minimal, int seeds) {
-  std::vector<double> wall, cpu;
+void Generation(Level level, bool minimal, int seeds, const Options& o) {
+  std::vector<double> wall, cpu, deviations;
   std::vector<int> givens;
-  int extraGrids = 0;
+  int extraGrids = 0, lacking = 0;
   for (int seed = 1; seed <= seeds; ++seed) {
     GenerateOptions options;
     options.level = level;
     options.minimal = minimal;
+    options.symmetry = o.symmetry;
+    options.reduceRounds = o.rounds;
     options.seed = static_cast<std::uint64_t>(seed);
     const Clock::time_point start = Clock::now();
     const double cpuStart = CpuSeconds();
@@ -120,18 +135,25 @@ void Generation(Level level, bool minimal, int seeds) {
     cpu.push_back(CpuSeconds() - cpuStart);
     wall.push_back(Since(start));
     givens.push_back(puzzle->rating.givens);
+    const GivenSpread spread = SpreadOf(puzzle->givens);
+    deviations.push_back(spread.symbolDeviation);
+    lacking += spread.symbolsWithout > 0;
     extraGrids += puzzle->fullGrids - 1;
-    std::printf("  seed %2d  %8.3f s wall  %8.3f s cpu  %4d givens%s\n", seed, wall.back(), cpu.back(), givens.back(),
-                puzzle->fullGrids > 1 ? "  (more than one full grid)" : "");
+    std::printf("  seed %2d  %8.3f s wall  %8.3f s cpu  %4d givens  per symbol %2d-%2d sd %4.2f  per row %2d-%2d"
+                "  column %2d-%2d  box %2d-%2d%s\n",
+                seed, wall.back(), cpu.back(), givens.back(), spread.symbols.min, spread.symbols.max,
+                spread.symbolDeviation, spread.rows.min, spread.rows.max, spread.columns.min, spread.columns.max,
+                spread.boxes.min, spread.boxes.max, puzzle->fullGrids > 1 ? "  (more than one full grid)" : "");
     std::fflush(stdout);
   }
-  std::printf("%-10s %-9s %2d seeds | wall s: median %7.3f  p10 %7.3f  p90 %7.3f  max %7.3f | cpu s: median %7.3f  max %7.3f"
-              " | givens: median %d  min %d  max %d | extra full grids %d\n\n",
-              LevelName(level), minimal ? "minimal" : "default", seeds, Median(wall), Quantile(wall, 0.1),
-              Quantile(wall, 0.9), *std::max_element(wall.begin(), wall.end()), Median(cpu),
-              *std::max_element(cpu.begin(), cpu.end()), Median(givens),
-              *std::min_element(givens.begin(), givens.end()), *std::max_element(givens.begin(), givens.end()),
-              extraGrids);
+  std::printf("%-10s %-9s %2d seeds | wall s: median %7.3f  p90 %7.3f  max %7.3f | cpu s: median %7.3f  max %7.3f"
+              " | givens: median %d  min %d  max %d | symbol sd: median %.2f  max %.2f | with a symbol missing %d"
+              " | extra full grids %d\n\n",
+              LevelName(level), minimal ? "minimal" : "default", seeds, Median(wall), Quantile(wall, 0.9),
+              *std::max_element(wall.begin(), wall.end()), Median(cpu), *std::max_element(cpu.begin(), cpu.end()),
+              Median(givens), *std::min_element(givens.begin(), givens.end()),
+              *std::max_element(givens.begin(), givens.end()), Median(deviations),
+              *std::max_element(deviations.begin(), deviations.end()), lacking, extraGrids);
   std::fflush(stdout);
 }
 
@@ -178,10 +200,10 @@ void RateBench(const std::string& folder) {
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   if (options.defaults) {
-    for (Level level : options.levels) Generation(level, false, options.seeds);
+    for (Level level : options.levels) Generation(level, false, options.seeds, options);
   }
   if (options.minimal) {
-    for (Level level : options.levels) Generation(level, true, options.minimalSeeds);
+    for (Level level : options.levels) Generation(level, true, options.minimalSeeds, options);
   }
   if (options.rate) RateBench(options.grids);
   return 0;

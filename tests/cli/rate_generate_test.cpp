@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "process.h"
 #include "puzzle_grids.h"
 #include "rating.h"
+#include "spread.h"
 
 extern char** environ;
 
@@ -183,6 +186,57 @@ TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
   EXPECT_EQ(none["verdict"].string, "several");
   EXPECT_EQ(none["level"].kind, Json::Null);
   EXPECT_EQ(none["techniques"].kind, Json::Null);
+}
+
+// The spread of the givens, in both reports: per symbol (each count, their
+// least and most, standard deviation, symbols without any) and per unit.
+// A grid of the formula with symbol 0 and three givens of row 5 taken away.
+TEST_F(PuzzleCliTest, RateReportsHowTheGivensAreSpread) {
+  Cells cells = testing::FormulaGrid();
+  for (int i = 0; i < kCellCount; i += 3) cells[static_cast<std::size_t>(i)] = '\0';
+  for (char& ch : cells) {
+    if (ch == '0') ch = '\0';
+  }
+  for (int column : {7, 8, 10}) testing::At(cells, 5, column) = '\0';
+  const GivenSpread expected = SpreadOf(cells);
+  ASSERT_EQ(expected.symbolsWithout, 1);
+  const std::string file = Save("spread.sdk", cells);
+
+  const Outcome json = Run({"rate", file, "--json"});
+  Json report;
+  ASSERT_TRUE(JsonReader(json.out).Read(report)) << json.out;
+  const Json& spread = report["spread"];
+  double sum = 0;
+  for (int s = 0; s < kSymbolCount; ++s) {
+    const Json& count = spread["per_symbol"][std::string(1, IndexSymbolChar(s))];
+    EXPECT_EQ(count.number, expected.perSymbol[s]) << IndexSymbolChar(s);
+    sum += count.number;
+  }
+  EXPECT_EQ(sum, report["givens"].number);
+  EXPECT_EQ(spread["per_symbol"]["0"].number, 0);
+  EXPECT_EQ(spread["symbols_without"].number, 1);
+  EXPECT_EQ(spread["symbols"]["min"].number, 0);
+  EXPECT_EQ(spread["symbols"]["max"].number, expected.symbols.max);
+  EXPECT_NEAR(spread["symbol_deviation"].number, expected.symbolDeviation, 0.001);
+  EXPECT_GT(expected.symbolDeviation, 1.0);
+  EXPECT_EQ(spread["rows"]["min"].number, expected.rows.min);
+  EXPECT_EQ(spread["rows"]["max"].number, expected.rows.max);
+  EXPECT_LT(expected.rows.min, expected.rows.max) << "row 5 has fewer givens than the others";
+  EXPECT_EQ(spread["columns"]["min"].number, expected.columns.min);
+  EXPECT_EQ(spread["columns"]["max"].number, expected.columns.max);
+  EXPECT_EQ(spread["boxes"]["min"].number, expected.boxes.min);
+  EXPECT_EQ(spread["boxes"]["max"].number, expected.boxes.max);
+
+  const Outcome text = Run({"rate", file});
+  char deviation[16];
+  std::snprintf(deviation, sizeof deviation, "%.1f", expected.symbolDeviation);
+  std::replace(deviation, deviation + sizeof deviation, '.', ',');
+  const auto range = [](const Range& r) { return std::to_string(r.min) + " à " + std::to_string(r.max); };
+  EXPECT_NE(text.out.find("Données par symbole : " + range(expected.symbols) + " (écart type " + deviation +
+                          ") ; par ligne : " + range(expected.rows) + " ; par colonne : " + range(expected.columns) +
+                          " ; par bloc : " + range(expected.boxes) + ".\nSymbole sans donnée : 0.\n"),
+            std::string::npos)
+      << text.out;
 }
 
 TEST_F(PuzzleCliTest, RateJsonListsTheConflicts) {
@@ -360,6 +414,26 @@ TEST_F(PuzzleCliTest, GenerateStopsCleanlyOnCtrlCKeepingTheGridsMade) {
   EXPECT_EQ(files, (std::set<std::string>{"lot-1.sdk", "lot-2.sdk", "stdout", "stderr"}));
 }
 
+// The pattern asked holds in the grid written: a given in a cell, a given in
+// its image in the mirror between the left and right halves.
+TEST_F(PuzzleCliTest, GenerateMakesTheSymmetricPatternAsked) {
+  const Outcome o = Run({"generate", "--seed", "4", "--symmetry", "mirror", "--level", "moyen"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  const std::vector<Cells> grids = ParseGrids(o.out);
+  ASSERT_EQ(grids.size(), 1u);
+  for (int row = 0; row < kSide; ++row) {
+    for (int column = 0; column < kSide; ++column) {
+      const std::size_t cell = static_cast<std::size_t>(row * kSide + column);
+      const std::size_t image = static_cast<std::size_t>(row * kSide + kSide - 1 - column);
+      ASSERT_EQ(grids[0][cell] == '\0', grids[0][image] == '\0') << row << ", " << column;
+    }
+  }
+  EXPECT_EQ(Rate(grids[0]).level, Level::Moyen);
+  EXPECT_NE(Run({"generate", "--seed", "4", "--level", "moyen"}).out, o.out);
+  EXPECT_EQ(Run({"generate", "--seed", "4", "--level", "moyen", "--symmetry", "none"}).out,
+            Run({"generate", "--seed", "4", "--level", "moyen"}).out);
+}
+
 struct BadGenerate {
   const char* name;
   std::vector<std::string> args;
@@ -405,6 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadGenerate{"LevelForgotten", {"generate", "--level", "--seed", "1"},
                     "L'option « --level » attend une valeur : « --seed » est une autre option."},
         BadGenerate{"UnknownOption", {"generate", "--niveau", "facile"}, "Option inconnue « --niveau »"},
+        BadGenerate{"UnknownSymmetry", {"generate", "--symmetry", "diagonal"},
+                    "L'option « --symmetry » attend none, rotation ou mirror, pas « diagonal »."},
         BadGenerate{"NoFolderForTheFile", {"generate", "--seed", "1", "-o", "@absent/p.sdk"}, "« "},
         BadGenerate{"RateWithoutFile", {"rate"}, "attend le nom d'un fichier"},
         BadGenerate{"RateBadTimeout", {"rate", "x.sdk", "--timeout", "0"}, "« --timeout » attend un nombre"},

@@ -14,6 +14,7 @@
 #include "puzzle_grids.h"
 #include "random.h"
 #include "rating.h"
+#include "spread.h"
 
 namespace mosalix::puzzle {
 namespace {
@@ -110,6 +111,12 @@ TEST_P(GeneratedPuzzle, HasOneSolutionTheLevelAskedAndGivensInEveryUnit) {
   EXPECT_TRUE(search::IsSolution(p.givens, p.solution));
   EXPECT_EQ(p.rating.givens, testing::Givens(p.givens));
   EXPECT_TRUE(EveryUnitHasAGiven(p.givens));
+  // Every symbol among the givens, in about equal numbers: the spread of
+  // givens put at random, not the trace of digging one symbol after another.
+  const GivenSpread spread = SpreadOf(p.givens);
+  EXPECT_EQ(spread.symbolsWithout, 0);
+  EXPECT_LE(spread.symbolDeviation, 4.0);
+  EXPECT_GE(spread.symbols.min * 2, spread.symbols.max) << spread.symbols.min << " to " << spread.symbols.max;
 }
 
 TEST_P(GeneratedPuzzle, IsMadeAgainFromItsSeedAndNotFromAnother) {
@@ -125,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, GeneratedPuzzle,
                                            LevelSeed{Level::Expert, 1}, LevelSeed{Level::Expert, 2},
                                            LevelSeed{Level::Extreme, 1}),
                          Name);
+
+// A harder level digs on from where the easier one stopped, on the same
+// grid: never more givens. (A grid dropped for another breaks the link: only
+// puzzles of their seed's first grid are compared.)
+TEST(GeneratedLevels, AHarderLevelHasNoMoreGivens) {
+  int compared = 0;
+  for (std::uint64_t seed : {3}) {
+    int previous = kCellCount;
+    for (Level level : {Level::Facile, Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme}) {
+      GenerateOptions options;
+      options.level = level;
+      options.seed = seed;
+      options.reduceRounds = 20;
+      const Puzzle p = *Generate(options);
+      if (p.fullGrids == 1) {
+        EXPECT_LE(p.rating.givens, previous) << LevelName(level) << ", seed " << seed;
+        previous = p.rating.givens;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GE(compared, 4);
+}
 
 TEST(GeneratedFacile, IsFilledToItsSolutionByTheSolutionRun) {
   for (std::uint64_t seed : {1, 2, 3}) {
@@ -192,6 +222,71 @@ TEST(SlowMinimalExtreme, EveryGivenIsNeededForTheOneSolution) {
     without[cell] = '\0';
     EXPECT_EQ(search::CountSolutions(without).verdict, search::Verdict::Several) << "cell " << cell + 1;
     without[cell] = p.givens[cell];
+  }
+}
+
+// ---- Symmetric patterns -------------------------------------------------
+
+TEST(SymmetricCell, PairsEveryCellWithAnotherOfItsImage) {
+  EXPECT_EQ(SymmetricCell(Symmetry::None, 5), -1);
+  EXPECT_EQ(SymmetricCell(Symmetry::Rotation, 0), kCellCount - 1);
+  EXPECT_EQ(SymmetricCell(Symmetry::Rotation, 37), kCellCount - 38);  // (1, 1) and (34, 34)
+  EXPECT_EQ(SymmetricCell(Symmetry::Mirror, 0), 35);
+  EXPECT_EQ(SymmetricCell(Symmetry::Mirror, 36 * 7 + 2), 36 * 7 + 33);
+  for (Symmetry symmetry : {Symmetry::Rotation, Symmetry::Mirror}) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      const int partner = SymmetricCell(symmetry, cell);
+      ASSERT_NE(partner, cell);
+      ASSERT_EQ(SymmetricCell(symmetry, partner), cell);
+    }
+  }
+  EXPECT_EQ(ParseSymmetry("rotation"), Symmetry::Rotation);
+  EXPECT_EQ(ParseSymmetry("mirror"), Symmetry::Mirror);
+  EXPECT_EQ(ParseSymmetry("none"), Symmetry::None);
+  EXPECT_FALSE(ParseSymmetry("Rotation").has_value());
+}
+
+struct SymmetricCase {
+  Symmetry symmetry;
+  Level level;
+  bool minimal;
+};
+
+// The givens come in pairs of the pattern asked; the puzzle keeps one
+// solution and its level, and with --minimal no pair can go.
+TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
+  for (const SymmetricCase& c : {SymmetricCase{Symmetry::Rotation, Level::Facile, false},
+                                 SymmetricCase{Symmetry::Mirror, Level::Difficile, false},
+                                 SymmetricCase{Symmetry::Mirror, Level::Moyen, true}}) {
+    SCOPED_TRACE(std::string(LevelName(c.level)) + (c.symmetry == Symmetry::Mirror ? " mirror" : " rotation"));
+    GenerateOptions options;
+    options.level = c.level;
+    options.seed = 7;
+    options.symmetry = c.symmetry;
+    options.minimal = c.minimal;
+    options.reduceRounds = 5;
+    const Puzzle p = *Generate(options);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      ASSERT_EQ(p.givens[cell] == '\0', p.givens[SymmetricCell(c.symmetry, cell)] == '\0') << "cell " << cell + 1;
+    }
+    const Rating rating = Rate(p.givens);
+    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.level, c.level);
+    EXPECT_EQ(search::CountSolutions(p.givens).verdict, search::Verdict::One);
+    EXPECT_EQ(SpreadOf(p.givens).symbolsWithout, 0);
+    if (!c.minimal) {
+      EXPECT_TRUE(EveryUnitHasAGiven(p.givens));
+      continue;
+    }
+    Cells without = p.givens;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      const int partner = SymmetricCell(c.symmetry, cell);
+      if (without[cell] == '\0' || partner < cell) continue;
+      without[cell] = without[partner] = '\0';
+      EXPECT_FALSE(Deduce(without, static_cast<int>(c.level)).board.Solved()) << "the pair of cell " << cell + 1 << " can go";
+      without[cell] = p.givens[cell];
+      without[partner] = p.givens[partner];
+    }
   }
 }
 

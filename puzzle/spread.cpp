@@ -1,0 +1,43 @@
+#include "spread.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry.h"
+#include "symbols.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+template <typename Counts>
+Range RangeOf(const Counts& counts) {
+  const auto [low, high] = std::minmax_element(counts.begin(), counts.end());
+  return {*low, *high};
+}
+
+}  // namespace
+
+GivenSpread SpreadOf(const Cells& givens) {
+  GivenSpread spread;
+  std::array<int, kSide> rows{}, columns{}, boxes{};
+  for (int i = 0; i < kCellCount; ++i) {
+    if (!IsSymbol(givens[i])) continue;
+    ++spread.givens;
+    ++spread.perSymbol[SymbolIndex(givens[i]) - 1];
+    ++rows[RowOf(i + 1)];
+    ++columns[ColumnOf(i + 1)];
+    ++boxes[BoxOfCell(i + 1)];
+  }
+  spread.symbols = RangeOf(spread.perSymbol);
+  spread.rows = RangeOf(rows);
+  spread.columns = RangeOf(columns);
+  spread.boxes = RangeOf(boxes);
+  spread.symbolsWithout = static_cast<int>(std::count(spread.perSymbol.begin(), spread.perSymbol.end(), 0));
+  const double mean = spread.givens / static_cast<double>(kSymbolCount);
+  double squares = 0;
+  for (int n : spread.perSymbol) squares += (n - mean) * (n - mean);
+  spread.symbolDeviation = std::sqrt(squares / kSymbolCount);
+  return spread;
+}
+
+}  // namespace mosalix::puzzle
