@@ -259,10 +259,13 @@ class WindowTest : public QObject {
 
   void menusAsLaidOut() {
     const QList<QAction*> bar = form->MainMenu1->actions();
-    QCOMPARE(bar.size(), 3);
+    // The three specified menus first, then "Grille", the engine's commands.
+    QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form->fichier1);
     QCOMPARE(bar[1]->menu(), form->N1);
     QCOMPARE(bar[2]->menu(), form->Test);
+    QCOMPARE(bar[3]->menu(), form->Grille1);
+    QCOMPARE(form->Grille1->title(), QStringLiteral("Grille"));
     QCOMPARE(form->fichier1->title(), QStringLiteral("fichier"));
     QCOMPARE(form->N1->title(), QStringLiteral("?"));
     QCOMPARE(form->Test->title(), QStringLiteral("Test"));
@@ -274,11 +277,17 @@ class WindowTest : public QObject {
     QCOMPARE(captions(form->fichier1), (QStringList{"Ouvrir", "Enregistrer", "init"}));
     QCOMPARE(captions(form->N1), (QStringList{"Aide", "Credit"}));
     QCOMPARE(captions(form->Test), (QStringList{"T0", "T1", "T2", "T3", "T4"}));
-    QCOMPARE(captions(form->PopupMenu1), (QStringList{"Couleur"}));
+    // "Couleur" first; the grid's items after it.
+    QCOMPARE(captions(form->PopupMenu1).first(), QStringLiteral("Couleur"));
+    QCOMPARE(captions(form->Grille1), (QStringList{"Nouvelle grille…", "Vérifier", "Indice", "Appliquer l'indice",
+                                                    "Résoudre", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
+    QCOMPARE(captions(form->PopupMenu1),
+             (QStringList{"Couleur", "Surligner", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
     QCOMPARE(form->fichier1->actions(), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));
     QCOMPARE(form->N1->actions(), (QList<QAction*>{form->Aide1, form->Credit1}));
     QCOMPARE(form->Test->actions(), (QList<QAction*>{form->test0, form->test1, form->test2, form->test3, form->test4}));
-    QCOMPARE(form->PopupMenu1->actions(), QList<QAction*>{form->Couleur1});
+    QCOMPARE(form->PopupMenu1->actions(),
+             (QList<QAction*>{form->Couleur1, form->Surligner1, form->Annuler1, form->Retablir1}));
 
     // No accelerator characters, shortcuts or separators anywhere.
     for (QAction* item : form->findChildren<QAction*>()) {
@@ -286,7 +295,8 @@ class WindowTest : public QObject {
       QVERIFY2(item->shortcuts().isEmpty(), qPrintable(item->text()));
       QVERIFY(!item->isSeparator());
     }
-    for (QMenu* menu : {form->fichier1, form->N1, form->Test}) QVERIFY(!menu->title().contains(QLatin1Char('&')));
+    for (QMenu* menu : {form->fichier1, form->N1, form->Test, form->Grille1})
+      QVERIFY(!menu->title().contains(QLatin1Char('&')));
 
     // Switches: T0 off, T1..T4 on, independent check marks.
     const QList<QAction*> switches{form->test0, form->test1, form->test2, form->test3, form->test4};
