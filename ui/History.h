@@ -7,7 +7,7 @@
 #include <QUndoCommand>
 #include <array>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,11 +43,12 @@ struct CellChange {
 };
 
 // The difference between two states: the cells that differ, and the puzzle
-// and the struck candidates when they do.
+// and the struck candidates when they do (kept apart, so that the step of a
+// typed symbol stays small).
 struct Change {
   std::vector<CellChange> cells;
-  std::optional<std::pair<puzzle::Cells, puzzle::Cells>> puzzle;  // before, after
-  std::optional<std::pair<puzzle::Struck, puzzle::Struck>> struck;
+  std::unique_ptr<std::pair<puzzle::Cells, puzzle::Cells>> puzzle;  // before, after
+  std::unique_ptr<std::pair<puzzle::Struck, puzzle::Struck>> struck;
   bool Empty() const { return cells.empty() && !puzzle && !struck; }
 };
 Change Diff(const GridState& before, const GridState& after);

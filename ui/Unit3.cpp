@@ -233,7 +233,6 @@ void TForm3::BuildMenus() {
   // shortcuts of the window otherwise.
   History1 = new QUndoStack(this);
   History1->setObjectName(QStringLiteral("History1"));
-  History1->setUndoLimit(kHistorySteps);
   Grille1 = MainMenu1->addMenu(QStringLiteral("Grille"));
   Grille1->setObjectName(QStringLiteral("Grille1"));
   Nouvelle1 = AddItem(Grille1, "Nouvelle1", "Nouvelle grille…", &TForm3::Nouvelle1Click, "Nouvelle1Click");
@@ -260,6 +259,12 @@ void TForm3::BuildMenus() {
   Surligner1 = AddItem(PopupMenu1, "Surligner1", "Surligner", &TForm3::Surligner1Click, "Surligner1Click");
   Surligner2 = new QMenu(this);
   Surligner2->setObjectName(QStringLiteral("Surligner2"));
+  for (int s = 0; s < mosalix::kSymbolCount; ++s) {
+    const std::string name = "Symbole" + mosalix::IndexSymbol(s);
+    QAction* item = AddItem(Surligner2, name.c_str(), mosalix::IndexSymbol(s).c_str(), &TForm3::Surligner1Click,
+                            "Surligner1Click");
+    item->setData(s);
+  }
   PopupMenu1->addAction(Annuler1);
   PopupMenu1->addAction(Retablir1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PreparePopup(); });

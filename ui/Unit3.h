@@ -128,6 +128,9 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
 
   // Length of the pause after each placement; tests and benchmarks shorten it.
   int pauseMs = -1;  // < 0: the duration the run asks for
+  // How long "Vérifier", "Indice" and "Résoudre" search for the verdict
+  // before they stop, unless the person gives them more time; tests shorten it.
+  double searchSeconds = 20;
 
   // When set, called with the handler's name and the sender just before the
   // window's event wiring calls a handler: lets tests follow the wiring.
@@ -191,8 +194,6 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
                    const char* handlerName);
   void Trace(const char* handler, QObject* sender);
 
-  // Steps the history keeps; the oldest go first.
-  static constexpr int kHistorySteps = 500;
   // Fits the context menu to the cell whose menu it is: "Surligner « s »".
   void PreparePopup();
 

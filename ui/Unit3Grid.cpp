@@ -29,9 +29,7 @@ namespace search = mosalix::search;
 
 namespace {
 
-// How long the window searches for a verdict before it asks to be given
-// more time, and how much more each time.
-constexpr double kSearchSeconds = 20;
+// How much more time "Prolonger" gives a search.
 constexpr double kExtendSeconds = 60;
 // Cells named in a sentence before "…".
 constexpr int kCellsNamed = 6;
@@ -171,6 +169,7 @@ void TForm3::Record(const QString& text, const std::function<void()>& change) {
       const GridState after = form->Capture();
       form->Push(text, before, after);
       if (form->running_) form->runStart_ = after;
+      form->RefreshMarks();
     }
   } done{this, text, before};
   change();
@@ -210,7 +209,7 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   Change change;
   change.cells.push_back({n, was, now});
   if (dropStruck) {
-    change.struck.emplace(struck_, puzzle::Struck{});
+    change.struck = std::make_unique<std::pair<puzzle::Struck, puzzle::Struck>>(struck_, puzzle::Struck{});
     struck_ = {};
   }
   if (running_) {
@@ -469,7 +468,7 @@ std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
   WorkDialog1->Title = QStringLiteral("Recherche");
   WorkDialog1->Label = QStringLiteral("Recherche de la solution de la grille…");
   WorkDialog1->Status = nullptr;
-  WorkDialog1->LimitSeconds = kSearchSeconds;
+  WorkDialog1->LimitSeconds = searchSeconds;
   WorkDialog1->ExtendSeconds = kExtendSeconds;
   search::Outcome outcome;
   const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
@@ -546,7 +545,7 @@ void TForm3::Verifier1Click(QObject*) {
   WorkDialog1->Title = QStringLiteral("Vérifier");
   WorkDialog1->Label = QStringLiteral("Recherche des solutions de la grille…");
   WorkDialog1->Status = nullptr;
-  WorkDialog1->LimitSeconds = kSearchSeconds;
+  WorkDialog1->LimitSeconds = searchSeconds;
   WorkDialog1->ExtendSeconds = kExtendSeconds;
   puzzle::Rating rating;
   const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
