@@ -98,6 +98,7 @@ WorkDialog::Outcome WorkDialog::Run(const std::function<void(const std::atomic<b
 
   if (!future.isFinished()) {
     StopDialog box(parent_, [this] { Cancel(); });
+    box.setObjectName(QStringLiteral("WorkDialog"));
     box.setWindowTitle(Title.isEmpty() ? ApplicationTitle() : Title);
     box.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&box);

@@ -28,7 +28,13 @@ HintPanel::HintPanel(QWidget* client) : QLabel(client) {
   setFocusPolicy(Qt::NoFocus);
   setWordWrap(true);
   setTextFormat(Qt::PlainText);
-  setFont(QApplication::font());
+  // The application's plain font, not the cells' bold one it would inherit:
+  // each property set, so that none is taken from the client area.
+  QFont plain = QApplication::font();
+  plain.setFamily(plain.family());
+  plain.setPointSizeF(plain.pointSizeF());
+  plain.setWeight(QFont::Normal);
+  setFont(plain);
   setMargin(4);
   setFrameShape(QFrame::Box);
   setAutoFillBackground(true);
