@@ -3,12 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "command.h"
-
 #include "geometry.h"
+#include "symbols.h"
 
 namespace mosalix::cli {
 
@@ -41,26 +41,87 @@ std::string JsonCell(int n) {
   return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
 }
 
-}  // namespace
-
-double ReadTimeout(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  // strtod also takes "inf", "nan" and hexadecimal numbers: only plain decimals are timeouts.
-  const bool plain = !text.empty() && text.find_first_not_of("0123456789.,") == std::string::npos;
-  if (!plain || end == nullptr || *end != '\0' || !(value > 0) || value > 1e9) {
-    throw Failure{"L'option « --timeout » attend un nombre de secondes positif, pas « " + text + " »."};
-  }
-  return value;
+// Characters of a UTF-8 text, for aligning columns.
+std::size_t Utf8Length(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
 }
 
-std::string CellName(int n) {
+// "4K": the symbols of a mask, in alphabet order.
+std::string SymbolsOf(puzzle::Mask m) {
+  std::string text;
+  for (; m != 0; m &= m - 1) text += IndexSymbolChar(__builtin_ctzll(m));
+  return text;
+}
+
+const char* RoleKey(puzzle::CellRole role) {
+  switch (role) {
+    case puzzle::CellRole::Pattern: return "pattern";
+    case puzzle::CellRole::Target: return "target";
+    case puzzle::CellRole::Placement: break;
+  }
+  return "placement";
+}
+
+const char* LevelOf(puzzle::Technique technique) {
+  return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
+}
+
+// "\"row\":5,\"column\":12" of a cell index.
+std::string JsonPlace(int cell) {
+  return "\"row\":" + std::to_string(cell / kSide + 1) + ",\"column\":" + std::to_string(cell % kSide + 1);
+}
+
+}  // namespace
+
+gridfile::GridTexts ReadGrid(const std::string& file) {
+  gridfile::GridTexts texts{};
+  const gridfile::LoadResult loaded = gridfile::ReadGridFile(file, texts);
+  if (loaded.status != gridfile::LoadStatus::Complete) throw Failure{loaded.message};
+  return texts;
+}
+
+void StoreGrid(const std::string& path, const CellTexts& cells) {
+  const gridfile::StoreResult stored = gridfile::Store(path, cells);
+  if (stored.status != gridfile::StoreStatus::Complete) throw Failure{stored.message};
+}
+
+std::string CellPlace(int n) {
   return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
 }
 
 std::string ConflictSentence(const search::Conflict& c) {
   return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
-         CellName(c.first) + " et " + CellName(c.second) + ".";
+         CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+const char* Agreed(std::uint64_t count, const char* singular, const char* plural) {
+  return count < 2 ? singular : plural;
+}
+
+std::string TimeLimit(double seconds) { return Seconds(seconds, seconds < 10 ? 1 : 0); }
+
+std::string GridHeading(const std::string& file, int givens) {
+  return "Grille : " + gridfile::ShownName(file) + "\nDonnées : " + std::to_string(givens) + " " +
+         Agreed(static_cast<std::uint64_t>(givens), "case remplie", "cases remplies") + " sur " +
+         std::to_string(kCellCount) + ".\n";
+}
+
+std::string ConflictLines(const std::vector<search::Conflict>& conflicts) {
+  std::string text;
+  for (const search::Conflict& c : conflicts) text += "  " + ConflictSentence(c) + "\n";
+  return text;
+}
+
+std::string ConflictReport(const std::vector<search::Conflict>& conflicts) {
+  if (conflicts.empty()) return "Conflits entre les données : aucun.\n";
+  return "Conflits entre les données : " + std::to_string(conflicts.size()) + ".\n" + ConflictLines(conflicts);
 }
 
 std::string Grouped(std::uint64_t value) {
@@ -77,6 +138,46 @@ std::string Seconds(double seconds, int decimals) {
     if (ch == '.') ch = ',';
   }
   return out + " s";
+}
+
+const char* VerdictWords(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return "aucune solution";
+    case search::Verdict::One: return "une seule solution";
+    case search::Verdict::Several: return "plusieurs solutions";
+    case search::Verdict::Undecided: break;
+  }
+  return "indécis";
+}
+
+std::string VerdictSentence(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return std::string("la grille n'a ") + VerdictWords(verdict);
+    case search::Verdict::One:
+    case search::Verdict::Several: return std::string("la grille a ") + VerdictWords(verdict);
+    case search::Verdict::Undecided: break;
+  }
+  return "la recherche s'est arrêtée avant de conclure";
+}
+
+const char* VerdictKey(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return "none";
+    case search::Verdict::One: return "one";
+    case search::Verdict::Several: return "several";
+    case search::Verdict::Undecided: break;
+  }
+  return "undecided";
+}
+
+ExitStatus VerdictStatus(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return ExitStatus::NoSolution;
+    case search::Verdict::One: return ExitStatus::Success;
+    case search::Verdict::Several: return ExitStatus::Several;
+    case search::Verdict::Undecided: break;
+  }
+  return ExitStatus::Undecided;
 }
 
 std::string JsonString(const std::string& text) {
@@ -136,22 +237,31 @@ std::string JsonConflicts(const std::vector<search::Conflict>& conflicts) {
   return json + "]";
 }
 
-SearchProgressLine::SearchProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {}
 
-void SearchProgressLine::Show(const search::Stats& stats) {
-  if (!enabled_ || stats.seconds < 1.0) return;
-  const std::string line = "Recherche en cours : " + Seconds(stats.seconds, 1) + ", " + Grouped(stats.conflicts) +
-                           " conflits (Ctrl-C pour arrêter)";
-  std::fprintf(stderr, "\r%s\033[K", line.c_str());
+double ProgressLine::Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+void ProgressLine::Show(const std::string& what) {
+  const Clock::time_point now = Clock::now();
+  if (!enabled_ || now - start_ < std::chrono::seconds(1) || (shown_ && now - last_ < std::chrono::milliseconds(100))) {
+    return;
+  }
+  last_ = now;
+  std::fprintf(stderr, "\r%s (Ctrl-C pour arrêter)\033[K", what.c_str());
   std::fflush(stderr);
   shown_ = true;
 }
 
-void SearchProgressLine::Erase() {
+void ProgressLine::Erase() {
   if (!shown_) return;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   shown_ = false;
+}
+
+ExitStatus ReportInterrupted(const std::string& task) {
+  std::fputs((task + " interrompue (Ctrl-C) : rien n'a été écrit.\n").c_str(), stderr);
+  return ExitStatus::Interrupted;
 }
 
 const std::atomic<bool>& CatchInterrupt() {
@@ -161,6 +271,92 @@ const std::atomic<bool>& CatchInterrupt() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   return interruptRequested;
+}
+
+WatchedSearch::WatchedSearch(double timeout) : interrupted_(&CatchInterrupt()) {
+  limits_.seconds = timeout;
+  limits_.stop = interrupted_;
+  limits_.progress = [this](const search::Stats& stats) {
+    progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
+                   Agreed(stats.conflicts, "conflit", "conflits"));
+  };
+}
+
+search::Verdict SearchVerdict(puzzle::Verdict verdict) {
+  switch (verdict) {
+    case puzzle::Verdict::Proper: return search::Verdict::One;
+    case puzzle::Verdict::Several: return search::Verdict::Several;
+    case puzzle::Verdict::Conflicts:
+    case puzzle::Verdict::None: return search::Verdict::None;
+    case puzzle::Verdict::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
+std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
+  std::size_t width = 0;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (all || counts[t] > 0) width = std::max(width, Utf8Length(puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t))));
+  }
+  std::string text;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (!all && counts[t] == 0) continue;
+    const std::string label = puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t));
+    text += "  " + label + std::string(width - Utf8Length(label), ' ') + "  " + std::to_string(counts[t]) + "\n";
+  }
+  return text;
+}
+
+std::string TechniqueWithLevel(puzzle::Technique technique) {
+  return std::string(puzzle::TechniqueLabel(technique)) + ", niveau " + LevelOf(technique);
+}
+
+std::string StepCellLines(const puzzle::Step& step) {
+  std::string text;
+  for (const puzzle::StepCell& c : step.cells) {
+    std::vector<std::string> what;
+    if (c.pattern != 0 && c.placed < 0) what.push_back("motif " + puzzle::SymbolList(c.pattern));
+    if (c.struck != 0) what.push_back("retire " + puzzle::SymbolList(c.struck));
+    if (c.placed >= 0) what.push_back(std::string("place ") + IndexSymbolChar(c.placed));
+    const std::string label = puzzle::CellLabel(c.cell);
+    text += "  " + label + std::string(label.size() < 8 ? 8 - label.size() : 1, ' ') + what.front() +
+            (what.size() > 1 ? " ; " + what.back() : "") + "\n";
+  }
+  return text;
+}
+
+std::string JsonTechniques(const puzzle::Counts& counts) {
+  std::string out = "{";
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    out += std::string(t ? "," : "") + "\"" + puzzle::TechniqueKey(static_cast<puzzle::Technique>(t)) +
+           "\":" + std::to_string(counts[t]);
+  }
+  return out + "}";
+}
+
+std::string JsonStep(const puzzle::Step& step) {
+  static const char* const kKinds[] = {"row", "column", "box"};
+  std::string out = "{\"technique\":\"" + std::string(puzzle::TechniqueKey(step.technique)) +
+                    "\",\"label\":" + JsonString(puzzle::TechniqueLabel(step.technique)) +
+                    ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
+                    ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
+  for (std::size_t i = 0; i < step.units.size(); ++i) {
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + kKinds[step.units[i] / kSide] +
+           "\",\"index\":" + std::to_string(step.units[i] % kSide + 1) + "}";
+  }
+  out += "],\"cells\":[";
+  for (std::size_t i = 0; i < step.cells.size(); ++i) {
+    const puzzle::StepCell& c = step.cells[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(c.cell) + ",\"role\":\"" + RoleKey(c.Role()) +
+           "\",\"pattern\":\"" + SymbolsOf(c.pattern) + "\",\"struck\":\"" + SymbolsOf(c.struck) + "\",\"placed\":" +
+           (c.placed >= 0 ? std::string("\"") + IndexSymbolChar(c.placed) + "\"" : std::string("null")) + "}";
+  }
+  out += "],\"chain\":[";
+  for (std::size_t i = 0; i < step.chain.size(); ++i) {
+    out += std::string(i ? "," : "") + "{" + JsonPlace(step.chain[i].cell) + ",\"symbol\":\"" +
+           IndexSymbolChar(step.chain[i].symbol) + "\"}";
+  }
+  return out + "]}";
 }
 
 }  // namespace mosalix::cli

@@ -21,6 +21,7 @@
 
 #include "json.h"
 #include "process.h"
+#include "puzzle_cli.h"
 #include "puzzle_grids.h"
 #include "rating.h"
 
@@ -36,31 +37,8 @@ using proctest::ReadAll;
 using proctest::Json;
 using proctest::JsonReader;
 
-// ---- Running sdk36 -------------------------------------------------------
-
+// sdk36 is run by PuzzleCliTest (puzzle_cli.h).
 using proctest::Outcome;
-
-class PuzzleCliTest : public proctest::ScratchFolderTest {
- protected:
-  // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
-  // (Ctrl-C) that long after its start.
-  Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
-    return proctest::Run(SDK36_PATH, args, dir_, interruptAfterMs);
-  }
-
-  std::string Grid(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }
-  std::string Bench(const std::string& name) { return std::string(SHARED_TEST_GRIDS) + "/bench36/" + name; }
-
-  // Writes `cells` as a grid file in the temporary folder.
-  std::string Save(const std::string& name, const Cells& cells) {
-    const std::string path = (dir_ / name).string();
-    MemoryGrid grid;
-    gridfile::FillCells(cells, grid);
-    EXPECT_EQ(gridfile::Store(path, grid).status, gridfile::StoreStatus::Complete);
-    return path;
-  }
-
-};
 
 // The grids of "run" format text: 36 lines of 36 characters each, grids
 // separated by one empty line.
@@ -316,6 +294,48 @@ TEST_F(PuzzleCliTest, GenerateTakesTheLevelWithOrWithoutItsAccent) {
   EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
 }
 
+// "expert": a puzzle that the techniques of step 4 finish, and that rate
+// says is "expert".
+TEST_F(PuzzleCliTest, GenerateMakesAnExpertPuzzle) {
+  const std::string path = (dir_ / "expert.sdk").string();
+  const Outcome made = Run({"generate", "--seed", "3", "--level", "expert", "-o", path});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  const Outcome rated = Run({"rate", path});
+  EXPECT_EQ(rated.exit, 0);
+  EXPECT_NE(rated.out.find("\nNiveau : expert.\n"), std::string::npos) << rated.out;
+}
+
+// "extrême" typed with its accent decomposed (e, then the combining
+// circumflex), as some keyboards and file names give it, is the same level.
+TEST_F(PuzzleCliTest, GenerateTakesTheLevelInEitherUnicodeForm) {
+  const Outcome decomposed = Run({"generate", "--seed", "1", "--level", "extre\xCC\x82me"});
+  ASSERT_EQ(decomposed.exit, 0) << decomposed.err;
+  const std::vector<Cells> grids = ParseGrids(decomposed.out);
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
+}
+
+// The file-name rule acts on the file's name: the folders in front, dots
+// and all, stay as typed, from whatever folder sdk36 runs in.
+TEST_F(PuzzleCliTest, GenerateAppliesTheFileNameRuleToTheNameOnly) {
+  for (const char* folder : {"grilles.d", "x.1", "sub"}) fs::create_directory(dir_ / folder);
+  const Outcome o = proctest::Run("/bin/sh",
+                                  {"-c",
+                                   "cd \"$2\" && \"$1\" generate --seed 1 -o grilles.d/x && \"$1\" generate --seed 1 -o x.1/a "
+                                   "&& \"$1\" generate --seed 1 -o ./ab && cd sub && \"$1\" generate --seed 1 -o ../xy",
+                                   "sh", SDK36_PATH, dir_.string()},
+                                  dir_);
+  ASSERT_EQ(o.exit, 0) << o.err;
+  for (const char* written : {"grilles.d/x.sdk", "x.1/a.sdk", "ab.sdk", "xy.sdk"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / written)) << written;
+    EXPECT_EQ(fs::file_size(dir_ / written), 1368u) << written;
+  }
+  std::set<std::string> top;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) top.insert(entry.path().filename().string());
+  EXPECT_EQ(top, (std::set<std::string>{"ab.sdk", "xy.sdk", "grilles.d", "x.1", "sub", "stdout", "stderr"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+}
+
 TEST_F(PuzzleCliTest, GenerateStopsCleanlyOnCtrlCKeepingTheGridsMade) {
   // Two quick grids, then a minimal "extrême" one that takes a minute or more.
   const fs::path out = dir_ / "lot";
@@ -339,6 +359,8 @@ struct BadGenerate {
 class GenerateRefuses : public PuzzleCliTest, public ::testing::WithParamInterface<BadGenerate> {};
 
 TEST_P(GenerateRefuses, WithStatus2AndOneFrenchLine) {
+  fs::create_symlink("b.sdk", dir_ / "c.sdk");
+  fs::create_directory(dir_ / "sub");
   std::vector<std::string> args = GetParam().args;
   for (std::string& a : args) {
     if (!a.empty() && a[0] == '@') a = (dir_ / a.substr(1)).string();
@@ -354,13 +376,23 @@ TEST_P(GenerateRefuses, WithStatus2AndOneFrenchLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GenerateRefuses,
     ::testing::Values(
-        BadGenerate{"UnknownLevel", {"generate", "--level", "expert"}, "Niveau inconnu « expert »"},
+        BadGenerate{"UnknownLevel", {"generate", "--level", "impossible"}, "Niveau inconnu « impossible »"},
         BadGenerate{"NegativeSeed", {"generate", "--seed", "-1"}, "« --seed » attend un entier"},
         BadGenerate{"SeedBeyond64Bits", {"generate", "--seed", "18446744073709551616"}, "« --seed » attend un entier"},
         BadGenerate{"SeedNotANumber", {"generate", "--seed", "douze"}, "« --seed » attend un entier"},
         BadGenerate{"NoGrid", {"generate", "--count", "0"}, "« --count » attend un nombre de grilles"},
         BadGenerate{"AFileOperand", {"generate", "grille.sdk"}, "n'attend pas de fichier"},
         BadGenerate{"SameFilesForGridsAndSolutions", {"generate", "-o", "@x.sdk", "--solution", "@x"}, "mêmes fichiers"},
+        // The files themselves are compared, not the names as typed.
+        BadGenerate{"SolutionIntoTheGridByAnotherPath", {"generate", "--seed", "1", "-o", "@a", "--solution", "@sub/../a"},
+                    "mêmes fichiers"},
+        BadGenerate{"SolutionIntoTheGridThroughALink", {"generate", "--seed", "1", "-o", "@b", "--solution", "@c"},
+                    "mêmes fichiers"},
+        BadGenerate{"OutputNamesAFolder", {"generate", "--seed", "1", "-o", "@sub/"}, "pas le dossier"},
+        BadGenerate{"SolutionNamesAFolder", {"generate", "--seed", "1", "--solution", "@sub/.."}, "pas le dossier"},
+        // "--seed" is no level: the level was forgotten.
+        BadGenerate{"LevelForgotten", {"generate", "--level", "--seed", "1"},
+                    "L'option « --level » attend une valeur : « --seed » est une autre option."},
         BadGenerate{"UnknownOption", {"generate", "--niveau", "facile"}, "Option inconnue « --niveau »"},
         BadGenerate{"NoFolderForTheFile", {"generate", "--seed", "1", "-o", "@absent/p.sdk"}, "« "},
         BadGenerate{"RateWithoutFile", {"rate"}, "attend le nom d'un fichier"},
