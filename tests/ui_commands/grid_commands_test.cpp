@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -259,24 +260,34 @@ class GridCommandsTest : public QObject {
       QCOMPARE(form->Cell(n)->SymbolColour(), QColor(0, 0, 0));
     }
 
-    // Its hint: the cells of the step framed by their role, the sentence in
-    // the panel, no box.
+    // Its hint is the one sdk36 gives for the saved file: the cells of the
+    // step framed by their role, the other cells of the units it names
+    // lightly, the sentence in the panel, no box.
     form->Indice1->trigger();
     QVERIFY(form->Shown() && form->Shown()->step);
-    const puzzle::Hint expected = puzzle::NextHint({GridOf(saved), GridOf(saved), {}});
-    QCOMPARE(expected.kind, puzzle::HintKind::Step);
-    QCOMPARE(Panel(), QString::fromStdString(expected.sentence));
-    std::set<int> pattern, targets, placements;
-    for (const puzzle::StepCell& c : expected.step.cells) {
-      switch (c.Role()) {
-        case puzzle::CellRole::Pattern: pattern.insert(c.cell + 1); break;
-        case puzzle::CellRole::Target: targets.insert(c.cell + 1); break;
-        case puzzle::CellRole::Placement: placements.insert(c.cell + 1); break;
+    const Run hint = Sdk36({"hint", "--json", file});
+    QCOMPARE(hint.exit, 0);
+    proctest::Json step;
+    QVERIFY(proctest::JsonReader(hint.out.toStdString()).Read(step));
+    QCOMPARE(Panel(), QString::fromStdString(step["step"]["sentence"].string));
+    std::map<std::string, std::set<int>> roles;
+    for (const proctest::Json& c : step["step"]["cells"].array)
+      roles[c["role"].string].insert(mosalix::CellNumber(int(c["row"].number) - 1, int(c["column"].number) - 1));
+    QCOMPARE(Framed(TForm3::kPatternFrame), roles["pattern"]);
+    QCOMPARE(Framed(TForm3::kTargetFrame), roles["target"]);
+    QCOMPARE(Framed(TForm3::kPlacementFrame), roles["placement"]);
+    std::set<int> unitCells;
+    for (const proctest::Json& u : step["step"]["units"].array) {
+      const int i = int(u["index"].number) - 1;
+      for (int k = 0; k < 36; ++k) {
+        if (u["kind"].string == "row") unitCells.insert(mosalix::CellNumber(i, k));
+        if (u["kind"].string == "column") unitCells.insert(mosalix::CellNumber(k, i));
+        if (u["kind"].string == "box") unitCells.insert(mosalix::CellOfBoxPosition(i, k));
       }
     }
-    QCOMPARE(Framed(TForm3::kPatternFrame), pattern);
-    QCOMPARE(Framed(TForm3::kTargetFrame), targets);
-    QCOMPARE(Framed(TForm3::kPlacementFrame), placements);
+    for (const auto& [role, cells] : roles)
+      for (int n : cells) unitCells.erase(n);
+    QCOMPARE(Framed(TForm3::kUnitFrame), unitCells);
     QVERIFY(form->Appliquer1->isEnabled());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
