@@ -227,14 +227,17 @@ void TForm3::BuildMenus() {
     *switches[i] = item;
   }
 
-  // The engine's commands on the grid, and the grid's history. The keys of
-  // the history are shown after a tab, the menus' place for them; they are
-  // served by the cells' key handler while a cell has the focus and by
-  // shortcuts of the window otherwise.
+  // The grid on paper, the engine's commands on the grid, and the grid's
+  // history. The history's keys are shown after a tab, the menus' place for
+  // them; the cells' key handler serves them while a cell has the focus,
+  // shortcuts of the window otherwise; both beep when there is nothing to
+  // take back or to give back.
   History1 = new QUndoStack(this);
   History1->setObjectName(QStringLiteral("History1"));
   Grille1 = MainMenu1->addMenu(QStringLiteral("Grille"));
   Grille1->setObjectName(QStringLiteral("Grille1"));
+  Imprimer1 = AddItem(Grille1, "Imprimer1", "Imprimer…", &TForm3::Imprimer1Click, "Imprimer1Click");
+  ExporterPDF1 = AddItem(Grille1, "ExporterPDF1", "Exporter en PDF…", &TForm3::ExporterPDF1Click, "ExporterPDF1Click");
   Nouvelle1 = AddItem(Grille1, "Nouvelle1", "Nouvelle grille…", &TForm3::Nouvelle1Click, "Nouvelle1Click");
   Verifier1 = AddItem(Grille1, "Verifier1", "Vérifier", &TForm3::Verifier1Click, "Verifier1Click");
   Indice1 = AddItem(Grille1, "Indice1", "Indice", &TForm3::Indice1Click, "Indice1Click");
@@ -245,8 +248,8 @@ void TForm3::BuildMenus() {
   undoKeys_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   redoKeys_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
   redoKeys_->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  connect(undoKeys_, &QShortcut::activated, Annuler1, &QAction::trigger);
-  connect(redoKeys_, &QShortcut::activated, Retablir1, &QAction::trigger);
+  connect(undoKeys_, &QShortcut::activated, this, [this] { TriggerOrBeep(Annuler1); });
+  connect(redoKeys_, &QShortcut::activated, this, [this] { TriggerOrBeep(Retablir1); });
   connect(History1, &QUndoStack::indexChanged, this, [this] { UpdateCommands(); });
 
   // The cells' context menu, one for all of them.
@@ -286,6 +289,8 @@ void TForm3::BuildDialogs() {
   ColorDialog1 = new qtlayer::ColorDialog(this);
   NouvelleDialog1 = new NewPuzzleDialog(this);
   WorkDialog1 = new qtlayer::WorkDialog(this);
+  PrintDialog1 = new qtlayer::PrintDialog(this);
+  SaveDialog2 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
 }
 
 TForm3::~TForm3() {
@@ -298,6 +303,8 @@ TForm3::~TForm3() {
   delete ColorDialog1;
   delete NouvelleDialog1;
   delete WorkDialog1;
+  delete PrintDialog1;
+  delete SaveDialog2;
   if (Form3 == this) Form3 = nullptr;
 }
 

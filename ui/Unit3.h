@@ -18,6 +18,7 @@
 #include "History.h"
 #include "NewPuzzleDialog.h"
 #include "WorkDialog.h"
+#include "PrintDialog.h"
 #include "geometry.h"
 #include "grid_access.h"
 #include "hint.h"
@@ -61,9 +62,9 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // no control does.
   qtlayer::ClientArea* Client = nullptr;
 
-  // The "Grille" menu after "Test": the engine's commands on the grid, and
-  // the grid's history. "Annuler" and "Rétablir" are in the cells' context
-  // menu too, after "Couleur" and "Surligner".
+  // The "Grille" menu after "Test": the engine's commands on the grid, the
+  // grid's history, and the grid on paper. "Annuler" and "Rétablir" are in
+  // the cells' context menu too, after "Couleur" and "Surligner".
   QMenu* Grille1 = nullptr;
   QAction* Nouvelle1 = nullptr;   // "Nouvelle grille…"
   QAction* Verifier1 = nullptr;   // "Vérifier"
@@ -74,6 +75,11 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QAction* Retablir1 = nullptr;   // "Rétablir", Ctrl+Maj+Z and Ctrl+Y
   QAction* Surligner1 = nullptr;  // "Surligner « s »" in the cells' context menu
   QMenu* Surligner2 = nullptr;    // its symbols, on an empty cell: the cell's candidates
+  QAction* Imprimer1 = nullptr;   // "Imprimer…"
+  QAction* ExporterPDF1 = nullptr;  // "Exporter en PDF…"
+  // The print dialog, and the save dialog of PDF files (which keeps its own name).
+  qtlayer::PrintDialog* PrintDialog1 = nullptr;
+  qtlayer::FileDialog* SaveDialog2 = nullptr;
   NewPuzzleDialog* NouvelleDialog1 = nullptr;
   qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution
   QUndoStack* History1 = nullptr;              // every change of the cells
@@ -99,6 +105,10 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void Annuler1Click(QObject* Sender);
   void Retablir1Click(QObject* Sender);
   void Surligner1Click(QObject* Sender);
+  // "Imprimer…" and "Exporter en PDF…": the grid as it stands, on one page
+  // under its heading, as "sdk36 pdf" prints a grid file.
+  void Imprimer1Click(QObject* Sender);
+  void ExporterPDF1Click(QObject* Sender);
 
   // "Ouvrir" once a name is chosen: reads and checks the file, then clears
   // the grid and fills the cells from it; a file that cannot be used is

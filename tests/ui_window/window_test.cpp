@@ -259,7 +259,7 @@ class WindowTest : public QObject {
 
   void menusAsLaidOut() {
     const QList<QAction*> bar = form->MainMenu1->actions();
-    // The three specified menus first, then "Grille", the engine's commands.
+    // The three specified menus first, then "Grille": the grid on paper, the engine's commands.
     QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form->fichier1);
     QCOMPARE(bar[1]->menu(), form->N1);
@@ -279,8 +279,12 @@ class WindowTest : public QObject {
     QCOMPARE(captions(form->Test), (QStringList{"T0", "T1", "T2", "T3", "T4"}));
     // "Couleur" first; the grid's items after it.
     QCOMPARE(captions(form->PopupMenu1).first(), QStringLiteral("Couleur"));
-    QCOMPARE(captions(form->Grille1), (QStringList{"Nouvelle grille…", "Vérifier", "Indice", "Appliquer l'indice",
-                                                    "Résoudre", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
+    QCOMPARE(captions(form->Grille1),
+             (QStringList{"Imprimer…", "Exporter en PDF…", "Nouvelle grille…", "Vérifier", "Indice",
+                          "Appliquer l'indice", "Résoudre", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
+    QCOMPARE(form->Grille1->actions(),
+             (QList<QAction*>{form->Imprimer1, form->ExporterPDF1, form->Nouvelle1, form->Verifier1, form->Indice1,
+                              form->Appliquer1, form->Resoudre1, form->Annuler1, form->Retablir1}));
     QCOMPARE(captions(form->PopupMenu1),
              (QStringList{"Couleur", "Surligner", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
     QCOMPARE(form->fichier1->actions(), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));
