@@ -49,6 +49,20 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The calling thread's processor time, which the other processes of a
+// shared machine do not inflate.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One timed next step: wall and processor seconds, and what it gave.
+struct Timed {
+  double wall = 0, cpu = 0;
+  std::string what;
+};
+
 template <typename T>
 T Quantile(std::vector<T> values, double q) {
   std::sort(values.begin(), values.end());
@@ -82,17 +96,32 @@ Cells Load(const std::string& file) {
   return texts;
 }
 
-void PrintTimes(const char* what, const std::vector<double>& times) {
-  if (times.empty()) return;
-  std::printf("%-10s next step over %6zu grids: median %7.3f ms  p90 %7.3f  p99 %7.3f  max %7.3f ms\n", what,
-              times.size(), Quantile(times, 0.5) * 1e3, Quantile(times, 0.9) * 1e3, Quantile(times, 0.99) * 1e3,
-              *std::max_element(times.begin(), times.end()) * 1e3);
+void PrintTimes(const char* what, const std::vector<Timed>& timed) {
+  if (timed.empty()) return;
+  std::vector<double> wall, cpu;
+  for (const Timed& t : timed) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+  for (const auto& [name, times] : {std::pair{"wall", &wall}, std::pair{"cpu", &cpu}}) {
+    std::printf("%-10s next step over %6zu grids, %-4s: median %7.3f ms  p90 %7.3f  p99 %7.3f  max %7.3f ms\n", what,
+                times->size(), name, Quantile(*times, 0.5) * 1e3, Quantile(*times, 0.9) * 1e3,
+                Quantile(*times, 0.99) * 1e3, *std::max_element(times->begin(), times->end()) * 1e3);
+  }
+  // The slowest by processor time, and what they gave.
+  std::vector<Timed> slowest = timed;
+  std::sort(slowest.begin(), slowest.end(), [](const Timed& a, const Timed& b) { return a.cpu > b.cpu; });
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, slowest.size()); ++i) {
+    std::printf("           slow: %7.3f ms cpu, %7.3f ms wall: %s\n", slowest[i].cpu * 1e3, slowest[i].wall * 1e3,
+                slowest[i].what.c_str());
+  }
 }
 
 int Levels(int seeds, const std::vector<Level>& levels) {
-  std::vector<double> all;
+  std::vector<Timed> all;
   for (Level level : levels) {
-    std::vector<double> hints, explanations, generation;
+    std::vector<Timed> hints;
+    std::vector<double> explanations, generation;
     for (int seed = 1; seed <= seeds; ++seed) {
       GenerateOptions options;
       options.level = level;
@@ -108,8 +137,14 @@ int Levels(int seeds, const std::vector<Level>& levels) {
       int steps = 0;
       for (;;) {
         start = Clock::now();
+        const double cpu = ThreadSeconds();
         const Hint hint = NextHint(position, hintOptions);
-        hints.push_back(Since(start));
+        hints.push_back({Since(start), ThreadSeconds() - cpu, {}});
+        if (hint.kind == HintKind::Step) {
+          int empty = 0;
+          for (char ch : position.cells) empty += ch == '\0';
+          hints.back().what = std::string(TechniqueKey(hint.step.technique)) + ", " + std::to_string(empty) + " empty cells";
+        }
         if (hint.kind != HintKind::Step || hint.step.technique == Technique::Search) break;
         ApplyStep(hint.step, position);
         ++steps;
