@@ -11,9 +11,12 @@
 //       by one at each grid; J grids side by side), and appends a line per grid
 //       and solver to the results file; a grid and solver already there are not
 //       run again, so an interrupted run goes on where it stopped
-//   bench_broad report [COMMON] [--limit S] [--grids]
+//   bench_broad report [COMMON] [--limit S] [--grids] [--best-of a+b ...]
 //       per class and part: grids decided, medians of wall and processor time,
-//       ratios, peak memory; with --grids one line per grid too
+//       ratios, peak memory; with --grids one line per grid too; --best-of adds
+//       a column for solvers a and b side by side, one core each, the first to
+//       decide ending the other (reckoned from their runs: the estimate of a
+//       portfolio's wall time)
 //   bench_broad cnf FILE
 //       the pruned CNF of a grid file, as the peers get it
 //
@@ -96,6 +99,7 @@ struct Options {
   std::vector<std::string> classes;
   std::string part = "all";
   std::vector<std::string> solvers = {"ours", "cadical", "cryptominisat5", "clasp"};
+  std::vector<std::string> bestOf;  // report: groups "a+b" of solvers run
   double limit = 60;
   int jobs = 1;
   bool grids = false;
@@ -115,7 +119,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: bench_broad generate|list|run|report [--cache DIR] [--count N] [--budget B]\n"
                "         [--classes a,b] [--part tune|measure|all] [--results FILE] [--jobs J]\n"
-               "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--grids]\n"
+               "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--grids] [--best-of a+b]\n"
                "       bench_broad cnf FILE\n");
   return 2;
 }
@@ -327,7 +331,9 @@ int Run(const Options& o, const std::string& self) {
 
   // The grids in turn, `jobs` of them side by side; on each, the solvers one
   // after the other, their order turned by one from a grid to the next.
-  const std::vector<GridRef> refs = Selected(o);
+  // Index by index across the classes, so that a run cut short leaves every class measured alike.
+  std::vector<GridRef> refs = Selected(o);
+  std::stable_sort(refs.begin(), refs.end(), [](const GridRef& a, const GridRef& b) { return a.index < b.index; });
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     std::string pattern = (fs::temp_directory_path() / "bench-broad-XXXXXX").string();
@@ -427,7 +433,10 @@ struct Cell {
 int Report(const Options& o) {
   BroadCache cache(o.cache, o.budget);
   const ResultTable table(ReadResults(o.results));
-  const std::vector<std::string>& solvers = o.solvers;
+  // The solvers run, then the best-of groups, reckoned from their members' runs.
+  std::vector<std::string> solvers = o.solvers;
+  solvers.insert(solvers.end(), o.bestOf.begin(), o.bestOf.end());
+  const auto isPeer = [](const std::string& s) { return s != "ours" && s.find('+') == std::string::npos; };
   const bool withOurs = std::find(solvers.begin(), solvers.end(), "ours") != solvers.end();
   std::printf(
       "limit %g processor seconds per call; times are per grid, every call together; an undecided grid\n"
@@ -445,10 +454,26 @@ int Report(const Options& o) {
     const std::string print = Hex(Fingerprint(grid.givens));
     const std::string part(PartName(PartOf(ref.index)));
     std::map<std::string, Result> row;
-    for (const std::string& s : solvers) {
+    for (const std::string& s : o.solvers) {
       if (std::optional<Result> r = table.Find(grid.name, print, s, o.limit)) row[s] = *r;
     }
-    if (row.size() != solvers.size()) continue;  // compared only where every solver ran
+    if (row.size() != o.solvers.size()) continue;  // compared only where every solver ran
+    for (const std::string& group : o.bestOf) {
+      // Its members side by side, one core each, the first to decide ending the others: the least processor
+      // time of a member that decided (it stands for the group's wall time), their memory together.
+      Result best;
+      best.run.cpu = best.run.wall = kInfinity;
+      long memory = 0;
+      for (const std::string& member : Split(group, '+')) {
+        const Result& r = row.at(member);
+        memory += r.run.maxRssKiB;
+        if (!r.run.broken && r.run.verdict != Verdict::Undecided && r.run.cpu < best.run.cpu) best = r;
+      }
+      if (std::isinf(best.run.cpu)) best.run.cpu = best.run.wall = o.limit;
+      best.run.wall = best.run.cpu;
+      best.run.maxRssKiB = memory;
+      row[group] = best;
+    }
     Verdict agreed = Verdict::Undecided;
     bool agree = true, peerWithin = false;
     for (const auto& [s, r] : row) {
@@ -462,7 +487,7 @@ int Report(const Options& o) {
       c.callCpu.push_back(decided ? r.run.callCpu : kInfinity);
       c.maxRss = std::max(c.maxRss, r.run.maxRssKiB);
       c.conflicts += r.run.counts.conflicts;
-      if (decided && s != "ours" && r.run.cpu <= o.limit) peerWithin = true;
+      if (decided && isPeer(s) && r.run.cpu <= o.limit) peerWithin = true;
       if (decided) {
         if (agreed != Verdict::Undecided && agreed != r.run.verdict) agree = false;
         agreed = r.run.verdict;
@@ -486,7 +511,9 @@ int Report(const Options& o) {
   }
   if (o.grids) std::printf("\n");
 
-  for (const auto& [part, classes] : cells) {
+  for (const std::string part : {"tune", "measure"}) {
+    if (cells.count(part) == 0) continue;
+    const auto& classes = cells[part];
     std::printf("part %s: decided / grids, median processor s, median wall s, largest peak MiB\n", part.c_str());
     std::printf("%-12s", "class");
     for (const std::string& s : solvers) std::printf(" | %-28s", s.c_str());
@@ -503,7 +530,7 @@ int Report(const Options& o) {
         std::snprintf(text, sizeof text, "%2d/%-2d %7s %7s %5.1f%s", c.decided, c.grids, Seconds(cpu, o.limit).c_str(),
                       Seconds(wall, o.limit).c_str(), c.maxRss / 1024.0, c.broken ? " !" : "");
         std::printf(" | %-28s", text);
-        if (s != "ours") {
+        if (isPeer(s)) {
           fastestCpu = std::min(fastestCpu, cpu);
           fastestWall = std::min(fastestWall, wall);
         }
@@ -549,7 +576,7 @@ int Report(const Options& o) {
     }
     if (withOurs) {
       for (const std::string& s : solvers) {
-        if (s == "ours") continue;
+        if (!isPeer(s)) continue;
         std::printf("  overall median, %s over ours: processor %s, wall %s\n", s.c_str(),
                     Ratio(Median(overall[s].cpu), Median(overall["ours"].cpu), o.limit).c_str(),
                     Ratio(Median(overall[s].wall), Median(overall["ours"].wall), o.limit).c_str());
@@ -584,29 +611,35 @@ int main(int argc, char** argv) {
   o.cache = DefaultCache();
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool value = i + 1 < argc;
-    if (arg == "--cache" && value)
-      o.cache = argv[++i];
-    else if (arg == "--results" && value)
-      o.results = argv[++i];
-    else if (arg == "--count" && value)
-      o.count = std::atoi(argv[++i]);
-    else if (arg == "--budget" && value)
-      o.budget = std::strtoull(argv[++i], nullptr, 10);
-    else if (arg == "--classes" && value)
-      o.classes = Split(argv[++i], ',');
-    else if (arg == "--part" && value)
-      o.part = argv[++i];
-    else if (arg == "--solvers" && value)
-      o.solvers = Split(argv[++i], ',');
-    else if (arg == "--limit" && value)
-      o.limit = std::atof(argv[++i]);
-    else if (arg == "--jobs" && value)
-      o.jobs = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--grids")
+    if (arg == "--grids") {
       o.grids = true;
-    else
+      continue;
+    }
+    if (i + 1 == argc) return Usage();
+    const std::string value = argv[++i];
+    if (arg == "--cache") {
+      o.cache = value;
+    } else if (arg == "--results") {
+      o.results = value;
+    } else if (arg == "--count") {
+      o.count = std::atoi(value.c_str());
+    } else if (arg == "--budget") {
+      o.budget = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (arg == "--classes") {
+      o.classes = Split(value, ',');
+    } else if (arg == "--part") {
+      o.part = value;
+    } else if (arg == "--solvers") {
+      o.solvers = Split(value, ',');
+    } else if (arg == "--best-of") {
+      o.bestOf.push_back(value);
+    } else if (arg == "--limit") {
+      o.limit = std::atof(value.c_str());
+    } else if (arg == "--jobs") {
+      o.jobs = std::max(1, std::atoi(value.c_str()));
+    } else {
       return Usage();
+    }
   }
   for (const std::string& c : o.classes) {
     if (FindClass(c) == nullptr) {
@@ -619,7 +652,7 @@ int main(int argc, char** argv) {
   try {
     if (o.command == "generate") return Generate(o);
     if (o.command == "list") return List(o);
-    if (o.command == "run") return Run(o, fs::read_symlink("/proc/self/exe").string());
+    if (o.command == "run") return Run(o, "/proc/self/exe");  // the binary running, even once rebuilt
     if (o.command == "report") return Report(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
