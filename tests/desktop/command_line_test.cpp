@@ -1,8 +1,9 @@
-// mosalix and sdk36 as processes started from a terminal with no display at
-// all: --help, --version and refused command lines must answer without the
+// mosalix as a process started from a terminal with no display at all:
+// --help, --version and refused command lines must answer without the
 // toolkit ever starting (it would abort for want of a display). A display
 // named that does not answer is reported in French with status 1, as none at
-// all is, whether the toolkit had to start to find out or not.
+// all is, whether the toolkit had to start to find out or not. sdk36's
+// command line is tested in tests/cli.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -24,7 +25,6 @@ Outcome Mosalix(const std::vector<std::string>& args, const std::vector<std::str
   environment.insert(environment.end(), variables.begin(), variables.end());
   return proctest::Run(MOSALIX_PATH, args, environment);
 }
-Outcome Sdk36(const std::vector<std::string>& args) { return proctest::Run(SDK36_PATH, args, kNoDisplay); }
 
 const std::string kUsageHint = " « mosalix --help » décrit l'usage.\n";
 
@@ -105,28 +105,5 @@ TEST_P(MosalixCommandLine, AnswersWithoutDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MosalixCommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-
-TEST(Sdk36CommandLine, VersionNeedsNoSubcommand) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
-                                               std::vector<std::string>{"run", "--version"}}) {
-    const Outcome outcome = Sdk36(args);
-    EXPECT_EQ(outcome.exit, 0);
-    EXPECT_EQ(outcome.out, "sdk36 (Mosalix) " MOSALIX_VERSION "\n");
-    EXPECT_EQ(outcome.err, "");
-  }
-}
-
-TEST(Sdk36CommandLine, VersionAfterDashesIsAFileName) {
-  const Outcome outcome = Sdk36({"run", "--", "--version"});
-  EXPECT_EQ(outcome.exit, 2);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("--version"), std::string::npos) << outcome.err;
-}
-
-TEST(Sdk36CommandLine, HelpListsVersion) {
-  const Outcome outcome = Sdk36({"--help"});
-  EXPECT_EQ(outcome.exit, 0);
-  EXPECT_NE(outcome.out.find("\n        sdk36 --version\n"), std::string::npos) << outcome.out;
-}
 
 }  // namespace
