@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "geometry.h"
+#include "portfolio.h"
 
 namespace mosalix::cli {
 
@@ -239,8 +240,23 @@ const std::atomic<bool>& CatchInterrupt() {
   return interruptRequested;
 }
 
-WatchedSearch::WatchedSearch(double timeout) : interrupted_(&CatchInterrupt()) {
+int SearchThreads(const Arguments& arguments) {
+  if (!arguments.Has("--threads")) return search::PortfolioThreads(0);
+  const std::string& text = arguments.Text("--threads");
+  int threads = 0;
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) threads = std::atoi(text.c_str());
+  if (threads < 1 || threads > 1024) {
+    throw Failure{"L'option « --threads » attend un nombre de cœurs, un entier de 1 à 1024, pas " + Quoted(text) +
+                  "."};
+  }
+  return threads;
+}
+
+WatchedSearch::WatchedSearch(double timeout, int threads) : interrupted_(&CatchInterrupt()) {
   limits_.seconds = timeout;
+  limits_.threads = threads;
   limits_.stop = interrupted_;
   limits_.progress = [this](const search::Stats& stats) {
     progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +

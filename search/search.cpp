@@ -9,6 +9,7 @@
 
 #include "bits.h"
 #include "cdcl.h"
+#include "portfolio.h"
 #include "singles.h"
 #include "symbols.h"
 
@@ -170,6 +171,7 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
 }
 
 Outcome CountSolutions(const Cells& givens, const Limits& limits) {
+  if (limits.threads > 0) return CountSolutionsPortfolio(givens, limits, limits.threads);
   CheckSymbols(givens);
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;

@@ -54,6 +54,9 @@ struct Limits {
   std::uint64_t conflicts = 0;                 // deterministic budget; 0: none
   const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
   std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
+  // CountSolutions only. 0: one search, on the calling thread; N >= 1: the
+  // portfolio of portfolio.h on N threads (its answer is the same for any N).
+  int threads = 0;
 };
 
 struct Outcome {

@@ -7,6 +7,8 @@
 //       one line per grid: name, givens, fingerprint; compared with the list
 //       the figures of BENCHMARKS.md were taken on (bench/search/broad_grids.txt)
 //   bench_broad run [COMMON] [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--jobs J]
+//       ("ours" is the single search; "ours-tN" the portfolio on N threads,
+//       its processor time that of all its threads)
 //       runs each solver on each grid, the solvers in turn (their order turned
 //       by one at each grid; J grids side by side), and appends a line per grid
 //       and solver to the results file; a grid and solver already there are not
@@ -83,6 +85,10 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   while (std::getline(in, part, sep)) parts.push_back(part);
   return parts;
 }
+
+// "ours": the single search; "ours-tN": the portfolio on N threads.
+bool IsOurs(const std::string& solver) { return solver == "ours" || solver.rfind("ours-t", 0) == 0; }
+int OursThreads(const std::string& solver) { return solver == "ours" ? 0 : std::atoi(solver.c_str() + 6); }
 
 std::string Hex(std::uint64_t x) {
   char text[20];
@@ -312,7 +318,7 @@ class ResultTable {
 int Run(const Options& o, const std::string& self) {
   BroadCache cache(o.cache, o.budget);
   for (const std::string& s : o.solvers) {
-    if (s == "ours") continue;
+    if (IsOurs(s)) continue;
     const auto peer = std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == s; });
     if (peer == Peers().end()) {
       std::fprintf(stderr, "unknown solver %s\n", s.c_str());
@@ -355,8 +361,8 @@ int Run(const Options& o, const std::string& self) {
           if (table.Find(grid.name, print, solver, o.limit)) continue;
         }
         Result r{grid.name, print, solver, o.limit, {}};
-        if (solver == "ours") {
-          r.run = RunOurs(self, grid.givens, o.limit, scratch);
+        if (IsOurs(solver)) {
+          r.run = RunOurs(self, grid.givens, o.limit, scratch, OursThreads(solver));
         } else {
           const auto peer =
               std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == solver; });
@@ -436,7 +442,7 @@ int Report(const Options& o) {
   // The solvers run, then the best-of groups, reckoned from their members' runs.
   std::vector<std::string> solvers = o.solvers;
   solvers.insert(solvers.end(), o.bestOf.begin(), o.bestOf.end());
-  const auto isPeer = [](const std::string& s) { return s != "ours" && s.find('+') == std::string::npos; };
+  const auto isPeer = [](const std::string& s) { return !IsOurs(s) && s.find('+') == std::string::npos; };
   const bool withOurs = std::find(solvers.begin(), solvers.end(), "ours") != solvers.end();
   std::printf(
       "limit %g processor seconds per call; times are per grid, every call together; an undecided grid\n"
@@ -606,7 +612,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   Options o;
   o.command = argv[1];
-  if (o.command == "ours" && argc == 3) return OursMain(argv[2]);
+  if (o.command == "ours" && (argc == 3 || argc == 4)) return OursMain(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
   if (o.command == "cnf" && argc == 3) return Cnf(argv[2]);
   o.cache = DefaultCache();
   for (int i = 2; i < argc; ++i) {

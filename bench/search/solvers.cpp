@@ -36,9 +36,9 @@ constexpr double kGrace = 5;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Processor seconds of the calling thread.
-double ThreadCpu() {
+double ThreadCpu(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -283,17 +283,20 @@ const char* VerdictWord(Verdict v) {
 
 }  // namespace
 
-int OursMain(const std::string& file) {
+int OursMain(const std::string& file, int threads) {
   const std::optional<search::Cells> givens = ReadSdk(file);
   if (!givens) return 2;
   std::signal(SIGINT, StopOurs);
   search::Limits limits;
   limits.stop = &oursStop;
+  limits.threads = threads;
+  // The portfolio's work is on threads of its own: the whole process's time.
+  const clockid_t clock = threads == 0 ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
   try {
     const auto start = Clock::now();
-    const double cpuStart = ThreadCpu();
+    const double cpuStart = ThreadCpu(clock);
     const search::Outcome outcome = search::CountSolutions(*givens, limits);
-    const double cpu = ThreadCpu() - cpuStart, wall = Since(start);
+    const double cpu = ThreadCpu(clock) - cpuStart, wall = Since(start);
     std::printf("ours %s %llu %llu %llu %.6f %.6f\n", VerdictWord(outcome.verdict),
                 static_cast<unsigned long long>(outcome.stats.conflicts),
                 static_cast<unsigned long long>(outcome.stats.decisions),
@@ -305,10 +308,11 @@ int OursMain(const std::string& file) {
   return 0;
 }
 
-SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit, const fs::path& scratch) {
+SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit, const fs::path& scratch,
+                   int threads) {
   const fs::path grid = scratch / "grid.sdk", out = scratch / "ours.out";
   WriteSdk(grid, givens);
-  const Child child = RunChild({self, "ours", grid.string()}, limit, out);
+  const Child child = RunChild({self, "ours", grid.string(), std::to_string(threads)}, limit, out);
   SolverRun run;
   run.wall = child.wall;
   run.cpu = run.cpu1 = child.cpu;

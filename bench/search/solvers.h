@@ -48,13 +48,16 @@ bool OnPath(const std::string& program);
 // A peer on `givens`: pruned CNF, solve, block, solve; `scratch` holds the files.
 SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, const std::filesystem::path& scratch);
 
-// Ours: `self` started as `self ours FILE` on the grid written to `scratch`.
+// Ours: `self` started as `self ours FILE THREADS` on the grid written to
+// `scratch`; THREADS is search::Limits::threads (0: the single search).
 SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit,
-                  const std::filesystem::path& scratch);
+                  const std::filesystem::path& scratch, int threads);
 
 // The "ours" mode of the program: counts the solutions of the grid in
-// `file` until SIGINT, and prints one line that RunOurs reads.
-int OursMain(const std::string& file);
+// `file` (with `threads` as search::Limits::threads) until SIGINT, and
+// prints one line that RunOurs reads; its processor time is the process's
+// when the portfolio runs.
+int OursMain(const std::string& file, int threads);
 
 // The peak resident memory of a process that does nothing (`true`),
 // started as the solvers are: what every figure of memory carries anyway.
