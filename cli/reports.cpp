@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "geometry.h"
 #include "portfolio.h"
+#include "symbols.h"
 
 namespace mosalix::cli {
 
@@ -38,6 +40,38 @@ const char* UnitCode(search::UnitKind kind) {
 
 std::string JsonCell(int n) {
   return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
+}
+
+// Characters of a UTF-8 text, for aligning columns.
+std::size_t Utf8Length(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
+}
+
+// "4K": the symbols of a mask, in alphabet order.
+std::string SymbolsOf(puzzle::Mask m) {
+  std::string text;
+  for (; m != 0; m &= m - 1) text += IndexSymbolChar(__builtin_ctzll(m));
+  return text;
+}
+
+const char* RoleKey(puzzle::CellRole role) {
+  switch (role) {
+    case puzzle::CellRole::Pattern: return "pattern";
+    case puzzle::CellRole::Target: return "target";
+    case puzzle::CellRole::Placement: break;
+  }
+  return "placement";
+}
+
+const char* LevelOf(puzzle::Technique technique) {
+  return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
+}
+
+// "\"row\":5,\"column\":12" of a cell index.
+std::string JsonPlace(int cell) {
+  return "\"row\":" + std::to_string(cell / kSide + 1) + ",\"column\":" + std::to_string(cell % kSide + 1);
 }
 
 }  // namespace
@@ -262,6 +296,83 @@ WatchedSearch::WatchedSearch(double timeout, int threads) : interrupted_(&CatchI
     progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
                    Agreed(stats.conflicts, "conflit", "conflits"));
   };
+}
+
+search::Verdict SearchVerdict(puzzle::Verdict verdict) {
+  switch (verdict) {
+    case puzzle::Verdict::Proper: return search::Verdict::One;
+    case puzzle::Verdict::Several: return search::Verdict::Several;
+    case puzzle::Verdict::Conflicts:
+    case puzzle::Verdict::None: return search::Verdict::None;
+    case puzzle::Verdict::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
+std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
+  std::size_t width = 0;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (all || counts[t] > 0) width = std::max(width, Utf8Length(puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t))));
+  }
+  std::string text;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (!all && counts[t] == 0) continue;
+    const std::string label = puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t));
+    text += "  " + label + std::string(width - Utf8Length(label), ' ') + "  " + std::to_string(counts[t]) + "\n";
+  }
+  return text;
+}
+
+std::string TechniqueWithLevel(puzzle::Technique technique) {
+  return std::string(puzzle::TechniqueLabel(technique)) + ", niveau " + LevelOf(technique);
+}
+
+std::string StepCellLines(const puzzle::Step& step) {
+  std::string text;
+  for (const puzzle::StepCell& c : step.cells) {
+    std::vector<std::string> what;
+    if (c.pattern != 0 && c.placed < 0) what.push_back("motif " + puzzle::SymbolList(c.pattern));
+    if (c.struck != 0) what.push_back("retire " + puzzle::SymbolList(c.struck));
+    if (c.placed >= 0) what.push_back(std::string("place ") + IndexSymbolChar(c.placed));
+    const std::string label = puzzle::CellLabel(c.cell);
+    text += "  " + label + std::string(label.size() < 8 ? 8 - label.size() : 1, ' ') + what.front() +
+            (what.size() > 1 ? " ; " + what.back() : "") + "\n";
+  }
+  return text;
+}
+
+std::string JsonTechniques(const puzzle::Counts& counts) {
+  std::string out = "{";
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    out += std::string(t ? "," : "") + "\"" + puzzle::TechniqueKey(static_cast<puzzle::Technique>(t)) +
+           "\":" + std::to_string(counts[t]);
+  }
+  return out + "}";
+}
+
+std::string JsonStep(const puzzle::Step& step) {
+  static const char* const kKinds[] = {"row", "column", "box"};
+  std::string out = "{\"technique\":\"" + std::string(puzzle::TechniqueKey(step.technique)) +
+                    "\",\"label\":" + JsonString(puzzle::TechniqueLabel(step.technique)) +
+                    ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
+                    ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
+  for (std::size_t i = 0; i < step.units.size(); ++i) {
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + kKinds[step.units[i] / kSide] +
+           "\",\"index\":" + std::to_string(step.units[i] % kSide + 1) + "}";
+  }
+  out += "],\"cells\":[";
+  for (std::size_t i = 0; i < step.cells.size(); ++i) {
+    const puzzle::StepCell& c = step.cells[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(c.cell) + ",\"role\":\"" + RoleKey(c.Role()) +
+           "\",\"pattern\":\"" + SymbolsOf(c.pattern) + "\",\"struck\":\"" + SymbolsOf(c.struck) + "\",\"placed\":" +
+           (c.placed >= 0 ? std::string("\"") + IndexSymbolChar(c.placed) + "\"" : std::string("null")) + "}";
+  }
+  out += "],\"chain\":[";
+  for (std::size_t i = 0; i < step.chain.size(); ++i) {
+    out += std::string(i ? "," : "") + "{" + JsonPlace(step.chain[i].cell) + ",\"symbol\":\"" +
+           IndexSymbolChar(step.chain[i].symbol) + "\"}";
+  }
+  return out + "]}";
 }
 
 }  // namespace mosalix::cli

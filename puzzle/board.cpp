@@ -1,5 +1,6 @@
 #include "board.h"
 
+#include "expert.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
@@ -8,42 +9,44 @@ namespace {
 constexpr Mask Bit(int i) { return Mask{1} << i; }
 constexpr bool Single(Mask m) { return m != 0 && (m & (m - 1)) == 0; }
 inline int Lowest(Mask m) { return __builtin_ctzll(m); }
-// Bit counts without a population count instruction (a library call on the
-// baseline x86-64).
-constexpr bool AtMost(Mask m, int k) {
-  for (int i = 0; i < k && m != 0; ++i) m &= m - 1;
-  return m == 0;
-}
-constexpr bool TwoOrThree(Mask m) { return (m & (m - 1)) != 0 && AtMost(m, 3); }
-inline int Count(Mask m) {
-  int n = 0;
-  for (; m != 0; m &= m - 1) ++n;
-  return n;
-}
+constexpr bool AtMost(Mask m, int k) { return BitCount(m) <= k; }
+constexpr bool TwoToFour(Mask m) { return (m & (m - 1)) != 0 && AtMost(m, 4); }
 
 // Naked and hidden subsets alike: among n entries (cells with their
-// candidates, or symbols with their places), the sets of `size` (2 or 3), in
-// index order, whose masks together hold at most `size` bits. `strike(union
-// of their masks, bits of their ids)` is called on each until one strikes
-// something; true when one did.
+// candidates, or symbols with their places), the sets of `size` (2 to 4), in
+// lexicographic order of their indices, whose masks together hold at most
+// `size` bits. `strike(union of their masks, bits of their ids)` is called on
+// each until one strikes something; true when one did.
 template <typename Strike>
 bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike strike) {
   for (int a = 0; a < n; ++a) {
     for (int b = a + 1; b < n; ++b) {
       const Mask ab = masks[a] | masks[b];
       if (!AtMost(ab, size)) continue;
+      const Mask idsAB = Bit(ids[a]) | Bit(ids[b]);
       if (size == 2) {
-        if (strike(ab, Bit(ids[a]) | Bit(ids[b]))) return true;
+        if (strike(ab, idsAB)) return true;
         continue;
       }
       for (int c = b + 1; c < n; ++c) {
         const Mask abc = ab | masks[c];
-        if (AtMost(abc, 3) && strike(abc, Bit(ids[a]) | Bit(ids[b]) | Bit(ids[c]))) return true;
+        if (!AtMost(abc, size)) continue;
+        if (size == 3) {
+          if (strike(abc, idsAB | Bit(ids[c]))) return true;
+          continue;
+        }
+        for (int d = c + 1; d < n; ++d) {
+          const Mask abcd = abc | masks[d];
+          if (AtMost(abcd, 4) && strike(abcd, idsAB | Bit(ids[c]) | Bit(ids[d]))) return true;
+        }
       }
     }
   }
   return false;
 }
+
+constexpr Technique kNaked[] = {Technique::NakedPair, Technique::NakedTriple, Technique::NakedQuad};
+constexpr Technique kHidden[] = {Technique::HiddenPair, Technique::HiddenTriple, Technique::HiddenQuad};
 
 // Positions of a box's row i: bits 6i..6i+5; of its column j: bits j, j+6, ..., j+30.
 constexpr Mask kBoxRow = 0x3F;
@@ -63,6 +66,18 @@ Geometry MakeGeometry() {
     g.unitCells[72 + box][position] = static_cast<std::int16_t>(i);
   }
   return g;
+}
+
+// Locked candidates of symbol s: its places `pattern` in unit `inside`, all
+// within unit `rest`, where it is struck from the places `outside`.
+void TellLocked(Step* step, Technique technique, int s, int inside, Mask pattern, int rest, Mask outside) {
+  const Geometry& g = TheGeometry();
+  *step = Step{};
+  step->technique = technique;
+  step->symbols = Bit(s);
+  step->units = {inside, rest};
+  for (; pattern != 0; pattern &= pattern - 1) step->AddPattern(g.unitCells[inside][Lowest(pattern)], Bit(s));
+  for (; outside != 0; outside &= outside - 1) step->AddStrike(g.unitCells[rest][Lowest(outside)], Bit(s));
 }
 
 }  // namespace
@@ -110,7 +125,7 @@ void Board::Load(const std::array<char, kCellCount>& givens) {
       auto& where = where_[units[k]];
       const Mask p = Bit(g.cellPos[i][k]);
       for (Mask rest = m; rest != 0; rest &= rest - 1) where[Lowest(rest)] |= p;
-      if (TwoOrThree(m)) fewCandidates_[units[k]] |= p;
+      if (TwoToFour(m)) fewCandidates_[units[k]] |= p;
     }
   }
   for (int u = 0; u < kUnitCount; ++u) {
@@ -118,7 +133,7 @@ void Board::Load(const std::array<char, kCellCount>& givens) {
     for (int s = 0; s < 36; ++s) {
       const Mask w = where_[u][s];
       if (w == 0 && !(placed_[u] & Bit(s))) broken_ = true;
-      if (TwoOrThree(w)) fewPlaces_[u] |= Bit(s);
+      if (TwoToFour(w)) fewPlaces_[u] |= Bit(s);
     }
   }
   QueueAll();
@@ -141,7 +156,7 @@ std::array<char, kCellCount> Board::Texts() const {
 
 void Board::NoteCandidates(int cell) {
   const Geometry& g = TheGeometry();
-  const bool few = TwoOrThree(candidates_[cell]);
+  const bool few = TwoToFour(candidates_[cell]);
   for (int k = 0; k < 3; ++k) {
     Mask& mask = fewCandidates_[g.cellUnits[cell][k]];
     const Mask p = Bit(g.cellPos[cell][k]);
@@ -151,7 +166,7 @@ void Board::NoteCandidates(int cell) {
 
 void Board::NotePlaces(int unit, int s) {
   Mask& mask = fewPlaces_[unit];
-  mask = TwoOrThree(where_[unit][s]) ? mask | Bit(s) : mask & ~Bit(s);
+  mask = TwoToFour(where_[unit][s]) ? mask | Bit(s) : mask & ~Bit(s);
 }
 
 void Board::Remove(int cell, int s) {
@@ -299,6 +314,54 @@ void Board::PlaceSingles(Counts& counts, int watch) {
   }
 }
 
+bool Board::PlaceSingle(Counts& counts, Step* described) {
+  const Geometry& g = TheGeometry();
+  while (!broken_ && !nakedQueue_.empty()) {
+    const int cell = nakedQueue_.back();
+    nakedQueue_.pop_back();
+    if (value_[cell] >= 0 || !Single(candidates_[cell])) continue;
+    const int s = Lowest(candidates_[cell]);
+    if (described != nullptr) {
+      *described = Step{};
+      described->technique = Technique::NakedSingle;
+      described->symbols = Bit(s);
+      described->AddPlacement(cell, s);
+      described->cells.front().pattern = Bit(s);
+    }
+    Place(cell, s);
+    ++counts[static_cast<int>(Technique::NakedSingle)];
+    return true;
+  }
+  while (!broken_ && !hiddenQueue_.empty()) {
+    const int e = hiddenQueue_.back();
+    hiddenQueue_.pop_back();
+    const int u = e / 36, s = e % 36;
+    if ((placed_[u] & Bit(s)) || !Single(where_[u][s])) continue;
+    const int cell = g.unitCells[u][Lowest(where_[u][s])];
+    if (described != nullptr) {
+      *described = Step{};
+      described->technique = Technique::HiddenSingle;
+      described->symbols = Bit(s);
+      described->units = {u};
+      described->AddPlacement(cell, s);
+      described->cells.front().pattern = Bit(s);
+    }
+    Place(cell, s);
+    ++counts[static_cast<int>(Technique::HiddenSingle)];
+    return true;
+  }
+  return false;
+}
+
+void Board::Perform(const Step& step) {
+  for (const StepCell& c : step.cells) {
+    for (Mask rest = c.struck & candidates_[c.cell]; rest != 0; rest &= rest - 1) Remove(c.cell, Lowest(rest));
+  }
+  for (const StepCell& c : step.cells) {
+    if (c.placed >= 0) Place(c.cell, c.placed);
+  }
+}
+
 void Board::Strike(int cell, Mask symbols, bool& struck) {
   for (Mask rest = candidates_[cell] & symbols; rest != 0; rest &= rest - 1) {
     Remove(cell, Lowest(rest));
@@ -306,22 +369,26 @@ void Board::Strike(int cell, Mask symbols, bool& struck) {
   }
 }
 
-bool Board::Apply(Technique technique, bool all, Counts& counts) {
+bool Board::Apply(Technique technique, bool all, Counts& counts, Step* described) {
   int& applied = counts[static_cast<int>(technique)];
+  if (all) described = nullptr;
   switch (technique) {
-    case Technique::Pointing: return Pointing(all, applied);
-    case Technique::Claiming: return Claiming(all, applied);
-    case Technique::NakedPair: return NakedSubset(2, all, applied, examined_[0]);
-    case Technique::HiddenPair: return HiddenSubset(2, all, applied, examined_[1]);
-    case Technique::NakedTriple: return NakedSubset(3, all, applied, examined_[2]);
-    case Technique::HiddenTriple: return HiddenSubset(3, all, applied, examined_[3]);
+    case Technique::Pointing: return Pointing(all, applied, described);
+    case Technique::Claiming: return Claiming(all, applied, described);
+    case Technique::NakedPair: return NakedSubset(2, all, applied, examined_[0], described);
+    case Technique::HiddenPair: return HiddenSubset(2, all, applied, examined_[1], described);
+    case Technique::NakedTriple: return NakedSubset(3, all, applied, examined_[2], described);
+    case Technique::HiddenTriple: return HiddenSubset(3, all, applied, examined_[3], described);
+    case Technique::NakedQuad: return NakedSubset(4, all, applied, examined_[4], described);
+    case Technique::HiddenQuad: return HiddenSubset(4, all, applied, examined_[5], described);
     default: return false;
   }
 }
 
 void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
-  constexpr Technique kHarder[] = {Technique::Pointing,   Technique::Claiming,    Technique::NakedPair,
-                                   Technique::HiddenPair, Technique::NakedTriple, Technique::HiddenTriple};
+  constexpr Technique kHarder[] = {Technique::Pointing,    Technique::Claiming,     Technique::NakedPair,
+                                   Technique::HiddenPair,  Technique::NakedTriple,  Technique::HiddenTriple,
+                                   Technique::NakedQuad,   Technique::HiddenQuad};
   for (;;) {
     PlaceSingles(counts, watch);
     if (broken_ || empty_ == 0 || (watch >= 0 && value_[watch] >= 0)) return;
@@ -333,6 +400,13 @@ void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
         break;
       }
     }
+    if (!progress && maxStep >= 4) {
+      if (const std::optional<Step> step = FindExpertStep(*this)) {
+        Perform(*step);
+        ++counts[static_cast<int>(step->technique)];
+        progress = true;
+      }
+    }
     if (!progress || broken_) return;
   }
 }
@@ -340,7 +414,7 @@ void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
 // Boxes 0..35, symbols 0..35; for each, the row of the box first, then its
 // column. A box is looked at only for the symbols whose places changed in it,
 // its rows or its columns since the last whole sweep.
-bool Board::Pointing(bool all, int& applied) {
+bool Board::Pointing(bool all, int& applied, Step* described) {
   const Geometry& g = TheGeometry();
   const std::array<Mask, kUnitCount> dirty = pointingDirty_;
   pointingDirty_.fill(0);
@@ -364,6 +438,7 @@ bool Board::Pointing(bool all, int& applied) {
         outside = where_[u][s] & ~(kBoxRow << ((b / 6) * 6));
       }
       if (outside == 0) continue;
+      if (described != nullptr) TellLocked(described, Technique::Pointing, s, 72 + b, m, u, outside);
       for (; outside != 0; outside &= outside - 1) Remove(g.unitCells[u][Lowest(outside)], s);
       ++applied;
       any = true;
@@ -380,7 +455,7 @@ bool Board::Pointing(bool all, int& applied) {
 // Rows 0..35, then columns 0..35; symbols 0..35 in each. A line is looked at
 // only for the symbols whose places changed in it or in the boxes it crosses
 // since the last whole sweep.
-bool Board::Claiming(bool all, int& applied) {
+bool Board::Claiming(bool all, int& applied, Step* described) {
   const Geometry& g = TheGeometry();
   const std::array<Mask, kUnitCount> dirty = claimingDirty_;
   claimingDirty_.fill(0);
@@ -406,6 +481,7 @@ bool Board::Claiming(bool all, int& applied) {
       }
       Mask outside = where_[72 + box][s] & ~inLine;
       if (outside == 0) continue;
+      if (described != nullptr) TellLocked(described, Technique::Claiming, s, u, m, 72 + box, outside);
       for (; outside != 0; outside &= outside - 1) Remove(g.unitCells[72 + box][Lowest(outside)], s);
       ++applied;
       any = true;
@@ -419,7 +495,8 @@ bool Board::Claiming(bool all, int& applied) {
 }
 
 // Units 0..107; in each, sets of cells taken in the order of their positions.
-bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined) {
+bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
+                        Step* described) {
   const Geometry& g = TheGeometry();
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
@@ -440,6 +517,20 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
       Mask outside = 0;
       for (Mask rest = symbols; rest != 0; rest &= rest - 1) outside |= where_[u][Lowest(rest)];
       outside &= ~inside;
+      if (outside != 0 && described != nullptr) {
+        *described = Step{};
+        described->technique = kNaked[size - 2];
+        described->symbols = symbols;
+        described->units = {u};
+        for (Mask rest = inside; rest != 0; rest &= rest - 1) {
+          const int cell = g.unitCells[u][Lowest(rest)];
+          described->AddPattern(cell, candidates_[cell]);
+        }
+        for (Mask rest = outside; rest != 0; rest &= rest - 1) {
+          const int cell = g.unitCells[u][Lowest(rest)];
+          described->AddStrike(cell, candidates_[cell] & symbols);
+        }
+      }
       bool struck = false;
       for (; outside != 0; outside &= outside - 1) Strike(g.unitCells[u][Lowest(outside)], symbols, struck);
       return struck;
@@ -457,7 +548,8 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
 }
 
 // Units 0..107; in each, sets of symbols taken in alphabet order.
-bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined) {
+bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
+                         Step* described) {
   const Geometry& g = TheGeometry();
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
@@ -475,6 +567,21 @@ bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint3
     }
     // Strikes every candidate but `kept` from the cells at `places`.
     const auto strike = [&](Mask places, Mask kept) {
+      if (described != nullptr) {
+        bool any = false;
+        for (Mask rest = places; rest != 0; rest &= rest - 1) any = any || (candidates_[g.unitCells[u][Lowest(rest)]] & ~kept);
+        if (any) {
+          *described = Step{};
+          described->technique = kHidden[size - 2];
+          described->symbols = kept;
+          described->units = {u};
+          for (Mask rest = places; rest != 0; rest &= rest - 1) {
+            const int cell = g.unitCells[u][Lowest(rest)];
+            described->AddPattern(cell, candidates_[cell] & kept);
+            if (candidates_[cell] & ~kept) described->AddStrike(cell, candidates_[cell] & ~kept);
+          }
+        }
+      }
       bool struck = false;
       for (Mask rest = places; rest != 0; rest &= rest - 1) {
         Strike(g.unitCells[u][Lowest(rest)], kAll36 & ~kept, struck);
@@ -498,7 +605,7 @@ int Board::FewestCandidates(const std::int16_t* order) const {
   for (int k = 0; k < kCellCount; ++k) {
     const int cell = order[k];
     if (value_[cell] >= 0) continue;
-    const int c = Count(candidates_[cell]);
+    const int c = BitCount(candidates_[cell]);
     if (c < bestCount) {
       best = cell;
       bestCount = c;
