@@ -22,7 +22,12 @@
 namespace mosalix::search {
 
 // The searches of the portfolio; threads beyond it would have nothing to do.
-inline constexpr int kPortfolioSearches = 4;
+// Two: the proof that a puzzle has one solution takes about as long in any
+// order, and every search must reach the round where the first decides, so
+// each search more costs a core's worth of work on such a grid (four
+// searches on two cores took 2-3.5 times the single search's processor time
+// on near-minimal puzzles; bench/NOTES.md).
+inline constexpr int kPortfolioSearches = 2;
 
 // The threads that `threads` asks for: itself when at least 1, else the
 // processor's cores (at least 1); never more than kPortfolioSearches.
