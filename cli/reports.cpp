@@ -21,18 +21,18 @@ extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_or
 
 std::string UnitName(const search::Conflict& c) {
   switch (c.unit) {
-    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case search::UnitKind::Box: break;
+    case UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
+    case UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
+    case UnitKind::Box: break;
   }
   return "le bloc " + std::to_string(c.index + 1);
 }
 
-const char* UnitCode(search::UnitKind kind) {
+const char* UnitCode(UnitKind kind) {
   switch (kind) {
-    case search::UnitKind::Row: return "row";
-    case search::UnitKind::Column: return "column";
-    case search::UnitKind::Box: break;
+    case UnitKind::Row: return "row";
+    case UnitKind::Column: return "column";
+    case UnitKind::Box: break;
   }
   return "box";
 }

@@ -437,10 +437,12 @@ class Maker {
     search::Limits limits;
     limits.conflicts = budget;
     limits.stop = options_.stop;
-    const search::Verdict other =
-        search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict;
-    if (other == search::Verdict::None) return search::Verdict::One;
-    return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
+    switch (search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict) {
+      case search::OtherVerdict::None: return search::Verdict::One;
+      case search::OtherVerdict::Found: return search::Verdict::Several;
+      case search::OtherVerdict::Undecided: break;
+    }
+    return search::Verdict::Undecided;
   }
 
   // RemovalVerdict of each of `cells` on `puzzle`, on the threads of the
@@ -510,12 +512,12 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    search::Verdict verdict = search::Verdict::One;  // another solution: the given stays
+    search::OtherVerdict other = search::OtherVerdict::Found;  // the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
-      verdict = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
+      other = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
-    if (verdict == search::Verdict::None || verdict == search::Verdict::Undecided) return true;
+    if (other != search::OtherVerdict::Found) return true;
   }
   return false;
 }

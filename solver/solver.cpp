@@ -23,7 +23,7 @@ int UnitCell(UnitKind kind, int unit, int i) {
     case UnitKind::Column: return CellNumber(i, unit);
     case UnitKind::Box: break;
   }
-  return CellOfBoxPosition(unit, i);
+  return NumberAtBoxPosition(unit, i);
 }
 
 struct HiddenPass {
