@@ -40,10 +40,11 @@ constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 constexpr std::size_t kRemovalBatch = 16;
 constexpr std::uint64_t kProofBudget = 0;
 
+// One of the set bits of m, drawn at random.
 int PickBit(Random& rng, Mask m) {
-  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(__builtin_popcountll(m))));
-  for (; k > 0; --k) m &= m - 1;
-  return __builtin_ctzll(m);
+  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(BitCount(m))));
+  for (; k > 0; --k) m = WithoutLowest(m);
+  return LowestBit(m);
 }
 
 int CountGivens(const Cells& cells) {
@@ -60,13 +61,13 @@ class UnitGivens {
     }
   }
   bool LastOfAUnit(int cell) const {
-    for (int u : TheGeometry().cellUnits[cell]) {
+    for (const int u : CellUnits(cell)) {
       if (count_[u] <= 1) return true;
     }
     return false;
   }
   void Add(int cell, int delta) {
-    for (int u : TheGeometry().cellUnits[cell]) count_[u] += delta;
+    for (const int u : CellUnits(cell)) count_[u] += delta;
   }
 
  private:
@@ -270,9 +271,9 @@ class Maker {
       std::vector<int> order = DigOrder(trial);
       const auto putBack = [&](int cell) { return std::find(empty.begin(), empty.end(), cell) != empty.end(); };
       const auto related = [&](int cell) {
-        const auto& units = TheGeometry().cellUnits[cell];
+        const auto& units = CellUnits(cell);
         for (int other : empty) {
-          const auto& otherUnits = TheGeometry().cellUnits[other];
+          const auto& otherUnits = CellUnits(other);
           if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
               solution_[cell] == solution_[other]) {
             return true;
