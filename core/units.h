@@ -145,6 +145,9 @@ inline const std::array<std::int16_t, kPeerCount>& CellPeers(int cell) { return 
 // seen from the line, one of its six segments of 6 positions, segment k
 // (positions 6k .. 6k + 5) crossing the k-th box along it.
 
+// The row and the column, within its box, of the cell at `position` of a box.
+constexpr int RowInBox(int position) { return position / kBoxSide; }
+constexpr int ColumnInBox(int position) { return position % kBoxSide; }
 // Positions of row i (column j) of a box.
 constexpr Mask BoxRowMask(int i) { return Mask{0x3F} << (kBoxSide * i); }
 constexpr Mask BoxColumnMask(int j) { return Mask{0x041041041} << j; }

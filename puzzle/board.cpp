@@ -310,10 +310,11 @@ bool Board::Pointing(bool all, int& applied) {
   bool any = false;
   for (int b = 0; b < kSide && !broken_; ++b) {
     const int box = UnitOf(UnitKind::Box, b);
+    // The box's six rows are consecutive units, and so are its six columns.
+    const int firstRow = UnitOf(UnitKind::Row, BoxRow(b, 0));
+    const int firstColumn = UnitOf(UnitKind::Column, BoxColumn(b, 0));
     Mask symbols = dirty[box];
-    for (int i = 0; i < kBoxSide; ++i) {
-      symbols |= dirty[UnitOf(UnitKind::Row, BoxRow(b, i * kBoxSide))] | dirty[UnitOf(UnitKind::Column, BoxColumn(b, i))];
-    }
+    for (int i = 0; i < kBoxSide; ++i) symbols |= dirty[firstRow + i] | dirty[firstColumn + i];
     for (; symbols != 0 && !broken_; symbols = WithoutLowest(symbols)) {
       const int s = LowestBit(symbols);
       const Mask m = where_[box][s];
@@ -321,11 +322,11 @@ bool Board::Pointing(bool all, int& applied) {
       const int low = LowestBit(m);
       int u = -1;
       Mask outside = 0;
-      if (!(m & ~BoxRowMask(low / kBoxSide))) {
+      if (!(m & ~BoxRowMask(RowInBox(low)))) {
         u = UnitOf(UnitKind::Row, BoxRow(b, low));
         outside = where_[u][s] & ~SegmentMask(SegmentAtBox(UnitKind::Row, b));
       }
-      if (outside == 0 && !(m & ~BoxColumnMask(low % kBoxSide))) {
+      if (outside == 0 && !(m & ~BoxColumnMask(ColumnInBox(low)))) {
         u = UnitOf(UnitKind::Column, BoxColumn(b, low));
         outside = where_[u][s] & ~SegmentMask(SegmentAtBox(UnitKind::Column, b));
       }

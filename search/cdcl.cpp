@@ -184,11 +184,11 @@ void Cdcl::Eliminate(int source, int line, Mask outside, Falsified& conflict) {
   // segment) of the lowest one.
   const int low = LowestBit(m);
   if (kind == UnitKind::Box) {
-    if ((m & ~BoxRowMask(low / kBoxSide)) == 0) {
+    if ((m & ~BoxRowMask(RowInBox(low))) == 0) {
       const int row = BoxRow(index, low);
       const Mask outside = ~SegmentMask(SegmentAtBox(UnitKind::Row, index));
       Eliminate(g, UnitGroup(UnitOf(UnitKind::Row, row), symbol), outside, conflict);
-    } else if ((m & ~BoxColumnMask(low % kBoxSide)) == 0) {
+    } else if ((m & ~BoxColumnMask(ColumnInBox(low))) == 0) {
       const int column = BoxColumn(index, low);
       const Mask outside = ~SegmentMask(SegmentAtBox(UnitKind::Column, index));
       Eliminate(g, UnitGroup(UnitOf(UnitKind::Column, column), symbol), outside, conflict);
