@@ -3,14 +3,14 @@
 //
 // The command line is read before the toolkit starts, so that --help,
 // --version and a refused command line need no display. Exit status: 0 when
-// the window is closed or after --help and --version, 1 without a display, 2
-// for a refused command line.
+// the window is closed or after --help and --version, 1 without a display
+// (none named, or one that cannot be opened), 2 for a refused command line.
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStringList>
 #include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
 
 #include "Application.h"
 #include "Unit3.h"
@@ -41,7 +41,9 @@ struct CommandLine {
   enum Request { Start, Help, Version, Refused } request = Start;
   QString file;      // Start: the grid file to open, empty for none
   QString message;   // Refused: why, one French sentence
-  bool platformGiven = false;  // Start: Qt's -platform is on the command line
+  // Start: the values of Qt's -platform and -display, empty when not given.
+  QString platform;
+  QString display;
 };
 
 QString Quoted(const QString& text) { return QStringLiteral("« %1 »").arg(text); }
@@ -59,6 +61,29 @@ QString AsTyped(const QStringList& arguments, const QString& name) {
   return QStringLiteral("--") + name;
 }
 
+// The option among `arguments` that the user gave a value with "=" although
+// it takes none, as typed ("--version"); empty when there is none.
+QString GivenAValue(const QStringList& arguments, const QStringList& withoutValue) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == QStringLiteral("--")) break;
+    if (!argument.startsWith(QLatin1Char('-')) || !argument.contains(QLatin1Char('='))) continue;
+    const QString option = argument.section(QLatin1Char('='), 0, 0);
+    QString bare = option;
+    while (bare.startsWith(QLatin1Char('-'))) bare.remove(0, 1);
+    if (withoutValue.contains(bare)) return option;
+  }
+  return {};
+}
+
+// The value of Qt's option `name` as Qt reads it: "-name VALUE" or
+// "--name VALUE", never "-name=VALUE"; empty when not given.
+QString QtValue(const QStringList& options, const QString& name) {
+  for (int i = 1; i + 1 < options.size(); ++i) {
+    if (options[i] == QLatin1Char('-') + name || options[i] == QStringLiteral("--") + name) return options[i + 1];
+  }
+  return {};
+}
+
 CommandLine Read(const QStringList& arguments) {
   QCommandLineParser parser;
   // "-platform" is one option, as Qt writes its own; so is "-version".
@@ -69,9 +94,14 @@ CommandLine Read(const QStringList& arguments) {
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   parser.addOption(help);
   parser.addOption(version);
+  QStringList withoutValue = help.names() + version.names();
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
-    if (qt.takesValue) option.setValueName(QStringLiteral("valeur"));
+    if (qt.takesValue) {
+      option.setValueName(QStringLiteral("valeur"));
+    } else {
+      withoutValue << option.names();
+    }
     option.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(option);
   }
@@ -80,8 +110,11 @@ CommandLine Read(const QStringList& arguments) {
   if (!parser.parse(arguments)) {
     line.request = CommandLine::Refused;
     const QStringList unknown = parser.unknownOptionNames();
+    const QString withValue = GivenAValue(arguments, withoutValue);
     if (!unknown.isEmpty()) {
       line.message = QStringLiteral("Option inconnue %1.").arg(Quoted(AsTyped(arguments, unknown.front())));
+    } else if (!withValue.isEmpty()) {
+      line.message = QStringLiteral("L'option %1 ne prend pas de valeur.").arg(Quoted(withValue));
     } else {
       // The one other failure: an option that takes a value ends the line.
       line.message = QStringLiteral("L'option %1 attend une valeur.").arg(Quoted(arguments.back()));
@@ -110,11 +143,52 @@ CommandLine Read(const QStringList& arguments) {
     }
     line.file = files.front();
   }
-  // Qt reads its platform only from "-platform NAME", not from "-platform=NAME".
   const int dashes = arguments.indexOf(QStringLiteral("--"));
   const QStringList options = dashes < 0 ? arguments : arguments.mid(0, dashes);
-  line.platformGiven = options.contains(QStringLiteral("-platform")) || options.contains(QStringLiteral("--platform"));
+  line.platform = QtValue(options, QStringLiteral("platform"));
+  line.display = QtValue(options, QStringLiteral("display"));
   return line;
+}
+
+// Where the window is to open, as the command line and the environment name
+// it; an empty value names nothing.
+struct Displays {
+  QString platform;  // -platform, else QT_QPA_PLATFORM; empty: Qt's choice
+  QString x11;       // -display, else DISPLAY
+  QString wayland;   // WAYLAND_DISPLAY
+  bool None() const { return platform.isEmpty() && x11.isEmpty() && wayland.isEmpty(); }
+};
+
+Displays Named(const CommandLine& line) {
+  return {!line.platform.isEmpty() ? line.platform : qEnvironmentVariable("QT_QPA_PLATFORM"),
+          !line.display.isEmpty() ? line.display : qEnvironmentVariable("DISPLAY"),
+          qEnvironmentVariable("WAYLAND_DISPLAY")};
+}
+
+// Why no display is available, for the message: none named at all, or the
+// ones named (as far as the platform asked for uses them) that Qt could not open.
+QString NoDisplayReason(const Displays& displays) {
+  if (displays.None()) return QStringLiteral("ni DISPLAY ni WAYLAND_DISPLAY n'est défini");
+  const auto uses = [&displays](const char* platform) {
+    return displays.platform.isEmpty() || displays.platform.contains(QLatin1String(platform));
+  };
+  QStringList names;
+  if (!displays.x11.isEmpty() && uses("xcb")) names << Quoted(displays.x11);
+  if (!displays.wayland.isEmpty() && uses("wayland")) names << Quoted(displays.wayland);
+  if (names.size() == 2) return QStringLiteral("impossible d'ouvrir ni %1 ni %2").arg(names[0], names[1]);
+  if (names.size() == 1) return QStringLiteral("impossible d'ouvrir %1").arg(names[0]);
+  return QStringLiteral("la plateforme %1 de Qt ne démarre pas").arg(Quoted(displays.platform));
+}
+
+// The message of a start without a display, made before the toolkit starts:
+// the toolkit reports its failure from where only a plain function can run.
+QByteArray noDisplayMessage;
+
+[[noreturn]] void ExitWithoutDisplay() {
+  std::fputs(noDisplayMessage.constData(), stderr);
+  std::fflush(stderr);
+  // Out at once: the application object is half made.
+  _exit(kNoDisplay);
 }
 
 const char kHelp[] =
@@ -159,14 +233,17 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // Without a display Qt would abort with a message in English about
-  // platform plugins; say it plainly instead.
-  if (!line.platformGiven && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
-      !std::getenv("WAYLAND_DISPLAY")) {
-    std::fputs("mosalix : Aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n", stderr);
+  // Without a display Qt would abort with messages in English about platform
+  // plugins; say it plainly instead: at once when no display is named at all,
+  // otherwise once Qt has failed to open the one named.
+  const Displays displays = Named(line);
+  noDisplayMessage =
+      QStringLiteral("mosalix : Aucun affichage disponible (%1).\n").arg(NoDisplayReason(displays)).toLocal8Bit();
+  if (displays.None()) {
+    std::fputs(noDisplayMessage.constData(), stderr);
     return kNoDisplay;
   }
-  qtlayer::Application app(argc, argv);
+  qtlayer::Application app(argc, argv, ExitWithoutDisplay);
   qtlayer::InstallFrenchTranslations();
   QGuiApplication::setDesktopFileName(QStringLiteral(MOSALIX_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));

@@ -1,52 +1,113 @@
-// The pieces every sdk36 subcommand shares: its entry in the command table,
-// the failure that ends it with status 2, and output to the terminal.
+// The command line of sdk36: the table of subcommands, the reader of their
+// arguments, the exit statuses and the failure that ends a command.
+//
+// One table (Commands(), in commands.cpp) lists every subcommand with its
+// operand, its options and its texts; it drives the dispatch, "--help", the
+// reading of each command line, and the tests that hold the bash completion
+// and the manual pages to it. A subcommand is one entry there and one handler
+// in a file of its own (NAME_command.cpp).
 #pragma once
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace mosalix::cli {
 
-// Exit status of a refused command line or input file.
-inline constexpr int kFailure = 2;
+// What sdk36 exits with; the same number means the same thing for every subcommand.
+enum class ExitStatus : int {
+  Success = 0,       // done; for solve, check and rate: the grid has exactly one solution
+  Refused = 2,       // a refused command line or file, or a failed write: one French line on standard error
+  Several = 3,       // the grid has several solutions
+  NoSolution = 4,    // the grid has no solution, or givens that contradict each other
+  Undecided = 5,     // the time limit came before the verdict
+  Interrupted = 130, // Ctrl-C (128 + SIGINT, as a shell reports a process it ended)
+};
 
 // A failure reported as one French line "sdk36 : <message>" on standard
-// error, with exit status kFailure. Messages are sentences: a capital letter
-// first, a full stop last; what they quote of the command line goes through
-// Quoted.
+// error, with status Refused. Messages are sentences: a capital letter first,
+// a full stop last; what they quote of the command line goes through Quoted.
 struct Failure {
   std::string message;
 };
 
+// How an option's value is read; every option of a kind is read by the same code.
+enum class ValueKind {
+  None,     // a flag: no value
+  Text,     // any text, checked by the subcommand itself
+  File,     // a file name: not empty
+  Seconds,  // a duration: see ReadSeconds
+};
+
+// One option of a subcommand.
+struct Option {
+  const char* name;     // as typed: "-o", "--timeout"
+  ValueKind kind;
+  const char* value;    // the value's placeholder in the synopsis ("SORTIE"); nullptr for a flag
+  const char* help;     // French, one or more lines; the help aligns the later lines under the first
+};
+
+// The options several subcommands share, with one wording everywhere.
+inline constexpr Option kTimeoutOption{"--timeout", ValueKind::Seconds, "SECONDES",
+                                       "abandonne la recherche après ce temps : verdict « indécis »\n"
+                                       "(aucune limite par défaut ; 2,5 ou 2.5, 1e3 s'écrivent aussi)"};
+inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
+                                    "écrit les mêmes faits en un objet JSON, pour les scripts"};
+
+class Arguments;
+
 struct Command {
-  const char* name;   // the word after "sdk36"
-  const char* usage;  // its synopsis, one or more lines, each starting with "sdk36 "
-  const char* help;   // what it does, its options and exit status, in French
-  int (*main)(const std::vector<std::string>& args);  // the arguments after the name
+  const char* name;               // the word after "sdk36"
+  const char* operand;            // the placeholder of its one operand ("FICHIER"); nullptr: it takes none
+  std::vector<Option> options;    // in the synopsis' order
+  const char* description;        // French; follows "sdk36 NAME : " in the help
+  const char* epilogue;           // French, after the options: progress display, exit status
+  ExitStatus (*handler)(const Arguments& arguments);
 };
 
-// The subcommands, in the order of the help text.
-extern const Command kRunCommand;
+// The subcommands, in the order of the help.
+const std::vector<Command>& Commands();
 
-// A subcommand's arguments once read: its options by name and its operands
-// in order. Reading refuses an unknown option, an option given twice and an
-// option without its value; "--" ends the options, so that what follows is an
-// operand even when it starts with '-'; "-" alone is an operand.
-struct Arguments {
-  std::map<std::string, std::string> options;  // name -> value ("" for a flag)
-  std::vector<std::string> operands;
-  bool Has(const std::string& name) const { return options.count(name) != 0; }
-  const std::string& Value(const std::string& name) const { return options.at(name); }
+// The table entry of `name`, or nullptr.
+const Command* FindCommand(const std::string& name);
+
+// "sdk36 NAME OPERAND [--option VALUE] ...": the synopsis the table gives a command.
+std::string Synopsis(const Command& command);
+
+// The help of every command, or of one: the synopses, then each command's
+// description, options and epilogue.
+std::string Help(const Command* only = nullptr);
+
+// A command line read by its command's table entry. Reading refuses, in the
+// order of the words: an unknown option, an option given twice, an option
+// without its value, a value that is another option of the command (the
+// value was forgotten), an empty file name, a duration that is not one; then
+// a missing or extra operand. "--" ends the options, so that what follows is
+// an operand even when it starts with '-'; "-" alone is an operand.
+class Arguments {
+ public:
+  Arguments(const Command& command, const std::vector<std::string>& words);
+
+  bool Has(const std::string& name) const { return values_.count(name) != 0; }
+  // The value of an option given; "" when it is absent.
+  const std::string& Text(const std::string& name) const;
+  // The seconds of a duration option (read as ReadSeconds reads them); 0 when it is absent.
+  double Seconds(const std::string& name) const;
+  // The operand of a command that takes one.
+  const std::string& Operand() const { return operand_; }
+
+ private:
+  std::map<std::string, std::string> values_;  // option name -> value as typed ("" for a flag)
+  std::map<std::string, double> seconds_;
+  std::string operand_;
 };
 
-struct KnownOption {
-  const char* name;  // as typed: "-o", "--timeout"
-  bool takesValue;
-};
-
-Arguments ReadArguments(const std::vector<std::string>& args, std::initializer_list<KnownOption> known);
+// A duration typed on the command line, in seconds: a decimal number with a
+// point or a French comma and an optional exponent ("2,5", "90", "1e9"),
+// greater than 0; no bound above (the search compares its clock with it, so
+// a huge one is simply never reached). `option` names the option in the
+// message of a refusal.
+double ReadSeconds(const std::string& option, const std::string& text);
 
 // An argument as messages quote it: « text », control characters and bytes
 // that are not UTF-8 shown as \xNN (gridfile::ShownName), so that a message

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command.h"
-
 #include "geometry.h"
 
 namespace mosalix::cli {
@@ -43,24 +41,53 @@ std::string JsonCell(int n) {
 
 }  // namespace
 
-double ReadTimeout(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  // strtod also takes "inf", "nan" and hexadecimal numbers: only plain decimals are timeouts.
-  const bool plain = !text.empty() && text.find_first_not_of("0123456789.,") == std::string::npos;
-  if (!plain || end == nullptr || *end != '\0' || !(value > 0) || value > 1e9) {
-    throw Failure{"L'option « --timeout » attend un nombre de secondes positif, pas « " + text + " »."};
-  }
-  return value;
+gridfile::GridTexts ReadGrid(const std::string& file) {
+  gridfile::GridTexts texts{};
+  const gridfile::LoadResult loaded = gridfile::ReadGridFile(file, texts);
+  if (loaded.status != gridfile::LoadStatus::Complete) throw Failure{loaded.message};
+  return texts;
 }
 
-std::string CellName(int n) {
+void StoreGrid(const std::string& path, const CellTexts& cells) {
+  const gridfile::StoreResult stored = gridfile::Store(path, cells);
+  if (stored.status != gridfile::StoreStatus::Complete) throw Failure{stored.message};
+}
+
+std::string CellPlace(int n) {
   return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
 }
 
 std::string ConflictSentence(const search::Conflict& c) {
   return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
-         CellName(c.first) + " et " + CellName(c.second) + ".";
+         CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+const char* Agreed(std::uint64_t count, const char* singular, const char* plural) {
+  return count < 2 ? singular : plural;
+}
+
+std::string TimeLimit(double seconds) { return Seconds(seconds, seconds < 10 ? 1 : 0); }
+
+std::string GridHeading(const std::string& file, int givens) {
+  return "Grille : " + gridfile::ShownName(file) + "\nDonnées : " + std::to_string(givens) + " " +
+         Agreed(static_cast<std::uint64_t>(givens), "case remplie", "cases remplies") + " sur " +
+         std::to_string(kCellCount) + ".\n";
+}
+
+std::string ConflictLines(const std::vector<search::Conflict>& conflicts) {
+  std::string text;
+  for (const search::Conflict& c : conflicts) text += "  " + ConflictSentence(c) + "\n";
+  return text;
+}
+
+std::string ConflictReport(const std::vector<search::Conflict>& conflicts) {
+  if (conflicts.empty()) return "Conflits entre les données : aucun.\n";
+  return "Conflits entre les données : " + std::to_string(conflicts.size()) + ".\n" + ConflictLines(conflicts);
 }
 
 std::string Grouped(std::uint64_t value) {
@@ -77,6 +104,46 @@ std::string Seconds(double seconds, int decimals) {
     if (ch == '.') ch = ',';
   }
   return out + " s";
+}
+
+const char* VerdictWords(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return "aucune solution";
+    case search::Verdict::One: return "une seule solution";
+    case search::Verdict::Several: return "plusieurs solutions";
+    case search::Verdict::Undecided: break;
+  }
+  return "indécis";
+}
+
+std::string VerdictSentence(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return std::string("la grille n'a ") + VerdictWords(verdict);
+    case search::Verdict::One:
+    case search::Verdict::Several: return std::string("la grille a ") + VerdictWords(verdict);
+    case search::Verdict::Undecided: break;
+  }
+  return "la recherche s'est arrêtée avant de conclure";
+}
+
+const char* VerdictKey(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return "none";
+    case search::Verdict::One: return "one";
+    case search::Verdict::Several: return "several";
+    case search::Verdict::Undecided: break;
+  }
+  return "undecided";
+}
+
+ExitStatus VerdictStatus(search::Verdict verdict) {
+  switch (verdict) {
+    case search::Verdict::None: return ExitStatus::NoSolution;
+    case search::Verdict::One: return ExitStatus::Success;
+    case search::Verdict::Several: return ExitStatus::Several;
+    case search::Verdict::Undecided: break;
+  }
+  return ExitStatus::Undecided;
 }
 
 std::string JsonString(const std::string& text) {
@@ -136,22 +203,31 @@ std::string JsonConflicts(const std::vector<search::Conflict>& conflicts) {
   return json + "]";
 }
 
-SearchProgressLine::SearchProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {}
 
-void SearchProgressLine::Show(const search::Stats& stats) {
-  if (!enabled_ || stats.seconds < 1.0) return;
-  const std::string line = "Recherche en cours : " + Seconds(stats.seconds, 1) + ", " + Grouped(stats.conflicts) +
-                           " conflits (Ctrl-C pour arrêter)";
-  std::fprintf(stderr, "\r%s\033[K", line.c_str());
+double ProgressLine::Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+void ProgressLine::Show(const std::string& what) {
+  const Clock::time_point now = Clock::now();
+  if (!enabled_ || now - start_ < std::chrono::seconds(1) || (shown_ && now - last_ < std::chrono::milliseconds(100))) {
+    return;
+  }
+  last_ = now;
+  std::fprintf(stderr, "\r%s (Ctrl-C pour arrêter)\033[K", what.c_str());
   std::fflush(stderr);
   shown_ = true;
 }
 
-void SearchProgressLine::Erase() {
+void ProgressLine::Erase() {
   if (!shown_) return;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   shown_ = false;
+}
+
+ExitStatus ReportInterrupted(const std::string& task) {
+  std::fputs((task + " interrompue (Ctrl-C) : rien n'a été écrit.\n").c_str(), stderr);
+  return ExitStatus::Interrupted;
 }
 
 const std::atomic<bool>& CatchInterrupt() {
@@ -161,6 +237,15 @@ const std::atomic<bool>& CatchInterrupt() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   return interruptRequested;
+}
+
+WatchedSearch::WatchedSearch(double timeout) : interrupted_(&CatchInterrupt()) {
+  limits_.seconds = timeout;
+  limits_.stop = interrupted_;
+  limits_.progress = [this](const search::Stats& stats) {
+    progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
+                   Agreed(stats.conflicts, "conflit", "conflits"));
+  };
 }
 
 }  // namespace mosalix::cli

@@ -1,32 +1,76 @@
-// What the commands that search share: the French words of their reports
-// (cells, conflicts, counts, seconds), their JSON, the progress line of a
-// long search, and Ctrl-C.
+// What sdk36's subcommands share beyond their command line: reading and
+// storing grid files, the French words of their reports (cells, conflicts,
+// verdicts, seconds), their JSON, the progress line of a long task, and
+// Ctrl-C.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "command.h"
+#include "grid_access.h"
+#include "gridfile.h"
 #include "search.h"
 
 namespace mosalix::cli {
 
-// The value of --timeout: a plain positive decimal number of seconds (no
-// "inf", "nan" or hexadecimal); a French Failure otherwise.
-double ReadTimeout(const std::string& text);
+// ---- Grid files ----
 
-// "ligne R, colonne C" of cell n (0..1295), both counted from 1.
-std::string CellName(int n);
+// The cells of a grid file (gridfile::ReadGridFile); a Failure when it cannot be read.
+gridfile::GridTexts ReadGrid(const std::string& file);
+
+// Stores `cells` under `path` (gridfile::Store); a Failure when that fails.
+void StoreGrid(const std::string& path, const CellTexts& cells);
+
+// ---- Words ----
+
+// "ligne R, colonne C" of cell n (1..1296), both counted from 1.
+std::string CellPlace(int n);
 
 // "Le symbole « S » figure deux fois dans la ligne 3 : ligne 3, colonne 1 et …".
 std::string ConflictSentence(const search::Conflict& conflict);
+
+// `text` with its first letter, an ASCII one, in capital.
+std::string Capitalized(std::string text);
+
+// The noun of a count as French agrees it: singular for 0 and 1 ("0 case
+// remplie", "1 conflit"), plural from 2 on.
+const char* Agreed(std::uint64_t count, const char* singular, const char* plural);
 
 // "1 234 567": thousands apart.
 std::string Grouped(std::uint64_t value);
 
 // "2,5 s": seconds with a decimal comma.
 std::string Seconds(double seconds, int decimals);
+
+// "2,5 s", "30 s": a time limit as the reports give it.
+std::string TimeLimit(double seconds);
+
+// The first lines of a report on a grid: "Grille : NAME" (shown escaped) and
+// "Données : N cases remplies sur 1296.".
+std::string GridHeading(const std::string& file, int givens);
+
+// Each conflict as a line "  Le symbole …".
+std::string ConflictLines(const std::vector<search::Conflict>& conflicts);
+
+// "Conflits entre les données : aucun." or their number, then ConflictLines.
+std::string ConflictReport(const std::vector<search::Conflict>& conflicts);
+
+// The verdict of a search in the words of every report: "aucune solution",
+// "une seule solution", "plusieurs solutions", "indécis".
+const char* VerdictWords(search::Verdict verdict);
+// The verdict as a sentence about the grid, without capital or full stop:
+// "la grille n'a aucune solution", "la grille a une seule solution"...
+std::string VerdictSentence(search::Verdict verdict);
+// Its key in the JSON reports: "none", "one", "several", "undecided".
+const char* VerdictKey(search::Verdict verdict);
+// The exit status it gives.
+ExitStatus VerdictStatus(search::Verdict verdict);
+
+// ---- JSON ----
 
 // `text` as a JSON string: quotes, backslashes and control characters
 // escaped; a byte that is not part of valid UTF-8 becomes U+FFFD, so that
@@ -36,27 +80,61 @@ std::string JsonString(const std::string& text);
 // The conflicts as a JSON array of {"unit","index","symbol","cells"}.
 std::string JsonConflicts(const std::vector<search::Conflict>& conflicts);
 
-// The one-line display of a long search on standard error, when that is a
-// terminal: shown after the first second, rewritten at each report (about
-// every 100 ms), erased by Erase or at the end.
-class SearchProgressLine {
- public:
-  SearchProgressLine();
-  ~SearchProgressLine() { Erase(); }
-  SearchProgressLine(const SearchProgressLine&) = delete;
-  SearchProgressLine& operator=(const SearchProgressLine&) = delete;
+// ---- Long tasks ----
 
-  void Show(const search::Stats& stats);
+// The one line that shows a long task on standard error, when that is a
+// terminal: "<what> (Ctrl-C pour arrêter)", shown once the task has lasted
+// a second, rewritten at most every 100 ms, erased by Erase or at the end.
+// The task's time is counted from the line's construction.
+class ProgressLine {
+ public:
+  ProgressLine();
+  ~ProgressLine() { Erase(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Whether the line is ever shown: standard error is a terminal.
+  bool Enabled() const { return enabled_; }
+  // Seconds since the task began.
+  double Elapsed() const;
+  void Show(const std::string& what);
   void Erase();
 
  private:
+  using Clock = std::chrono::steady_clock;
   bool enabled_;
   bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_;
 };
+
+// Says on standard error that Ctrl-C ended `task` ("Recherche",
+// "Évaluation") before anything was written, and gives the status for it.
+ExitStatus ReportInterrupted(const std::string& task);
 
 // From this call on, Ctrl-C (SIGINT) sets the returned flag, cleared here,
 // instead of ending the process. The handler stays until the process ends:
 // a Ctrl-C while a result is being written lets the writing finish.
 const std::atomic<bool>& CatchInterrupt();
+
+// The limits of a search run from the command line: the time limit, Ctrl-C,
+// which ends the search undecided, and the progress line, "Recherche en
+// cours : 2,1 s, 12 345 conflits (Ctrl-C pour arrêter)".
+class WatchedSearch {
+ public:
+  explicit WatchedSearch(double timeout);
+  WatchedSearch(const WatchedSearch&) = delete;
+  WatchedSearch& operator=(const WatchedSearch&) = delete;
+  const search::Limits& Limits() const { return limits_; }
+  // The search has returned: the progress line goes.
+  void Finished() { progress_.Erase(); }
+  // Whether Ctrl-C was pressed since the search began.
+  bool Interrupted() const { return interrupted_->load(); }
+
+ private:
+  ProgressLine progress_;
+  const std::atomic<bool>* interrupted_;
+  search::Limits limits_;
+};
 
 }  // namespace mosalix::cli

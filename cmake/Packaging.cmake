@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack: cmake --build build --target package
 # gives mosalix_<version>-1_<arch>.deb in the build folder. Its run-time
 # dependencies are those dpkg-shlibdeps finds for the two programs, plus what

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What names this release, kept here once for every file that shows it: the
 # programs' --version (through a generated header), the manual pages, the
 # AppStream metadata, the Debian package and its changelog.
@@ -9,10 +10,13 @@
 #                          id); software centres and user settings key on it, so
 #                          it must never change once released
 #   MOSALIX_PACKAGE_VERSION  the version as Debian counts it, three numbers
+#   MOSALIX_LICENSE        the licence, as an SPDX expression (COPYING holds
+#                          its text; packaging/copyright states it for Debian)
 #
 # The target mosalix_version gives its users <mosalix_version.h>.
 set(MOSALIX_RELEASE_DATE 2026-12-01)
 set(MOSALIX_APP_ID org.mosalix.Mosalix)
+set(MOSALIX_LICENSE GPL-3.0-or-later)
 set(MOSALIX_AUTHOR "l'équipe Mosalix")
 set(MOSALIX_MAINTAINER "Mosalix <mosalix@mosalix.invalid>" CACHE STRING
     "Maintainer of the Debian package, \"Name <address>\"")

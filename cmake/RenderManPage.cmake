@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders one language of a two-language manual page template:
 #
 #   cmake -DTEMPLATE=man/sdk36.6.in -DLANG=fr -DOUTPUT=sdk36.6 \

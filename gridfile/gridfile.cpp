@@ -123,9 +123,13 @@ LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kin
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
   }
-  // Not blocking on the open: a FIFO nobody writes to then reads as empty
-  // instead of holding the command forever.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Any: the open of a named FIFO waits for its writer, as cat's does, and
+  // only then is there anything to read (a FIFO opened without waiting reads
+  // as empty until a writer comes, which is no grid at all). RegularOnly:
+  // not waiting, so that a FIFO put in place of the file since the check is
+  // refused at once instead of holding the caller.
+  const int noWait = kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | noWait);
   if (fd < 0) {
     return {LoadStatus::OpenFailed, messages::Open(path, SystemReason(errno))};
   }
@@ -198,7 +202,12 @@ std::string GridFileText(const CellTexts& cells, std::string_view lineEnd) {
   return text;
 }
 
-std::string FileNameRule(const std::string& name) {
+std::string FileNameRule(const std::string& path) {
+  // The rule acts on the file's own name, after the last '/': the folders in
+  // front, dots and all, stay as they are.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
   // The last four characters of the name, counted as UTF-8 characters: a
   // byte of the form 10xxxxxx continues the character before it.
   std::size_t start = name.size();
@@ -212,9 +221,9 @@ std::string FileNameRule(const std::string& name) {
   for (char& ch : upper) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
-  if (upper == ".SDK") return name;
-  if (!last.empty() && last[0] == '.') return name.substr(0, start) + ".sdk";
-  return name + ".sdk";
+  if (upper == ".SDK") return path;
+  if (!last.empty() && last[0] == '.') return folder + name.substr(0, start) + ".sdk";
+  return path + ".sdk";
 }
 
 }  // namespace mosalix::gridfile

@@ -82,9 +82,10 @@ class GridTextReader {
 LoadResult ReaderResult(const GridTextReader& reader, const std::string& name);
 
 // What ReadGridFile agrees to read. Any: whatever can be opened for reading,
-// pipes and devices included (the command line reads `<(…)`); a FIFO without
-// a writer reads as empty. RegularOnly: regular files only, anything else
-// refused before it is opened, so that a pipe or a device never holds the caller.
+// pipes and devices included (the command line reads `<(…)`); a named FIFO
+// is read as cat reads it, once a program opens it for writing (until then
+// the call waits). RegularOnly: regular files only, anything else refused
+// before it is opened, so that a pipe or a device never holds the caller.
 enum class FileKinds { Any, RegularOnly };
 
 // Reads and checks the file into `texts` without touching any cell, reading
@@ -141,10 +142,20 @@ StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOp
 // empty cell, each line followed by `lineEnd`.
 std::string GridFileText(const CellTexts& cells, std::string_view lineEnd = "\r\n");
 
-// The name under which the save command writes: a name ending in ".sdk" in
-// any case stays; a last-four-characters extension ".xyz" is replaced by
-// ".sdk"; any other name gains ".sdk".
-std::string FileNameRule(const std::string& name);
+// The path under which the save command writes, the rule acting on the
+// file's name (what follows the last '/') and leaving the folders in front
+// as they are: a name ending in ".sdk" in any case stays; a last-four-
+// characters extension ".xyz" is replaced by ".sdk" (so "a.b.c" gives
+// "a.sdk"); any other name gains ".sdk".
+std::string FileNameRule(const std::string& path);
+
+// Whether a Store to `b` would replace what a Store to `a` wrote: both names
+// lead to the same file (device and inode) when they lead to one already,
+// else to the same place once the links at their ends are followed, as Store
+// follows them, and their folders resolved. Names of which only one leads to
+// a file lead to different files; a device or a FIFO, which takes each write
+// in turn, is never replaced.
+bool SameTarget(const std::string& a, const std::string& b);
 
 // The French wording of a system error number (errno), as messages give the
 // reason of a failure; "erreur du système n° N" for one without a wording.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "file_messages.h"
@@ -430,6 +431,21 @@ StoreResult ReplaceOrCreate(const std::string& path, const Target& target, const
   return {};
 }
 
+// The place a Store to `path` makes or replaces its file, as one text: the
+// links at its end followed, its folder resolved by the system (realpath).
+// Empty when that cannot be told (a loop of links, a missing folder, a link
+// of /proc).
+std::string Place(const std::string& path) {
+  std::string name;
+  bool throughProc = false;
+  if (FollowLinks(path, name, throughProc) != 0 || throughProc) return {};
+  char* folder = realpath(FolderOf(name).c_str(), nullptr);
+  if (folder == nullptr) return {};
+  const std::string place = InFolder(folder, name.substr(name.rfind('/') + 1));
+  std::free(folder);
+  return place;
+}
+
 }  // namespace
 
 StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOptions& options) {
@@ -456,6 +472,17 @@ StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOp
       break;
   }
   return CreateFailed(messages::Create(path, messages::KindText(target.st.st_mode)));
+}
+
+bool SameTarget(const std::string& a, const std::string& b) {
+  struct stat atA {}, atB {};
+  const bool aExists = stat(a.c_str(), &atA) == 0, bExists = stat(b.c_str(), &atB) == 0;
+  if (aExists || bExists) {
+    return aExists && bExists && atA.st_dev == atB.st_dev && atA.st_ino == atB.st_ino &&
+           !S_ISCHR(atA.st_mode) && !S_ISFIFO(atA.st_mode);
+  }
+  const std::string placeA = Place(a), placeB = Place(b);
+  return placeA.empty() || placeB.empty() ? a == b : placeA == placeB;
 }
 
 }  // namespace mosalix::gridfile

@@ -16,7 +16,8 @@ std::optional<Level> ParseLevel(std::string_view name) {
   if (name == "facile") return Level::Facile;
   if (name == "moyen") return Level::Moyen;
   if (name == "difficile") return Level::Difficile;
-  if (name == "extrême" || name == "extreme") return Level::Extreme;
+  // "\xC3\xAA" is ê composed, "e\xCC\x82" e with the combining circumflex: one text to a reader.
+  if (name == "extr\xC3\xAAme" || name == "extre\xCC\x82me" || name == "extreme") return Level::Extreme;
   return std::nullopt;
 }
 

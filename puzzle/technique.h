@@ -36,7 +36,9 @@ constexpr int StepOf(Technique t) {
 
 // "facile", "moyen", "difficile", "extrême".
 const char* LevelName(Level level);
-// A level by its name, with or without the accent of "extrême"; nothing when unknown.
+// A level by its name, with or without the accent of "extrême", the accent
+// composed (U+00EA) or decomposed (e, then U+0302), as keyboards and file
+// names give it; nothing when unknown.
 std::optional<Level> ParseLevel(std::string_view name);
 // The French name of a technique, as shown to a person ("Singleton caché").
 const char* TechniqueLabel(Technique technique);

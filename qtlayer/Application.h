@@ -12,7 +12,16 @@ namespace qtlayer {
 // in the default error report (ShowError with its text); the event loop goes on.
 class Application : public QApplication {
  public:
-  Application(int& argc, char** argv);
+  // Called when no display can be opened; it must end the process.
+  using NoDisplay = void (*)();
+
+  // With `noDisplay`, Qt's messages are held back while the object is made:
+  // a display that Qt cannot open (none named, an X server or Wayland
+  // compositor that does not answer) ends in `noDisplay` instead of Qt's
+  // English report and abort (with QT_DEBUG_PLUGINS set, Qt's messages come
+  // first). Once the object is made, the messages held go out as Qt would
+  // have printed them.
+  explicit Application(int& argc, char** argv, NoDisplay noDisplay = nullptr);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

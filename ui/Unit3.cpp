@@ -64,15 +64,41 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Client = new qtlayer::ClientArea(this);
   Client->setObjectName(QStringLiteral("Client"));
   Client->setFixedSize(kClientWidth, kClientHeight);
-  // "MS Sans Serif" 8 point; where that face is missing, the sans serif
-  // that is metric-compatible with Arial stands in for it.
+  // The cells take their bold Arial from here; the button has the window's font.
+  Client->setFont(qtlayer::CellFont());
+  setCentralWidget(Client);
+  Client->onKeyPress = [this](QObject* sender, QChar& key) {
+    Trace("FormKeyPress", sender);
+    FormKeyPress(sender, key);
+  };
+
+  // The controls, then the non-visual components.
+  BuildCells();
+  BuildMenus();
+  BuildDialogs();
+
+  // The window keeps the size of its client area below the menu bar.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  move(328, 138);
+
+  // The sample grid: symbol r on the diagonal cell of row r.
+  for (int r = 0; r < mosalix::kSide; ++r)
+    cells_[mosalix::CellNumber(r, r)]->setText(QString(QChar::fromLatin1(mosalix::Symbols[r])));
+
+  // The first tab stop takes the focus when the window first becomes active,
+  // its content selected.
+  cells_[1]->setFocus(Qt::OtherFocusReason);
+  cells_[1]->selectAll();
+}
+
+void TForm3::BuildCells() {
+  // The window's font, which only the button uses: "MS Sans Serif" 8 point;
+  // where that face is missing, the sans serif that is metric-compatible with
+  // Arial stands in for it.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QFont windowFont(QStringLiteral("MS Sans Serif"));
   windowFont.setPixelSize(11);
   windowFont.setWeight(QFont::Normal);
-  // The cells take their bold Arial from here; the button keeps the window's font.
-  Client->setFont(qtlayer::CellFont());
-  setCentralWidget(Client);
 
   // Stacking follows creation: the picture first, beneath every control.
   auto* picture = new BackgroundPicture(Client);
@@ -117,37 +143,40 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     });
   });
   for (int n = 2; n <= mosalix::kCellCount; ++n) makeCell(n);
+}
 
-  Client->onKeyPress = [this](QObject* sender, QChar& key) {
-    Trace("FormKeyPress", sender);
-    FormKeyPress(sender, key);
-  };
+QAction* TForm3::AddItem(QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*),
+                         const char* handlerName) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromUtf8(name));
+  connect(item, &QAction::triggered, this, [this, item, handler, handlerName] {
+    qtlayer::Guard([this, item, handler, handlerName] {
+      Trace(handlerName, item);
+      (this->*handler)(item);
+    });
+  });
+  return item;
+}
 
-  // Menus: no shortcuts, no accelerator characters.
+void TForm3::BuildMenus() {
+  // The main menu, its menus in the order of the bar. No shortcuts, no
+  // accelerator characters.
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   setMenuBar(MainMenu1);
-  auto addItem = [this](QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*),
-                        const char* handlerName) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
-    item->setObjectName(QString::fromUtf8(name));
-    connect(item, &QAction::triggered, this, [this, item, handler, handlerName] {
-      qtlayer::Guard([this, item, handler, handlerName] {
-        Trace(handlerName, item);
-        (this->*handler)(item);
-      });
-    });
-    return item;
-  };
+
   fichier1 = MainMenu1->addMenu(QStringLiteral("fichier"));
   fichier1->setObjectName(QStringLiteral("fichier1"));
-  Ouvrir1 = addItem(fichier1, "Ouvrir1", "Ouvrir", &TForm3::Ouvrir1Click, "Ouvrir1Click");
-  Enregistrer1 = addItem(fichier1, "Enregistrer1", "Enregistrer", &TForm3::Enregistrer1Click, "Enregistrer1Click");
-  init1 = addItem(fichier1, "init1", "init", &TForm3::init1Click, "init1Click");
+  Ouvrir1 = AddItem(fichier1, "Ouvrir1", "Ouvrir", &TForm3::Ouvrir1Click, "Ouvrir1Click");
+  Enregistrer1 = AddItem(fichier1, "Enregistrer1", "Enregistrer", &TForm3::Enregistrer1Click, "Enregistrer1Click");
+  init1 = AddItem(fichier1, "init1", "init", &TForm3::init1Click, "init1Click");
+
   N1 = MainMenu1->addMenu(QStringLiteral("?"));
   N1->setObjectName(QStringLiteral("N1"));
-  Aide1 = addItem(N1, "Aide1", "Aide", &TForm3::Aide1Click, "Aide1Click");
-  Credit1 = addItem(N1, "Credit1", "Credit", &TForm3::Credit1Click, "Credit1Click");
+  Aide1 = AddItem(N1, "Aide1", "Aide", &TForm3::Aide1Click, "Aide1Click");
+  Credit1 = AddItem(N1, "Credit1", "Credit", &TForm3::Credit1Click, "Credit1Click");
+
+  // The solver's switches T0 to T4, all served by one handler.
   Test = MainMenu1->addMenu(QStringLiteral("Test"));
   Test->setObjectName(QStringLiteral("Test"));
   QAction** switches[] = {&test0, &test1, &test2, &test3, &test4};
@@ -168,26 +197,18 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     *switches[i] = item;
   }
 
-  OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
-  SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
+  // The cells' context menu, one for all of them.
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Couleur1 = addItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click, "Couleur1Click");
-  ColorDialog1 = new qtlayer::ColorDialog(this);
+  Couleur1 = AddItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click, "Couleur1Click");
   for (int n = 1; n <= mosalix::kCellCount; ++n) cells_[n]->popupMenu = PopupMenu1;
+}
 
-  // The window keeps the size of its client area below the menu bar.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
-  move(328, 138);
-
-  // The sample grid: symbol r on the diagonal cell of row r.
-  for (int r = 0; r < mosalix::kSide; ++r)
-    cells_[mosalix::CellNumber(r, r)]->setText(QString(QChar::fromLatin1(mosalix::Symbols[r])));
-
-  // The first tab stop takes the focus when the window first becomes active,
-  // its content selected.
-  cells_[1]->setFocus(Qt::OtherFocusReason);
-  cells_[1]->selectAll();
+void TForm3::BuildDialogs() {
+  // Plain objects, not widgets: each makes its Qt dialog when it is shown.
+  OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
+  SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
+  ColorDialog1 = new qtlayer::ColorDialog(this);
 }
 
 TForm3::~TForm3() {

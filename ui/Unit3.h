@@ -103,6 +103,17 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The constructor's three parts, in the order the window is made: the
+  // picture, the cells and the button (creation order is the stacking and
+  // focus order); the main menu and the cells' context menu with all their
+  // items; the common dialogs.
+  void BuildCells();
+  void BuildMenus();
+  void BuildDialogs();
+  // A menu item that calls `handler` through the window's event wiring. Every
+  // menu item is made in BuildMenus.
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (TForm3::*handler)(QObject*),
+                   const char* handlerName);
   void Trace(const char* handler, QObject* sender);
 
   std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused

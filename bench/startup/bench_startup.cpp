@@ -97,7 +97,12 @@ class FirstFrame : public QObject {
 };
 
 int Child(const std::string& kind, int settleMs, int argc, char** argv) {
-  qtlayer::Application app(argc, argv);
+  // As the program's entry does: Qt's messages held while the application
+  // object is made, a display that cannot be opened reported by our own call.
+  qtlayer::Application app(argc, argv, [] {
+    std::fputs("bench_startup: no display\n", stderr);
+    _exit(1);
+  });
   qtlayer::InstallFrenchTranslations();
   QGuiApplication::setDesktopFileName(QStringLiteral("mosalix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));

@@ -32,8 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"FourLetterExtensionKept", "/home/ana/grilles/puzzle.text", "/home/ana/grilles/puzzle.text.sdk"},
         NameCase{"NoSearchForTheLastDot", "/home/ana/grilles/a.b.c", "/home/ana/grilles/a.sdk"},
         NameCase{"RelativeFolder", "grilles/puzzle.txt", "grilles/puzzle.sdk"},
-        // Four characters ".1/p" start with a dot even though it belongs to a folder.
-        NameCase{"DotInFolderTakenForAnExtension", "/g/v.1/p", "/g/v.sdk"},
+        // The rule acts on the file's name: the dots of the folders in front are theirs.
+        NameCase{"DotInFolderLeftToTheFolder", "/g/v.1/p", "/g/v.1/p.sdk"},
+        NameCase{"FolderWithAnExtensionOfItsOwn", "grilles.d/x", "grilles.d/x.sdk"},
+        NameCase{"ShortNameInAFolderWithADot", "x.1/a", "x.1/a.sdk"},
+        NameCase{"ShortNameInTheCurrentFolder", "./ab", "./ab.sdk"},
+        NameCase{"ShortNameInTheParentFolder", "../xy", "../xy.sdk"},
+        NameCase{"NoSearchForTheLastDotInAFolder", "d.e/a.b.c", "d.e/a.sdk"},
+        NameCase{"ShorterThanFourWithDotInAFolder", "/g/.sd", "/g/.sdk"},
         NameCase{"ShorterThanFourWithDot", ".sd", ".sdk"},
         NameCase{"ShorterThanFourWithoutDot", "ab", "ab.sdk"},
         NameCase{"Empty", "", ".sdk"},

@@ -456,13 +456,8 @@ std::vector<KindCase> KindCases() {
          fs::create_symlink("g.sdk", dir / "link.sdk");
          return (dir / "link.sdk").string();
        }},
-      // Anything readable goes for the command line; a FIFO without a
-      // writer reads as empty.
-      {"AnyReadsAFifoWithoutWriter", FileKinds::Any, LoadStatus::Complete, "",
-       [](const fs::path& dir, int&) {
-         mkfifo((dir / "fifo.sdk").c_str(), 0600);
-         return (dir / "fifo.sdk").string();
-       }},
+      // Anything readable goes for the command line (a FIFO waits for its
+      // writer: AnyWaitsForTheWriterOfAFifo).
       {"AnyReadsADevice", FileKinds::Any, LoadStatus::Complete, "", [](const fs::path&, int&) { return std::string("/dev/null"); }},
   };
 }
@@ -489,6 +484,95 @@ TEST_P(KindTest, ReadsOrRefusesAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Files, KindTest, testing::ValuesIn(KindCases()),
                          [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
+
+// A FIFO nobody writes to yet holds no grid: the command line waits for its
+// writer, as cat does, and reads what it sends.
+TEST_F(TempDir, AnyWaitsForTheWriterOfAFifo) {
+  const std::string path = (dir_ / "fifo.sdk").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const std::string grid = Join(SampleRows(), "\r\n");
+  // The writer opens without waiting: should the read have ended already
+  // (no reader left), it fails at once instead of holding the test.
+  std::thread writer([&path, &grid] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, grid.data(), grid.size()), static_cast<ssize_t>(grid.size()));
+      close(fd);
+    }
+  });
+  GridTexts texts;
+  const auto start = std::chrono::steady_clock::now();
+  const LoadResult result = ReadGridFile(path, texts, FileKinds::Any);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  writer.join();
+  ASSERT_EQ(result.status, LoadStatus::Complete) << result.message;
+  EXPECT_EQ(texts, TextsOf(SampleRows()));
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+}
+
+// --- The file a save writes ---
+
+struct SameTargetCase {
+  const char* label;
+  bool same;
+  // Makes what the case needs in `dir`; returns the two names compared.
+  std::function<std::pair<std::string, std::string>(const fs::path& dir)> make;
+};
+void PrintTo(const SameTargetCase& c, std::ostream* os) { *os << c.label; }
+
+class SameTargetTest : public TempDir, public testing::WithParamInterface<SameTargetCase> {};
+
+TEST_P(SameTargetTest, ComparesTheFilesNotTheNames) {
+  const auto [a, b] = GetParam().make(dir_);
+  EXPECT_EQ(SameTarget(a, b), GetParam().same) << a << " / " << b;
+  EXPECT_EQ(SameTarget(b, a), GetParam().same) << b << " / " << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SameTargetTest,
+    testing::Values(
+        SameTargetCase{"SameNameNotThereYet", true,
+                       [](const fs::path& d) { return std::pair((d / "a.sdk").string(), (d / "a.sdk").string()); }},
+        SameTargetCase{"OtherNames", false,
+                       [](const fs::path& d) { return std::pair((d / "a.sdk").string(), (d / "b.sdk").string()); }},
+        SameTargetCase{"ThroughDotsAndFolders", true,
+                       [](const fs::path& d) {
+                         fs::create_directory(d / "sub");
+                         return std::pair((d / "a.sdk").string(), (d / "sub/.././a.sdk").string());
+                       }},
+        // A folder that is a link: ".." is taken from where it leads.
+        SameTargetCase{"ThroughALinkedFolder", true,
+                       [](const fs::path& d) {
+                         fs::create_directories(d / "far/near");
+                         fs::create_directory_symlink("far/near", d / "link");
+                         return std::pair((d / "far/a.sdk").string(), (d / "link/../a.sdk").string());
+                       }},
+        SameTargetCase{"LinkToAFileNotThereYet", true,
+                       [](const fs::path& d) {
+                         fs::create_symlink("b.sdk", d / "c.sdk");
+                         return std::pair((d / "b.sdk").string(), (d / "c.sdk").string());
+                       }},
+        SameTargetCase{"LinkToAnExistingFile", true,
+                       [](const fs::path& d) {
+                         std::ofstream(d / "b.sdk") << "x";
+                         fs::create_symlink(d / "b.sdk", d / "c.sdk");
+                         return std::pair((d / "b.sdk").string(), (d / "c.sdk").string());
+                       }},
+        SameTargetCase{"SecondNameOfAFile", true,
+                       [](const fs::path& d) {
+                         std::ofstream(d / "b.sdk") << "x";
+                         fs::create_hard_link(d / "b.sdk", d / "h.sdk");
+                         return std::pair((d / "b.sdk").string(), (d / "h.sdk").string());
+                       }},
+        SameTargetCase{"OnlyOneThere", false,
+                       [](const fs::path& d) {
+                         std::ofstream(d / "b.sdk") << "x";
+                         return std::pair((d / "b.sdk").string(), (d / "a.sdk").string());
+                       }},
+        // A device takes each write in turn: nothing is replaced.
+        SameTargetCase{"ADeviceTwice", false, [](const fs::path&) { return std::pair(std::string("/dev/null"), std::string("/dev/null")); }}),
+    [](const testing::TestParamInfo<SameTargetCase>& info) { return std::string(info.param.label); });
 
 // --- Store ---
 

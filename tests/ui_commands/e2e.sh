@@ -3,7 +3,8 @@
 # tooltips on resting the pointer, opening a grid file through the menu and
 # Qt's own file dialog, typing refused and accepted symbols, a solution run
 # stopped with Escape, and saving, whose files are then checked byte for byte;
-# then the program started on a grid file named on its command line.
+# then the program started on a grid file named on its command line, and on a
+# second X server named by Qt's -display option with DISPLAY unset.
 #
 #   e2e.sh PATH/TO/mosalix      (run under xvfb-run with a screen of at least 1100x900)
 set -euo pipefail
@@ -11,12 +12,14 @@ set -euo pipefail
 APP=${1:?usage: e2e.sh PATH/TO/mosalix}
 WORK=$(mktemp -d)
 APP_PID=
+XVFB2_PID=
 # Qt's own widget-based dialogs, whatever desktop the machine has.
 export QT_QPA_PLATFORMTHEME=
 unset QT_QPA_PLATFORM
 
 cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill "$APP_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB2_PID" ]; then kill "$XVFB2_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -264,5 +267,19 @@ WX=$X
 WY=$Y
 save_file "$WORK/started"
 cmp "$WORK/started.sdk" "$WORK/puzzle.sdk" || fail "the window did not start on the grid named on its command line"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+
+step "start $APP -display on a second X server, DISPLAY unset"
+# Xvfb picks a free display and writes its number once it takes connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display2" 2>"$WORK/xvfb2.log" &
+XVFB2_PID=$!
+wait_until 10 test -s "$WORK/display2" || fail "no second X server"
+SECOND=":$(head -1 "$WORK/display2")"
+env -u DISPLAY "$APP" -display "$SECOND" 2>"$WORK/second.err" &
+APP_PID=$!
+DISPLAY=$SECOND timeout 20 xdotool search --sync --onlyvisible --name '^Mosalix v1\.8$' >/dev/null ||
+  fail "no window on $SECOND: $(cat "$WORK/second.err")"
+[ -z "$(xdotool search --onlyvisible --name '^Mosalix v1\.8$' 2>/dev/null)" ] || fail "a window on $DISPLAY too"
 
 echo "PASS"

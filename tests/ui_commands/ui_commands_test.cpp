@@ -995,6 +995,22 @@ class UiCommandsTest : public QObject {
     QCOMPARE(filters, (QStringList{kFilter, kFilter}));
   }
 
+  // The rule acts on the file's name: the dot of a folder in front stays the
+  // folder's, and the file goes into that folder.
+  void saveAppliesNameRuleToTheFileNameOnly() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("x.1")));
+    Type(2, Qt::Key_B, "b");
+    fileAnswers << FileAnswer{true, folder.filePath("x.1/a")} << FileAnswer{false, {}};
+    form->Enregistrer1->trigger();
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(ReadAll(folder.filePath("x.1/a.sdk")).size(), 1368);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(folder.filePath("x.1")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.sdk"});
+    form->Enregistrer1->trigger();  // opens on the corrected name; cancelled
+    QCOMPARE(offeredNames, (QStringList{QString(), folder.filePath("x.1/a.sdk")}));
+  }
+
   void saveReplacesExistingFileWithoutQuestion() {
     QVERIFY(WriteAll(Path("replace.sdk"), "old content"));
     Save(Path("replace.txt"));

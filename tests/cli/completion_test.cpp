@@ -1,6 +1,7 @@
 // sdk36's bash completion, run by bash with bash-completion loaded as an
 // interactive shell loads it, on a folder holding a few files: the words it
-// offers after a given command line.
+// offers after a given command line, and that they are those of the command
+// table.
 //
 // The completion reads the subcommands and options from "sdk36 --help".
 // Three programs answer here: the real sdk36, and two stand-ins that print
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "process.h"
 
 namespace {
@@ -86,7 +88,7 @@ const Case kCases[] = {
     {"subcommands_of_that_program", kNamed, "sdk36 ", {"run", "rate", "generate"}},
 };
 
-class Sdk36Completion : public testing::TestWithParam<Case> {
+class CompletionTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "completion-test-XXXXXX").string();
@@ -113,20 +115,29 @@ class Sdk36Completion : public testing::TestWithParam<Case> {
   }
 
   // The words the completion offers for `line`, the cursor at its end.
-  Words Complete(const std::string& line, Program program) {
-    std::ofstream(dir_ / "line.txt") << line;
+  Words Complete(const std::string& line, Program program) { return CompleteEach({line}, program).front(); }
+
+  // The same for each of `lines`, in one shell.
+  std::vector<Words> CompleteEach(const std::vector<std::string>& lines, Program program) {
+    {
+      std::ofstream list(dir_ / "lines.txt");
+      for (const std::string& line : lines) list << line << "\n";
+    }
     const std::string script =
         "source /usr/share/bash-completion/bash_completion || exit 10\n"
         "source '" COMPLETION_FILE "' || exit 11\n"
         // compopt acts only while readline runs a completion; here it has nothing to act on.
         "compopt() { :; }\n"
         "cd '" + (dir_ / "work").string() + "' || exit 12\n"
-        "COMP_LINE=$(cat ../line.txt); COMP_POINT=${#COMP_LINE}\n"
-        "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
-        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-        "_sdk36 sdk36 \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-        "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+        "while IFS= read -r -u 9 COMP_LINE; do\n"
+        "  COMP_POINT=${#COMP_LINE}\n"
+        "  read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+        "  [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+        "  COMPREPLY=()\n"
+        "  _sdk36 sdk36 \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "  printf '%s\\n' \"${COMPREPLY[@]}\" '--end--'\n"
+        "done 9<../lines.txt\n";
     std::vector<std::string> env = proctest::EnvironmentWithout({"PATH", "LC_ALL", "BASH_ENV", "ENV"});
     const char* const folders[] = {"bin-real", "bin-listed", "bin-named"};
     env.push_back("PATH=" + (dir_ / folders[program]).string() + ":/usr/bin:/bin");
@@ -134,15 +145,25 @@ class Sdk36Completion : public testing::TestWithParam<Case> {
     const proctest::Outcome outcome = proctest::Run("/bin/bash", {"--norc", "-c", script}, env);
     EXPECT_EQ(outcome.exit, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    Words words;
+    std::vector<Words> offered(1);
     std::istringstream in(outcome.out);
-    for (std::string word; std::getline(in, word);)
-      if (!word.empty()) words.insert(word);
-    return words;
+    for (std::string word; std::getline(in, word);) {
+      if (word == "--end--") {
+        offered.emplace_back();
+      } else if (!word.empty()) {
+        offered.back().insert(word);
+      }
+    }
+    offered.pop_back();  // the one begun after the last line
+    EXPECT_EQ(offered.size(), lines.size()) << outcome.out;
+    offered.resize(lines.size());
+    return offered;
   }
 
   fs::path dir_;
 };
+
+class Sdk36Completion : public CompletionTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(Sdk36Completion, Offers) {
   const Case& c = GetParam();
@@ -151,5 +172,34 @@ TEST_P(Sdk36Completion, Offers) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, Sdk36Completion, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// With the real sdk36, the completion offers what the command table holds:
+// every subcommand, every option of each, grid files for a file operand and
+// a file option's value, nothing to guess for a number or a duration.
+TEST_F(CompletionTest, FollowsTheCommandTable) {
+  using mosalix::cli::ValueKind;
+  std::vector<std::string> lines{"sdk36 "};
+  std::vector<Words> expected(1);
+  for (const mosalix::cli::Command& command : mosalix::cli::Commands()) {
+    const std::string line = std::string("sdk36 ") + command.name + " ";
+    expected.front().insert(command.name);
+    lines.push_back(line + "-");
+    expected.emplace_back();
+    for (const mosalix::cli::Option& option : command.options) expected.back().insert(option.name);
+    lines.push_back(line);
+    expected.push_back(command.operand != nullptr ? kGridFiles : Words{});
+    for (const mosalix::cli::Option& option : command.options) {
+      if (option.kind == ValueKind::File) {
+        lines.push_back(line + option.name + " ");
+        expected.push_back(kGridFiles);
+      } else if (option.kind == ValueKind::Seconds) {
+        lines.push_back(line + option.name + " ");
+        expected.emplace_back();
+      }
+    }
+  }
+  const std::vector<Words> offered = CompleteEach(lines, kReal);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(offered[i], expected[i]) << '"' << lines[i] << '"';
+}
 
 }  // namespace

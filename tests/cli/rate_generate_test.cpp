@@ -316,6 +316,37 @@ TEST_F(PuzzleCliTest, GenerateTakesTheLevelWithOrWithoutItsAccent) {
   EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
 }
 
+// "extrême" typed with its accent decomposed (e, then the combining
+// circumflex), as some keyboards and file names give it, is the same level.
+TEST_F(PuzzleCliTest, GenerateTakesTheLevelInEitherUnicodeForm) {
+  const Outcome decomposed = Run({"generate", "--seed", "1", "--level", "extre\xCC\x82me"});
+  ASSERT_EQ(decomposed.exit, 0) << decomposed.err;
+  const std::vector<Cells> grids = ParseGrids(decomposed.out);
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
+}
+
+// The file-name rule acts on the file's name: the folders in front, dots
+// and all, stay as typed, from whatever folder sdk36 runs in.
+TEST_F(PuzzleCliTest, GenerateAppliesTheFileNameRuleToTheNameOnly) {
+  for (const char* folder : {"grilles.d", "x.1", "sub"}) fs::create_directory(dir_ / folder);
+  const Outcome o = proctest::Run("/bin/sh",
+                                  {"-c",
+                                   "cd \"$2\" && \"$1\" generate --seed 1 -o grilles.d/x && \"$1\" generate --seed 1 -o x.1/a "
+                                   "&& \"$1\" generate --seed 1 -o ./ab && cd sub && \"$1\" generate --seed 1 -o ../xy",
+                                   "sh", SDK36_PATH, dir_.string()},
+                                  dir_);
+  ASSERT_EQ(o.exit, 0) << o.err;
+  for (const char* written : {"grilles.d/x.sdk", "x.1/a.sdk", "ab.sdk", "xy.sdk"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / written)) << written;
+    EXPECT_EQ(fs::file_size(dir_ / written), 1368u) << written;
+  }
+  std::set<std::string> top;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) top.insert(entry.path().filename().string());
+  EXPECT_EQ(top, (std::set<std::string>{"ab.sdk", "xy.sdk", "grilles.d", "x.1", "sub", "stdout", "stderr"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+}
+
 TEST_F(PuzzleCliTest, GenerateStopsCleanlyOnCtrlCKeepingTheGridsMade) {
   // Two quick grids, then a minimal "extrême" one that takes a minute or more.
   const fs::path out = dir_ / "lot";
@@ -339,6 +370,8 @@ struct BadGenerate {
 class GenerateRefuses : public PuzzleCliTest, public ::testing::WithParamInterface<BadGenerate> {};
 
 TEST_P(GenerateRefuses, WithStatus2AndOneFrenchLine) {
+  fs::create_symlink("b.sdk", dir_ / "c.sdk");
+  fs::create_directory(dir_ / "sub");
   std::vector<std::string> args = GetParam().args;
   for (std::string& a : args) {
     if (!a.empty() && a[0] == '@') a = (dir_ / a.substr(1)).string();
@@ -361,6 +394,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadGenerate{"NoGrid", {"generate", "--count", "0"}, "« --count » attend un nombre de grilles"},
         BadGenerate{"AFileOperand", {"generate", "grille.sdk"}, "n'attend pas de fichier"},
         BadGenerate{"SameFilesForGridsAndSolutions", {"generate", "-o", "@x.sdk", "--solution", "@x"}, "mêmes fichiers"},
+        // The files themselves are compared, not the names as typed.
+        BadGenerate{"SolutionIntoTheGridByAnotherPath", {"generate", "--seed", "1", "-o", "@a", "--solution", "@sub/../a"},
+                    "mêmes fichiers"},
+        BadGenerate{"SolutionIntoTheGridThroughALink", {"generate", "--seed", "1", "-o", "@b", "--solution", "@c"},
+                    "mêmes fichiers"},
+        BadGenerate{"OutputNamesAFolder", {"generate", "--seed", "1", "-o", "@sub/"}, "pas le dossier"},
+        BadGenerate{"SolutionNamesAFolder", {"generate", "--seed", "1", "--solution", "@sub/.."}, "pas le dossier"},
+        // "--seed" is no level: the level was forgotten.
+        BadGenerate{"LevelForgotten", {"generate", "--level", "--seed", "1"},
+                    "L'option « --level » attend une valeur : « --seed » est une autre option."},
         BadGenerate{"UnknownOption", {"generate", "--niveau", "facile"}, "Option inconnue « --niveau »"},
         BadGenerate{"NoFolderForTheFile", {"generate", "--seed", "1", "-o", "@absent/p.sdk"}, "« "},
         BadGenerate{"RateWithoutFile", {"rate"}, "attend le nom d'un fichier"},

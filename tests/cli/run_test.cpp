@@ -182,6 +182,19 @@ TEST_F(Sdk36Test, ReadsAGridFromAPipe) {
   EXPECT_EQ(o.out, WithoutCr(ReadAll(kGrids / "singles-685.solution.sdk")));
 }
 
+// A named pipe is read as cat reads it: once a program writes to it, not
+// taken for an empty grid while none does yet.
+TEST_F(Sdk36Test, ReadsANamedPipeOnceItsWriterComes) {
+  NeedGrids();
+  const std::string fifo = (dir_ / "f.sdk").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The writer gives up after a while should no reader be left.
+  const Outcome o = RunShell("/bin/sh", "(sleep 0.3; timeout 10 sh -c 'cat \"$1\" > \"$2\"' sh \"$2\" '" + fifo +
+                                            "') & \"$1\" run '" + fifo + "'; wait");
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(o.out, WithoutCr(ReadAll(kGrids / "singles-685.solution.sdk")));
+}
+
 // A pipe that never ends its first line is refused once 1 MiB has come.
 TEST_F(Sdk36Test, EndlessPipeIsRefusedAsTooLarge) {
   const Outcome o = RunShell("/bin/sh", R"(yes 0 | tr -d '\n' | timeout 60 "$1" run /dev/stdin)");

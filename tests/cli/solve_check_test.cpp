@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -184,6 +185,66 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"stalls", "stalls.sdk", 3, "Verdict : plusieurs solutions.\n", "elle laisse "}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.label); });
 
+// What the "Solution" run does, said truly of a grid already full or in
+// conflict, and every count with its noun agreed (singular for 0 and 1).
+struct RunLineCase {
+  const char* label;
+  std::function<Cells()> grid;
+  int exit;
+  std::vector<std::string> says;  // lines the report holds
+};
+void PrintTo(const RunLineCase& c, std::ostream* os) { *os << c.label; }
+
+class CheckRunLineTest : public SolveCliTest, public ::testing::WithParamInterface<RunLineCase> {};
+
+TEST_P(CheckRunLineTest, SaysWhatTheRunDoes) {
+  const RunLineCase& c = GetParam();
+  const fs::path file = dir_ / "grid.sdk";
+  WriteGridFile(file, c.grid());
+  const Outcome o = Run({"check", file.string()});
+  EXPECT_EQ(o.exit, c.exit) << o.err;
+  for (const std::string& line : c.says) EXPECT_NE(o.out.find(line + "\n"), std::string::npos) << line << "\n" << o.out;
+  EXPECT_EQ(o.out.find("entièrement"), std::string::npos) << o.out;
+}
+
+const std::string kRunLine = "Passe « Solution » (T1 à T4, comme au démarrage) : ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, CheckRunLineTest,
+    ::testing::Values(
+        RunLineCase{"AllTheSameSymbol", [] { Cells c; c.fill('A'); return c; }, 4,
+                    {"Données : 1296 cases remplies sur 1296.", kRunLine + "rien à remplir, la grille est déjà pleine."}},
+        RunLineCase{"FullWithOneError", [] { return Changed(FormulaGrid(), 100, FormulaGrid()[100] == '0' ? '1' : '0'); }, 4,
+                    {kRunLine + "rien à remplir, la grille est déjà pleine."}},
+        RunLineCase{"FullAndRight", [] { return FormulaGrid(); }, 0,
+                    {"Verdict : une seule solution.", kRunLine + "rien à remplir, la grille est déjà pleine."}},
+        RunLineCase{"OneGiven", [] { Cells c{}; At(c, 0, 0) = '7'; return c; }, 3,
+                    {"Données : 1 case remplie sur 1296."}},
+        RunLineCase{"NoGiven", [] { return Cells{}; }, 3, {"Données : 0 case remplie sur 1296."}},
+        RunLineCase{"ConflictAmongFewGivens", [] { Cells c{}; At(c, 3, 4) = At(c, 20, 4) = 'Q'; return c; }, 4,
+                    {kRunLine + "des données se contredisent : elle place 0 symbole et laisse 1294 cases vides."}}),
+    [](const ::testing::TestParamInfo<RunLineCase>& info) { return std::string(info.param.label); });
+
+// A search that decides without a decision or a conflict says so in the singular.
+TEST_F(SolveCliTest, CheckAgreesTheCountsOfItsSearch) {
+  const fs::path file = dir_ / "full.sdk";
+  WriteGridFile(file, FormulaGrid());
+  const Outcome o = Run({"check", file.string()});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_NE(o.out.find(" 0 décision, 0 conflit.\n"), std::string::npos) << o.out;
+}
+
+// solve, check and rate read a duration alike: a French comma, an exponent,
+// and no bound but the clock's.
+TEST_F(SolveCliTest, EveryCommandReadsSecondsAlike) {
+  for (const char* command : {"solve", "check", "rate"}) {
+    for (const char* seconds : {"2,5", "1e9", "1000000001", "1E+400"}) {
+      const Outcome o = Run({command, Grid("bench36/unique-1.sdk"), "--timeout", seconds});
+      EXPECT_EQ(o.exit, 0) << command << " --timeout " << seconds << ": " << o.err;
+    }
+  }
+}
+
 TEST_F(SolveCliTest, CheckNamesTheConflicts) {
   Cells cells{};
   At(cells, 3, 4) = At(cells, 20, 4) = 'Q';  // column 5
@@ -288,6 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"TimeoutNegative", {"solve", "@/good.sdk", "--timeout", "-1"}, "nombre de secondes positif"},
         BadCall{"TimeoutInfinite", {"solve", "@/good.sdk", "--timeout", "inf"}, "nombre de secondes positif"},
         BadCall{"TimeoutWithoutValue", {"solve", "@/good.sdk", "--timeout"}, "attend une valeur"},
+        BadCall{"TimeoutHexadecimal", {"rate", "@/good.sdk", "--timeout", "0x10"}, "nombre de secondes positif"},
+        BadCall{"TimeoutBelowTheSmallest", {"check", "@/good.sdk", "--timeout", "1e-999"}, "nombre de secondes positif"},
+        BadCall{"TimeoutExponentWithoutDigits", {"solve", "@/good.sdk", "--timeout", "1e"}, "nombre de secondes positif"},
+        BadCall{"TimeoutForgotten", {"check", "@/good.sdk", "--timeout", "--json"},
+                "L'option « --timeout » attend une valeur : « --json » est une autre option."},
         BadCall{"TimeoutTwice", {"solve", "@/good.sdk", "--timeout", "1", "--timeout", "2"}, "donnée deux fois"},
         BadCall{"MissingFile", {"check", "@/absent.sdk"}, "Impossible d'ouvrir le fichier"},
         BadCall{"InvalidFile", {"solve", "@/bad.sdk"}, "caractère « ! » interdit à la ligne 2, colonne 3"},

@@ -1,0 +1,123 @@
+// The table of sdk36's subcommands: for each its name, operand, options and
+// help, and the handler that does its work (in NAME_command.cpp). The
+// dispatch, "sdk36 --help", the reading of every command line and the tests
+// of the completion and the manual pages all go by this table; a new
+// subcommand is a new entry here and its handler file.
+#include "command.h"
+
+namespace mosalix::cli {
+
+ExitStatus Run(const Arguments& arguments);       // run_command.cpp
+ExitStatus Solve(const Arguments& arguments);     // solve_command.cpp
+ExitStatus Check(const Arguments& arguments);     // check_command.cpp
+ExitStatus Rate(const Arguments& arguments);      // rate_command.cpp
+ExitStatus Generate(const Arguments& arguments);  // generate_command.cpp
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands{
+      {"run",
+       "FICHIER",
+       {{"--switches", ValueKind::Text, "B0B1B2B3B4", "les passes T0 à T4, cinq caractères 0 ou 1 (01111 par défaut)"},
+        {"--trace", ValueKind::None, nullptr,
+         "une ligne par action de la solution, dans l'ordre :\n"
+         "  paint N #RRGGBB    case N peinte\n"
+         "  place N S #RRGGBB  symbole S placé dans la case N"},
+        {"-o", ValueKind::File, "SORTIE",
+         "crée ou remplace le fichier SORTIE ; un lien est suivi\n"
+         "jusqu'au fichier qu'il désigne, un tube ou un\n"
+         "périphérique est écrit directement"}},
+       "charge la grille 36 x 36 du fichier FICHIER (format .sdk ; un tube\n"
+       "convient aussi, comme <(commande) ou /dev/stdin, jusqu'à 1 Mio, et un tube\n"
+       "nommé est lu comme par cat, une fois qu'un programme y écrit), lance la\n"
+       "solution sans fenêtre ni pause, puis écrit sur la sortie standard :\n"
+       "  - sans --trace ni -o : la grille obtenue, 36 lignes de 36 caractères, une\n"
+       "    espace pour une case vide, chaque ligne finie par LF ;\n"
+       "  - avec --trace : la trace de la solution, qui remplace la grille ;\n"
+       "  - avec -o SORTIE : rien (seulement la trace avec --trace) ; la grille obtenue\n"
+       "    va dans le fichier SORTIE, au format .sdk (fins de ligne CR LF).\n",
+       "Code de sortie : 0 si la solution a été lancée (et la grille enregistrée avec\n"
+       "-o), 2 en cas d'erreur, avec un message d'une ligne sur la sortie d'erreur.\n",
+       Run},
+
+      {"solve",
+       "FICHIER",
+       {{"-o", ValueKind::File, "SORTIE", "enregistre la solution dans SORTIE au lieu de l'écrire"}, kTimeoutOption},
+       "résout la grille du fichier FICHIER et dit, sur la sortie d'erreur, si\n"
+       "sa solution est unique. La solution, vérifiée, est écrite sur la sortie standard\n"
+       "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk).\n",
+       "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+       "terminal ; Ctrl-C l'arrête sans rien écrire.\n"
+       "Code de sortie : 0 une seule solution, 3 plusieurs (l'une est écrite), 4 aucune\n"
+       "(rien n'est écrit ; des données qui se contredisent sont nommées), 5 indécis dans\n"
+       "le temps donné (une solution trouvée est écrite), 130 interrompu par Ctrl-C,\n"
+       "2 en cas d'erreur.\n",
+       Solve},
+
+      {"check",
+       "FICHIER",
+       {kTimeoutOption, kJsonOption},
+       "écrit un rapport sur la grille du fichier FICHIER : le nombre de cases\n"
+       "remplies, les conflits entre elles (ligne, colonne), le verdict (aucune solution,\n"
+       "une seule solution, plusieurs solutions ou indécis), et ce que fait la passe\n"
+       "« Solution » de la fenêtre, avec les passes du démarrage (T1 à T4) : remplir la\n"
+       "grille, ou en laisser des cases vides (rien à remplir dans une grille pleine).\n",
+       "Code de sortie : celui de « solve » (0 une seule solution, 3 plusieurs, 4 aucune,\n"
+       "5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       Check},
+
+      {"rate",
+       "FICHIER",
+       {kTimeoutOption, kJsonOption},
+       "évalue la difficulté de la grille du fichier FICHIER (format .sdk) d'après les\n"
+       "techniques qu'il faut pour la finir, appliquées de la plus simple à la plus difficile, la\n"
+       "plus simple qui s'applique d'abord, et écrit le nombre de données (cases remplies), le\n"
+       "nombre d'applications de chaque technique et le niveau :\n"
+       "  facile      les candidats uniques et les singletons cachés suffisent (ceux de la\n"
+       "              « Solution » de la fenêtre, qui remplit alors la grille) ;\n"
+       "  moyen       il faut aussi les candidats bloqués (pointage, réclamation) ;\n"
+       "  difficile   il faut aussi les paires et triplets, nus ou cachés ;\n"
+       "  extrême     ces techniques ne suffisent pas : il faut une recherche.\n"
+       "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
+       "n'a pas de niveau : le rapport dit pourquoi.\n",
+       "Code de sortie : 0 une seule solution, 3 plusieurs solutions, 4 aucune solution ou des\n"
+       "données qui se contredisent, 5 indécis, 130 interrompu par Ctrl-C, 2 en cas d'erreur.\n",
+       Rate},
+
+      {"generate",
+       nullptr,
+       {{"--level", ValueKind::Text, "NIVEAU", "facile (par défaut), moyen, difficile ou extrême (ou extreme)"},
+        {"--seed", ValueKind::Text, "N",
+         "la graine, un entier de 0 à 18446744073709551615 : la même graine et les\n"
+         "mêmes options donnent les mêmes grilles, sur toute machine ; la grille i\n"
+         "d'un lot est la première de la graine N + i - 1. Sans --seed, une graine\n"
+         "nouvelle est tirée et écrite sur la sortie d'erreur"},
+        {"--count", ValueKind::Text, "K", "K grilles (1 par défaut)"},
+        {"--minimal", ValueKind::None, nullptr,
+         "des grilles minimales : aucune donnée ne peut être retirée sans perdre\n"
+         "l'unicité de la solution ou le niveau (une ligne, une colonne ou un bloc\n"
+         "peut alors rester vide) ; le générateur cherche aussi plus longtemps à\n"
+         "réduire le nombre de données. Compter des secondes, et une minute ou\n"
+         "plus pour « extrême », qui occupe alors tous les cœurs du processeur"},
+        {"-o", ValueKind::File, "SORTIE",
+         "enregistre la grille dans SORTIE (extension .sdk ajoutée ou corrigée\n"
+         "au nom du fichier, les dossiers devant lui restant tels quels) ;\n"
+         "avec --count K > 1, dans SORTIE-1.sdk à SORTIE-K.sdk"},
+        {"--solution", ValueKind::File, "SORTIE",
+         "enregistre aussi la solution de chaque grille, nommée de même ; une\n"
+         "solution qui irait dans le fichier de sa grille est refusée"}},
+       "crée des grilles 36 x 36 du niveau demandé (voir « rate »), chacune avec\n"
+       "une seule solution, prouvée par la recherche complète. Les données (cases remplies) sont\n"
+       "réparties sur toute la grille : aucune ligne, colonne ou bloc n'est vide. Une grille\n"
+       "« facile » est remplie par la « Solution » de la fenêtre (et par « sdk36 run »). Sans -o,\n"
+       "les grilles sont écrites sur la sortie standard comme par « run », séparées par une\n"
+       "ligne vide.\n",
+       "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
+       "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
+       "Code de sortie : 0 si toutes les grilles ont été faites, 130 interrompu par Ctrl-C,\n"
+       "2 en cas d'erreur.\n",
+       Generate},
+  };
+  return commands;
+}
+
+}  // namespace mosalix::cli
