@@ -19,6 +19,8 @@ const Option* FindOption(const Command& command, const std::string& name) {
 
 // The "--" that ends the options, listed in the help of a command with an operand.
 const char kEndOfOptionsHelp[] = "fin des options : ce qui suit est le nom du fichier,\nmême s'il commence par « - »";
+const char kEndOfOptionsHelpSeveral[] =
+    "fin des options : ce qui suit sont des noms de fichiers,\nmême s'ils commencent par « - »";
 
 // "--name VALUE" as the synopsis and the list of options show it.
 std::string Head(const Option& option) {
@@ -30,7 +32,9 @@ std::string Head(const Option& option) {
 std::string OptionList(const Command& command) {
   std::vector<std::pair<std::string, std::string>> items;
   for (const Option& option : command.options) items.emplace_back(Head(option), option.help);
-  if (command.operand != nullptr) items.emplace_back("--", kEndOfOptionsHelp);
+  if (command.operand != nullptr) {
+    items.emplace_back("--", TakesSeveralOperands(command) ? kEndOfOptionsHelpSeveral : kEndOfOptionsHelp);
+  }
   std::size_t width = 0;
   for (const auto& item : items) width = std::max(width, item.first.size());  // heads are ASCII
   const std::string indent(2 + width + 2, ' ');
@@ -124,11 +128,21 @@ Arguments::Arguments(const Command& command, const std::vector<std::string>& wor
     }
     return;
   }
-  if (operands.size() > 1) throw Failure{"Un seul fichier est attendu, " + Quoted(operands[1]) + " est de trop."};
+  if (operands.size() > 1 && !TakesSeveralOperands(command)) {
+    throw Failure{"Un seul fichier est attendu, " + Quoted(operands[1]) + " est de trop."};
+  }
   if (operands.empty() || operands[0].empty()) {
     throw Failure{std::string("La commande « ") + command.name + " » attend le nom d'un fichier de grille."};
   }
-  operand_ = operands[0];
+  for (const std::string& operand : operands) {
+    if (operand.empty()) throw Failure{"Un nom de fichier de grille est vide."};
+  }
+  operands_ = std::move(operands);
+}
+
+bool TakesSeveralOperands(const Command& command) {
+  const std::string operand = command.operand != nullptr ? command.operand : "";
+  return operand.size() > 3 && operand.compare(operand.size() - 3, 3, "...") == 0;
 }
 
 const std::string& Arguments::Text(const std::string& name) const {

@@ -53,12 +53,17 @@ inline constexpr Option kTimeoutOption{"--timeout", ValueKind::Seconds, "SECONDE
                                        "(aucune limite par défaut ; 2,5 ou 2.5, 1e3 s'écrivent aussi)"};
 inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
                                     "écrit les mêmes faits en un objet JSON, pour les scripts"};
+// The booklet's own, for "pdf" and "generate --pdf".
+inline constexpr Option kTitleOption{"--title", ValueKind::Text, "TITRE",
+                                     "le titre en tête de chaque page du livret\n(« Sudoku 36 × 36 » par défaut)"};
+inline constexpr Option kPaperOption{"--paper", ValueKind::Text, "a4|letter", "le format du papier du livret (a4 par défaut)"};
 
 class Arguments;
 
 struct Command {
   const char* name;               // the word after "sdk36"
-  const char* operand;            // the placeholder of its one operand ("FICHIER"); nullptr: it takes none
+  const char* operand;            // the placeholder of its one operand ("FICHIER"); ending in "...", of one
+                                  // operand or more ("FICHIER..."); nullptr: it takes none
   std::vector<Option> options;    // in the synopsis' order
   const char* description;        // French; follows "sdk36 NAME : " in the help
   const char* epilogue;           // French, after the options: progress display, exit status
@@ -82,7 +87,7 @@ std::string Help(const Command* only = nullptr);
 // order of the words: an unknown option, an option given twice, an option
 // without its value, a value that is another option of the command (the
 // value was forgotten), an empty file name, a duration that is not one; then
-// a missing or extra operand. "--" ends the options, so that what follows is
+// a missing, empty or extra operand. "--" ends the options, so that what follows is
 // an operand even when it starts with '-'; "-" alone is an operand.
 class Arguments {
  public:
@@ -93,14 +98,19 @@ class Arguments {
   const std::string& Text(const std::string& name) const;
   // The seconds of a duration option (read as ReadSeconds reads them); 0 when it is absent.
   double Seconds(const std::string& name) const;
-  // The operand of a command that takes one.
-  const std::string& Operand() const { return operand_; }
+  // The operand of a command that takes one; the first of several.
+  const std::string& Operand() const { return operands_.front(); }
+  // Every operand, in order: one, or as many as were given to a command of several.
+  const std::vector<std::string>& Operands() const { return operands_; }
 
  private:
   std::map<std::string, std::string> values_;  // option name -> value as typed ("" for a flag)
   std::map<std::string, double> seconds_;
-  std::string operand_;
+  std::vector<std::string> operands_;
 };
+
+// Whether the command takes one operand or more (its placeholder ends in "...").
+bool TakesSeveralOperands(const Command& command);
 
 // A duration typed on the command line, in seconds: a decimal number with a
 // point or a French comma and an optional exponent ("2,5", "90", "1e9"),

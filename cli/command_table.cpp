@@ -12,6 +12,7 @@ ExitStatus Solve(const Arguments& arguments);     // solve_command.cpp
 ExitStatus Check(const Arguments& arguments);     // check_command.cpp
 ExitStatus Rate(const Arguments& arguments);      // rate_command.cpp
 ExitStatus Generate(const Arguments& arguments);  // generate_command.cpp
+ExitStatus Pdf(const Arguments& arguments);       // pdf_command.cpp
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands{
@@ -104,7 +105,13 @@ const std::vector<Command>& Commands() {
          "avec --count K > 1, dans SORTIE-1.sdk à SORTIE-K.sdk"},
         {"--solution", ValueKind::File, "SORTIE",
          "enregistre aussi la solution de chaque grille, nommée de même ; une\n"
-         "solution qui irait dans le fichier de sa grille est refusée"}},
+         "solution qui irait dans le fichier de sa grille est refusée"},
+        {"--pdf", ValueKind::File, "LIVRET.pdf",
+         "fait aussi le livret PDF des grilles faites, comme « pdf » avec\n"
+         "--solutions, l'en-tête de chaque grille donnant de plus sa graine ;\n"
+         "sans -o, les grilles ne sont écrites que dans le livret"},
+        kTitleOption,
+        kPaperOption},
        "crée des grilles 36 x 36 du niveau demandé (voir « rate »), chacune avec\n"
        "une seule solution, prouvée par la recherche complète. Les données (cases remplies) sont\n"
        "réparties sur toute la grille : aucune ligne, colonne ou bloc n'est vide. Une grille\n"
@@ -113,9 +120,33 @@ const std::vector<Command>& Commands() {
        "ligne vide.\n",
        "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
        "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
+       "Avec --pdf, les grilles faites avant un Ctrl-C sont mises dans le livret ; --title\n"
+       "et --paper ne vont qu'avec --pdf.\n"
        "Code de sortie : 0 si toutes les grilles ont été faites, 130 interrompu par Ctrl-C,\n"
        "2 en cas d'erreur.\n",
        Generate},
+
+      {"pdf",
+       "FICHIER...",
+       {{"-o", ValueKind::File, "LIVRET.pdf",
+         "écrit le livret dans LIVRET.pdf, créé ou remplacé ; sans -o, il va\n"
+         "sur la sortie standard, qui ne doit pas être un terminal"},
+        {"--solutions", ValueKind::None, nullptr, "ajoute les solutions à la fin, plus petites, quatre par page"},
+        kTitleOption,
+        kPaperOption,
+        kTimeoutOption},
+       "fait un livret PDF des grilles des fichiers FICHIER..., une par page,\n"
+       "dans l'ordre, aussi grande que la page le permet : traits épais entre les blocs,\n"
+       "fins entre les cases, symboles centrés en DejaVu Sans Mono (0 pointé, 1 et I à\n"
+       "empattements), les données en gras. L'en-tête de chaque page donne le titre, le\n"
+       "numéro de la grille, son niveau (voir « rate ») et son nombre de données ; une grille\n"
+       "qui n'a pas une seule solution est imprimée aussi, son verdict à la place du niveau.\n"
+       "Les polices sont dans le fichier ; aucun affichage n'est nécessaire.\n",
+       "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+       "terminal ; Ctrl-C l'arrête sans rien écrire.\n"
+       "Code de sortie : 0 si le livret a été écrit, quels que soient les verdicts des grilles,\n"
+       "130 interrompu par Ctrl-C, 2 en cas d'erreur (rien n'est écrit).\n",
+       Pdf},
   };
   return commands;
 }

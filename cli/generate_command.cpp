@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "booklet_pdf.h"
 #include "command.h"
+#include "compose.h"
 #include "generator.h"
 #include "gridfile.h"
 #include "memory_grid.h"
@@ -30,6 +33,8 @@ struct Options {
   bool minimal = false;
   std::string output;    // -o, empty for standard output
   std::string solution;  // --solution, empty for none
+  std::string pdf;       // --pdf, empty for none
+  BookletOptions booklet;
 };
 
 std::uint64_t ReadSeed(const std::string& text) {
@@ -74,6 +79,13 @@ Options Read(const Arguments& arguments) {
   }
   options.output = arguments.Text("-o");
   options.solution = arguments.Text("--solution");
+  options.pdf = arguments.Text("--pdf");
+  for (const char* name : {"--title", "--paper"}) {
+    if (arguments.Has(name) && options.pdf.empty()) {
+      throw Failure{"L'option " + Quoted(name) + " ne va qu'avec « --pdf »."};
+    }
+  }
+  options.booklet = ReadBookletOptions(arguments);
   return options;
 }
 
@@ -141,6 +153,12 @@ ExitStatus Generate(const Arguments& arguments) {
   // meanwhile, a file system that ignores case).
   const bool bothStored = !options.output.empty() && !options.solution.empty();
   if (bothStored) CheckApart(FileName(options.output, 1, options.count), FileName(options.solution, 1, options.count));
+  // The booklet is written last: it must not replace a grid of the batch.
+  for (const std::string* files : {&options.output, &options.solution}) {
+    if (!options.pdf.empty() && !files->empty() && gridfile::SameTarget(options.pdf, FileName(*files, 1, options.count))) {
+      throw Failure{"Le livret et les grilles iraient dans le même fichier (" + Quoted(options.pdf) + ")."};
+    }
+  }
   if (!options.haveSeed) {
     options.seed = FreshSeed();
     std::fprintf(stderr, "Graine : %llu (« --seed %llu » refait les mêmes grilles).\n",
@@ -151,6 +169,10 @@ ExitStatus Generate(const Arguments& arguments) {
   // batch stops before the next one.
   const std::atomic<bool>& interrupted = CatchInterrupt();
   ProgressLine line;
+  std::vector<booklet::Entry> made;  // with --pdf: the puzzles made so far
+  const auto writeBooklet = [&options, &made] {
+    WriteBookletPdf(booklet::Compose(made, options.booklet.title, options.booklet.paper, true), options.pdf);
+  };
   for (unsigned long i = 1; i <= options.count; ++i) {
     puzzle::GenerateOptions generate;
     generate.level = options.level;
@@ -162,27 +184,33 @@ ExitStatus Generate(const Arguments& arguments) {
         line.Show(Progress(i, options.count, p, line.Elapsed()));
       };
     }
-    const std::optional<puzzle::Puzzle> made = puzzle::Generate(generate);
+    const std::optional<puzzle::Puzzle> puzzle = puzzle::Generate(generate);
     line.Erase();
-    if (!made) {
+    if (!puzzle) {
       const unsigned long done = i - 1;
+      // The puzzles made are not lost: with --pdf, they make the booklet.
+      const bool kept = !options.pdf.empty() && done > 0;
+      if (kept) writeBooklet();
       const std::string said = "Création interrompue (Ctrl-C) : " + std::to_string(done) + " " +
                                Agreed(done, "grille", "grilles") + " sur " + std::to_string(options.count) + " " +
-                               Agreed(done, "faite", "faites") + ".\n";
+                               Agreed(done, "faite", "faites") + (kept ? ", dans le livret " + Quoted(options.pdf) : "") +
+                               ".\n";
       std::fputs(said.c_str(), stderr);
       return ExitStatus::Interrupted;
     }
     if (!options.output.empty()) {
-      Write(FileName(options.output, i, options.count), made->givens);
-    } else {
-      Print((i > 1 ? "\n" : "") + RunFormat(made->givens));
+      Write(FileName(options.output, i, options.count), puzzle->givens);
+    } else if (options.pdf.empty()) {
+      Print((i > 1 ? "\n" : "") + RunFormat(puzzle->givens));
     }
     if (!options.solution.empty()) {
       const std::string file = FileName(options.solution, i, options.count);
       if (bothStored) CheckApart(FileName(options.output, i, options.count), file);
-      Write(file, made->solution);
+      Write(file, puzzle->solution);
     }
+    if (!options.pdf.empty()) made.push_back({booklet::AllGivens(puzzle->givens), puzzle->rating, generate.seed});
   }
+  if (!options.pdf.empty()) writeBooklet();
   return ExitStatus::Success;
 }
 

@@ -3,8 +3,10 @@
 # gives mosalix_<version>-1_<arch>.deb in the build folder. Its run-time
 # dependencies are those dpkg-shlibdeps finds for the two programs, plus what
 # the window loads without linking to it: Qt's platform plugins, Qt's French
-# catalogue (the toolkit's own buttons and dialogs in French) and Liberation
-# Sans, which stands in for the cells' "Arial".
+# catalogue (the toolkit's own buttons and dialogs in French), Liberation
+# Sans, which stands in for the cells' "Arial", and the DejaVu fonts of the
+# printed pages. sdk36's PDF module (sdk36-pdf.so, in MOSALIX_INSTALL_MODULEDIR)
+# is scanned by dpkg-shlibdeps too: its Qt GUI comes with it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mosalix)
 set(CPACK_PACKAGE_VENDOR "The Mosalix team")
@@ -21,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
 # Under a Wayland session Qt falls back to X11 (XWayland) without this one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

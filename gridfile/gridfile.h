@@ -138,6 +138,10 @@ struct StoreOptions {
 // that the file may be incomplete when a write in place failed part-way.
 StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOptions& options = {});
 
+// Writes `bytes` under `path` as Store writes a grid's: the same rules, the
+// same safety and messages, for the other files the programs write (a PDF).
+StoreResult StoreBytes(const std::string& path, const std::string& bytes, const StoreOptions& options = {});
+
 // The grid file's text of the cells: 36 lines of 36 bytes, a space for an
 // empty cell, each line followed by `lineEnd`.
 std::string GridFileText(const CellTexts& cells, std::string_view lineEnd = "\r\n");

@@ -449,7 +449,10 @@ std::string Place(const std::string& path) {
 }  // namespace
 
 StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOptions& options) {
-  const std::string bytes = GridFileText(cells);
+  return StoreBytes(path, GridFileText(cells), options);
+}
+
+StoreResult StoreBytes(const std::string& path, const std::string& bytes, const StoreOptions& options) {
   if (!path.empty() && path.back() == '/') return CreateFailed(messages::Create(path, SystemReason(EISDIR)));
 
   Target target;

@@ -14,7 +14,11 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation)
+# DejaVu Sans and DejaVu Sans Mono set the printed pages (the PDF of sdk36
+# and of the window); Liberation Sans stands in for the cells' "Arial".
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core)
+# The printed pages read back (pdfinfo, pdffonts, pdftotext, pdftoppm).
+PRINT_TEST_PACKAGES=(poppler-utils)
 # The desktop files' validators, the manual pages' checkers, bash-completion
 # for the completion's test, and what CPack needs to make the Debian package
 # (dpkg-shlibdeps, file) and lintian to check it.

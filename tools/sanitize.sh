@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 . tools/deps.sh
-install_missing "${BUILD_PACKAGES[@]}" qt6-qpa-plugins libgtest-dev xvfb xauth xdotool x11-utils cadical
+install_missing "${BUILD_PACKAGES[@]}" qt6-qpa-plugins libgtest-dev xvfb xauth xdotool x11-utils cadical \
+  "${PRINT_TEST_PACKAGES[@]}"
 build=${1:-build-asan}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSALIX_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

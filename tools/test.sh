@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" qt6-qpa-plugins libgtest-dev xvfb xauth xdotool x11-utils cadical \
-  "${DESKTOP_TEST_PACKAGES[@]}"
+  "${PRINT_TEST_PACKAGES[@]}" "${DESKTOP_TEST_PACKAGES[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 cd build

@@ -197,6 +197,12 @@ void TForm3::BuildMenus() {
     *switches[i] = item;
   }
 
+  // The grid on paper.
+  Grille1 = MainMenu1->addMenu(QStringLiteral("Grille"));
+  Grille1->setObjectName(QStringLiteral("Grille1"));
+  Imprimer1 = AddItem(Grille1, "Imprimer1", "Imprimer…", &TForm3::Imprimer1Click, "Imprimer1Click");
+  ExporterPDF1 = AddItem(Grille1, "ExporterPDF1", "Exporter en PDF…", &TForm3::ExporterPDF1Click, "ExporterPDF1Click");
+
   // The cells' context menu, one for all of them.
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -209,12 +215,16 @@ void TForm3::BuildDialogs() {
   OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
   SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
   ColorDialog1 = new qtlayer::ColorDialog(this);
+  PrintDialog1 = new qtlayer::PrintDialog(this);
+  SaveDialog2 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
 }
 
 TForm3::~TForm3() {
   delete OpenDialog1;
   delete SaveDialog1;
   delete ColorDialog1;
+  delete PrintDialog1;
+  delete SaveDialog2;
   if (Form3 == this) Form3 = nullptr;
 }
 

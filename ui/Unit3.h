@@ -11,6 +11,7 @@
 #include "CellEdit.h"
 #include "ClientArea.h"
 #include "Dialogs.h"
+#include "PrintDialog.h"
 #include "geometry.h"
 #include "grid_access.h"
 
@@ -46,6 +47,13 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QMenu* PopupMenu1 = nullptr;
   QAction* Couleur1 = nullptr;
   QWidget* Image1 = nullptr;
+  // The grid on paper: the "Grille" menu after "Test", its two items, the
+  // print dialog and the save dialog of PDF files (which keeps its own name).
+  QMenu* Grille1 = nullptr;
+  QAction* Imprimer1 = nullptr;
+  QAction* ExporterPDF1 = nullptr;
+  qtlayer::PrintDialog* PrintDialog1 = nullptr;
+  qtlayer::FileDialog* SaveDialog2 = nullptr;
   // The window's own surface, parent of every control; it holds the focus when
   // no control does.
   qtlayer::ClientArea* Client = nullptr;
@@ -62,6 +70,15 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void FormKeyPress(QObject* Sender, QChar& Key);
   void EditKeyPress(QObject* Sender, QChar& Key);
   void Couleur1Click(QObject* Sender);
+  // "Imprimer…" and "Exporter en PDF…": the grid as it stands, on one page
+  // under its heading, as "sdk36 pdf" prints a grid file.
+  void Imprimer1Click(QObject* Sender);
+  void ExporterPDF1Click(QObject* Sender);
+
+  // Whether cell n's symbol is a given, printed as such, rather than one
+  // typed in later. Every symbol counts as a given while the window does not
+  // tell them apart.
+  bool CellIsGiven(int n) const { return ReadCellText(n) != '\0'; }
 
   // "Ouvrir" once a name is chosen: reads and checks the file, then clears
   // the grid and fills the cells from it; a file that cannot be used is

@@ -1,8 +1,10 @@
 // Cell entry, hints and the stop key; the menu commands; open and save.
 #include <QAction>
+#include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
-#include <QColor>
+#include <QPrinter>
 
 #include <string>
 
@@ -10,8 +12,11 @@
 #include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
+#include "compose.h"
 #include "free_tables.h"
 #include "gridfile.h"
+#include "pages.h"
+#include "pdf.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -22,6 +27,12 @@ constexpr char16_t kEscape = 27;
 
 // The filter of both file dialogs: one entry listing the grid files.
 const char* const kGridFileFilter = "fichier SUDOKU *.sdk|*.sdk";
+// The filter of the dialog that names an exported PDF.
+const char* const kPdfFilter = "document PDF *.pdf|*.pdf";
+
+// How long the window lets the complete solver look for the grid's verdict
+// when it prints: beyond, the heading says the search stopped.
+constexpr double kRatingSeconds = 10;
 
 // The candidate string of cell n, from tables just rebuilt from all cells.
 std::string FreshCandidates(const mosalix::CellTexts& cells, int n) {
@@ -152,6 +163,65 @@ void TForm3::Enregistrer1Click(QObject*) {
   const std::string path = mosalix::gridfile::FileNameRule(LocalPath(SaveDialog1->FileName));
   SaveDialog1->FileName = FromLocalPath(path);
   const mosalix::gridfile::StoreResult result = mosalix::gridfile::Store(path, *this);
+  if (result.status != mosalix::gridfile::StoreStatus::Complete)
+    qtlayer::ShowError(QString::fromStdString(result.message));
+}
+
+// ---- Print and export ----
+
+namespace {
+
+// The grid as it stands, on one page under its heading: the symbols the
+// cells hold, the givens among them rated. Painting waits for the rating,
+// under a busy pointer.
+mosalix::booklet::Booklet GridBooklet(const TForm3& form) {
+  mosalix::booklet::Entry entry;
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    entry.grid.symbols[n - 1] = form.ReadCellText(n);
+    entry.grid.given[n - 1] = form.CellIsGiven(n);
+  }
+  mosalix::search::Limits limits;
+  limits.seconds = kRatingSeconds;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restore {
+    ~Restore() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  entry.rating = mosalix::puzzle::Rate(mosalix::booklet::GivensOf(entry.grid), limits);
+  return mosalix::booklet::Compose({entry}, mosalix::booklet::kDefaultTitle, mosalix::booklet::Paper::A4, false);
+}
+
+// A name that does not end in ".pdf" (in any case) gains it.
+std::string PdfFileName(const std::string& name) {
+  const std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+  const bool pdf = end.size() == 4 && end[0] == '.' && (end[1] | 0x20) == 'p' && (end[2] | 0x20) == 'd' &&
+                   (end[3] | 0x20) == 'f';
+  return pdf ? name : name + ".pdf";
+}
+
+}  // namespace
+
+void TForm3::Imprimer1Click(QObject*) {
+  // The printer's own paper (the system's default, or the one chosen in the
+  // dialog): the page is laid out on it.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QString::fromUtf8(mosalix::booklet::kDefaultTitle));
+  if (!PrintDialog1->Execute(printer)) return;
+  if (!mosalix::print::PaintBooklet(GridBooklet(*this), printer)) {
+    qtlayer::ShowError(QStringLiteral("Impossible d'imprimer la grille : l'imprimante n'a pas pu être préparée."));
+  }
+}
+
+void TForm3::ExporterPDF1Click(QObject*) {
+  SaveDialog2->Filter = QString::fromUtf8(kPdfFilter);
+  if (!SaveDialog2->Execute()) return;
+  const std::string path = PdfFileName(LocalPath(SaveDialog2->FileName));
+  SaveDialog2->FileName = FromLocalPath(path);
+  std::string pdf;
+  if (!mosalix::print::PdfBytes(GridBooklet(*this), pdf)) {
+    qtlayer::ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
+    return;
+  }
+  const mosalix::gridfile::StoreResult result = mosalix::gridfile::StoreBytes(path, pdf);
   if (result.status != mosalix::gridfile::StoreStatus::Complete)
     qtlayer::ShowError(QString::fromStdString(result.message));
 }

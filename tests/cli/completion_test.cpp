@@ -59,8 +59,10 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": \"" << c.line << "\""; }
 
 // Grid files in either case, and folders, where a grid file may be found;
-// the folder also holds notes.txt.
+// the folder also holds notes.txt and livret.pdf.
 const Words kGridFiles{"grille.sdk", "AUTRE.SDK", "lots"};
+// PDF files and folders, for a booklet's name.
+const Words kPdfFiles{"livret.pdf", "lots"};
 
 const Case kCases[] = {
     {"subcommand_by_prefix", kReal, "sdk36 ru", {"run"}},
@@ -86,6 +88,11 @@ const Case kCases[] = {
     {"level_by_prefix_when_only_named", kNamed, "sdk36 generate --level m", {"moyen"}},
     {"listed_values_of_another_option", kNamed, "sdk36 generate --fast ", {"oui", "non"}},
     {"subcommands_of_that_program", kNamed, "sdk36 ", {"run", "rate", "generate"}},
+    {"several_grid_files", kReal, "sdk36 pdf grille.sdk AUTRE.SDK ", kGridFiles},
+    {"booklet_file", kReal, "sdk36 pdf grille.sdk -o ", kPdfFiles},
+    {"booklet_of_generate", kReal, "sdk36 generate --count 3 --pdf ", kPdfFiles},
+    {"paper_sizes", kReal, "sdk36 pdf grille.sdk --paper ", {"a4", "letter"}},
+    {"title_not_guessed", kReal, "sdk36 pdf grille.sdk --title ", {}},
 };
 
 class CompletionTest : public testing::Test {
@@ -95,7 +102,7 @@ class CompletionTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::create_directories(dir_ / "work" / "lots");
-    for (const char* name : {"grille.sdk", "AUTRE.SDK", "notes.txt"}) std::ofstream(dir_ / "work" / name) << "\n";
+    for (const char* name : {"grille.sdk", "AUTRE.SDK", "notes.txt", "livret.pdf"}) std::ofstream(dir_ / "work" / name) << "\n";
     fs::create_directories(dir_ / "bin-real");
     fs::create_symlink(SDK36_PATH, dir_ / "bin-real" / "sdk36");
     StandIn("bin-listed", kListedHelp);
@@ -191,7 +198,10 @@ TEST_F(CompletionTest, FollowsTheCommandTable) {
     for (const mosalix::cli::Option& option : command.options) {
       if (option.kind == ValueKind::File) {
         lines.push_back(line + option.name + " ");
-        expected.push_back(kGridFiles);
+        // A booklet's name ("LIVRET.pdf") to PDF files, any other to grid files.
+        const std::string value = option.value;
+        const bool pdf = value.size() > 4 && value.compare(value.size() - 4, 4, ".pdf") == 0;
+        expected.push_back(pdf ? kPdfFiles : kGridFiles);
       } else if (option.kind == ValueKind::Seconds) {
         lines.push_back(line + option.name + " ");
         expected.emplace_back();

@@ -33,8 +33,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # Computed from the binaries by dpkg-shlibdeps, and what the window loads
 # without linking to it.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-               qt6-qpa-plugins qt6-translations-l10n fonts-liberation; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+               qt6-qpa-plugins qt6-translations-l10n fonts-liberation fonts-dejavu-core; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 
@@ -45,6 +45,7 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $2, $6 }' "$work/contents" | s
 sort >"$work/expected" <<EOF
 -rwxr-xr-x root/root usr/games/mosalix
 -rwxr-xr-x root/root usr/games/sdk36
+-rw-r--r-- root/root usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/mosalix/sdk36-pdf.so
 -rw-r--r-- root/root usr/share/applications/$app_id.desktop
 -rw-r--r-- root/root usr/share/bash-completion/completions/sdk36
 -rw-r--r-- root/root usr/share/doc/mosalix/changelog.Debian.gz
@@ -91,15 +92,20 @@ zcat "$share/man/man6/sdk36.6.gz" | grep -q '^\.SH NAME' || fail "the English sd
 
 # The installed programs run as they are: no library path, no display, and
 # no run path pointing back into the build folder.
-for program in mosalix sdk36; do
-  if readelf -d "$root/usr/games/$program" | grep -Eq 'RPATH|RUNPATH'; then fail "$program has a run path"; fi
-  if ldd "$root/usr/games/$program" | grep -q 'not found'; then fail "$program: a library is missing"; fi
+for program in games/mosalix games/sdk36 lib/*/mosalix/sdk36-pdf.so; do
+  if readelf -d "$root/usr/$program" | grep -Eq 'RPATH|RUNPATH'; then fail "$program has a run path"; fi
+  if ldd "$root/usr/$program" | grep -q 'not found'; then fail "$program: a library is missing"; fi
 done
+# sdk36 links no Qt: only "pdf" loads it, through the module.
+if ldd "$root/usr/games/sdk36" | grep -q 'libQt'; then fail "sdk36 links Qt"; fi
 run() { env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
 
 echo "-- $root/usr/games/sdk36 run small-10.sdk"
 run "$root/usr/games/sdk36" run "$source/tests/grids/small-10.sdk" >"$work/solved" || fail "sdk36 run failed"
 tr -d '\r' <"$source/tests/grids/small-10.solution.sdk" | cmp - "$work/solved" || fail "sdk36 run: wrong grid"
+echo "-- $root/usr/games/sdk36 pdf small-10.sdk, without a display"
+run "$root/usr/games/sdk36" pdf "$source/tests/grids/small-10.sdk" -o "$work/small-10.pdf" || fail "sdk36 pdf failed"
+pdfinfo "$work/small-10.pdf" | grep -q '^Pages: *1$' || fail "sdk36 pdf: not one page"
 run "$root/usr/games/sdk36" --version | tee "$work/sdk36-version"
 [ "$(cat "$work/sdk36-version")" = "sdk36 (Mosalix) $version" ] || fail "sdk36 --version"
 

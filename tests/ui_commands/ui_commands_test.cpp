@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +37,7 @@
 #include "CellEdit.h"
 #include "Dialogs.h"
 #include "MessageBoxes.h"
+#include "PrintDialog.h"
 #include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
@@ -46,6 +51,7 @@ namespace {
 
 const QString kSymbols = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 const QString kFilter = QStringLiteral("fichier SUDOKU *.sdk|*.sdk");
+const QString kPdfFilter = QStringLiteral("document PDF *.pdf|*.pdf");
 
 // The help text as the program must show it, paragraph by paragraph.
 const QStringList kHelpParagraphs = {
@@ -106,6 +112,28 @@ QByteArray ReadAll(const QString& path) {
 bool WriteAll(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// What a Poppler tool (pdfinfo, pdftotext, pdftoppm) prints for `args`;
+// empty when it fails.
+QString Poppler(const QString& tool, const QStringList& args) {
+  QProcess process;
+  process.start(tool, args);
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of a PDF's page 1, every run of white space as one space.
+QString PdfText(const QString& pdf) {
+  return Poppler("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}).simplified();
+}
+
+// Page 1 of a PDF as pdftoppm paints it, at 50 dots per inch.
+QImage PdfPage(const QString& pdf) {
+  const QString prefix = pdf + QStringLiteral("-page");
+  Poppler("pdftoppm", {"-r", "50", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, prefix});
+  return QImage(prefix + QStringLiteral(".png"));
 }
 
 // Runs `action` once the event loop is running and a widget matching `ready`
@@ -194,6 +222,8 @@ class UiCommandsTest : public QObject {
   QStringList filters;
   QList<std::optional<QColor>> colourAnswers;  // nullopt: cancel
   QList<QColor> offeredColours;
+  QStringList printAnswers;  // the PDF file the print dialog prints to; empty: cancel
+  QList<bool> printedFullPage;
   bool unexpectedDialog = false;
 
   int Beeps() const { return qtlayer::BeepCount() - beeps0; }
@@ -268,6 +298,20 @@ class UiCommandsTest : public QObject {
       if (answer.ok) dialog.FileName = answer.name;
       return answer.ok;
     };
+    qtlayer::PrintDialog::scriptHook = [this](QPrinter& printer) {
+      if (printAnswers.isEmpty()) {
+        unexpectedDialog = true;
+        return false;
+      }
+      printedFullPage << printer.fullPage();
+      const QString answer = printAnswers.takeFirst();
+      if (answer.isEmpty()) return false;
+      // The dialog's "print to a file", in PDF.
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(answer);
+      printer.setPageSize(QPageSize(QPageSize::A4));
+      return true;
+    };
     qtlayer::ColorDialog::scriptHook = [this](qtlayer::ColorDialog& dialog) {
       offeredColours << dialog.Color;
       if (colourAnswers.isEmpty()) {
@@ -293,6 +337,8 @@ class UiCommandsTest : public QObject {
     filters.clear();
     colourAnswers.clear();
     offeredColours.clear();
+    printAnswers.clear();
+    printedFullPage.clear();
     unexpectedDialog = false;
   }
 
@@ -634,6 +680,74 @@ class UiCommandsTest : public QObject {
       QCOMPARE(messages.size(), 1);  // the unreadable file, named
       QCOMPARE(emptyCells(), 0);
     }
+  }
+
+  // ---- "Imprimer…" and "Exporter en PDF…" ----
+
+  // The grid as it stands, one page under its heading: the start grid and a
+  // typed symbol make 37 symbols, a grid with many solutions. The name gains
+  // ".pdf", which the dialog then offers.
+  void exportWritesTheGridAsItStands() {
+    Type(2, Qt::Key_B, "b");
+    QTemporaryDir folder;
+    fileAnswers << FileAnswer{true, folder.filePath("grille")} << FileAnswer{false, {}};
+    form->ExporterPDF1->trigger();
+    QVERIFY(messages.isEmpty());
+    const QString pdf = folder.filePath("grille.pdf");
+    const QString info = Poppler("pdfinfo", {pdf});
+    QVERIFY2(info.contains(QRegularExpression("Pages: +1\n")), qPrintable(info));
+    QVERIFY2(info.contains("595 x 842 pts (A4)"), qPrintable(info));
+    const QString text = PdfText(pdf);
+    for (const char* expected : {"Sudoku 36 × 36 Grille 1", "Pas de niveau : plusieurs solutions · 37 données"}) {
+      QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+    }
+    QVERIFY2(!text.contains("page 1"), qPrintable(text));
+    // The diagonal, then the typed B in cell 2 on row 1.
+    QVERIFY2(text.contains(" 0 B ") && text.contains(" Z"), qPrintable(text));
+    form->ExporterPDF1->trigger();
+    QCOMPARE(offeredNames, (QStringList{QString(), pdf}));
+    QCOMPARE(filters, (QStringList{kPdfFilter, kPdfFilter}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grille.pdf"});
+    // The grid and its file dialogs are untouched by the export.
+    QCOMPARE(form->ReadCellText(2), 'B');
+  }
+
+  void exportKeepsAPdfExtensionInAnyCase() {
+    QTemporaryDir folder;
+    fileAnswers << FileAnswer{true, folder.filePath("Grille.PDF")};
+    form->ExporterPDF1->trigger();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Grille.PDF"});
+  }
+
+  void exportFailureIsReported() {
+    QTemporaryDir folder;
+    fileAnswers << FileAnswer{true, folder.filePath("missing/grille")};
+    form->ExporterPDF1->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].isError);
+    QCOMPARE(messages[0].text, QStringLiteral("Impossible de créer le fichier « %1 » : fichier ou dossier introuvable.")
+                                   .arg(folder.filePath("missing/grille.pdf")));
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+
+  // Printed to a PDF file through the print dialog, the page is the exported
+  // one; a cancelled dialog prints nothing.
+  void printPaintsTheExportedPage() {
+    LoadFullGridWithSingles();
+    QTemporaryDir folder;
+    printAnswers << QString() << folder.filePath("printed.pdf");
+    form->Imprimer1->trigger();
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    form->Imprimer1->trigger();
+    QCOMPARE(printedFullPage, (QList<bool>{true, true}));
+    fileAnswers << FileAnswer{true, folder.filePath("exported.pdf")};
+    form->ExporterPDF1->trigger();
+    QVERIFY(messages.isEmpty());
+    const QString text = PdfText(folder.filePath("printed.pdf"));
+    QVERIFY2(text.contains(QString::fromUtf8("Niveau : facile · 1254 données")), qPrintable(text));
+    const QImage printed = PdfPage(folder.filePath("printed.pdf"));
+    QVERIFY(!printed.isNull());
+    QCOMPARE(printed, PdfPage(folder.filePath("exported.pdf")));
   }
 
   // ---- "Couleur" ----

@@ -259,10 +259,13 @@ class WindowTest : public QObject {
 
   void menusAsLaidOut() {
     const QList<QAction*> bar = form->MainMenu1->actions();
-    QCOMPARE(bar.size(), 3);
+    // The three specified menus first, then "Grille", the grid on paper.
+    QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form->fichier1);
     QCOMPARE(bar[1]->menu(), form->N1);
     QCOMPARE(bar[2]->menu(), form->Test);
+    QCOMPARE(bar[3]->menu(), form->Grille1);
+    QCOMPARE(form->Grille1->title(), QStringLiteral("Grille"));
     QCOMPARE(form->fichier1->title(), QStringLiteral("fichier"));
     QCOMPARE(form->N1->title(), QStringLiteral("?"));
     QCOMPARE(form->Test->title(), QStringLiteral("Test"));
@@ -275,6 +278,8 @@ class WindowTest : public QObject {
     QCOMPARE(captions(form->N1), (QStringList{"Aide", "Credit"}));
     QCOMPARE(captions(form->Test), (QStringList{"T0", "T1", "T2", "T3", "T4"}));
     QCOMPARE(captions(form->PopupMenu1), (QStringList{"Couleur"}));
+    QCOMPARE(captions(form->Grille1), (QStringList{"Imprimer…", "Exporter en PDF…"}));
+    QCOMPARE(form->Grille1->actions(), (QList<QAction*>{form->Imprimer1, form->ExporterPDF1}));
     QCOMPARE(form->fichier1->actions(), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));
     QCOMPARE(form->N1->actions(), (QList<QAction*>{form->Aide1, form->Credit1}));
     QCOMPARE(form->Test->actions(), (QList<QAction*>{form->test0, form->test1, form->test2, form->test3, form->test4}));
@@ -286,7 +291,7 @@ class WindowTest : public QObject {
       QVERIFY2(item->shortcuts().isEmpty(), qPrintable(item->text()));
       QVERIFY(!item->isSeparator());
     }
-    for (QMenu* menu : {form->fichier1, form->N1, form->Test}) QVERIFY(!menu->title().contains(QLatin1Char('&')));
+    for (QMenu* menu : {form->fichier1, form->N1, form->Test, form->Grille1}) QVERIFY(!menu->title().contains(QLatin1Char('&')));
 
     // Switches: T0 off, T1..T4 on, independent check marks.
     const QList<QAction*> switches{form->test0, form->test1, form->test2, form->test3, form->test4};

@@ -1,0 +1,38 @@
+// A booklet composed from grids and their ratings: the headings' French
+// words, the numbering, the solutions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "booklet.h"
+#include "rating.h"
+
+namespace mosalix::booklet {
+
+// "a4" or "letter" (any case); nothing for another name.
+std::optional<Paper> ParsePaper(const std::string& name);
+
+// A grid to put in a booklet, with what is known of it.
+struct Entry {
+  PrintedGrid grid;  // its givens, flagged, and any symbol filled in since
+  // The rating of its givens alone (the cells flagged as givens).
+  puzzle::Rating rating;
+  std::optional<std::uint64_t> seed;  // the generator's seed, when it made the grid
+};
+
+// The givens of a printed grid: the symbols of the cells flagged as givens.
+Cells GivensOf(const PrintedGrid& grid);
+
+// A grid whose every symbol is a given.
+PrintedGrid AllGivens(const Cells& cells);
+
+// The booklet of `entries`, numbered from 1 in their order: each puzzle's
+// heading tells its level or, for a grid that is not a proper puzzle, its
+// verdict; with `solutions`, the solution pages follow. The title's control
+// characters become spaces.
+Booklet Compose(const std::vector<Entry>& entries, const std::string& title, Paper paper, bool solutions);
+
+}  // namespace mosalix::booklet

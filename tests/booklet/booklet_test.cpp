@@ -1,0 +1,137 @@
+// What a booklet says of its grids: the heading of each puzzle from its
+// rating, the numbering, the solution pages and the page count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compose.h"
+#include "gridfile.h"
+
+namespace mosalix::booklet {
+namespace {
+
+Cells Load(const std::string& name) {
+  gridfile::GridTexts texts{};
+  const std::string path = std::string(PUZZLE_TEST_GRIDS) + "/" + name;
+  EXPECT_EQ(gridfile::ReadGridFile(path, texts).status, gridfile::LoadStatus::Complete) << path;
+  return texts;
+}
+
+Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> seed = std::nullopt,
+            puzzle::Level level = puzzle::Level::Facile) {
+  Entry entry;
+  entry.rating.verdict = verdict;
+  entry.rating.level = level;
+  entry.rating.givens = givens;
+  entry.seed = seed;
+  return entry;
+}
+
+TEST(BookletHeading, TellsTheLevelOrWhyThereIsNone) {
+  struct Case {
+    Entry entry;
+    const char* details;
+    const char* missing;  // the solution box's sentence, "" when it shows a grid
+  };
+  const Case cases[] = {
+      {Rated(puzzle::Verdict::Proper, 563, 42, puzzle::Level::Moyen), "Niveau : moyen · 563 données · graine 42", ""},
+      {Rated(puzzle::Verdict::Proper, 604, std::nullopt, puzzle::Level::Extreme), "Niveau : extrême · 604 données", ""},
+      {Rated(puzzle::Verdict::Proper, 600, 18446744073709551615ull, puzzle::Level::Difficile),
+       "Niveau : difficile · 600 données · graine 18446744073709551615", ""},
+      {Rated(puzzle::Verdict::Several, 36), "Pas de niveau : plusieurs solutions · 36 données",
+       "Pas de solution à montrer : plusieurs solutions."},
+      {Rated(puzzle::Verdict::Conflicts, 2), "Pas de niveau : des données se contredisent · 2 données",
+       "Pas de solution à montrer : des données se contredisent."},
+      {Rated(puzzle::Verdict::None, 1, 7), "Pas de niveau : aucune solution · 1 donnée · graine 7",
+       "Pas de solution à montrer : aucune solution."},
+      {Rated(puzzle::Verdict::Undecided, 0), "Pas de niveau : la recherche s'est arrêtée avant de conclure · 0 donnée",
+       "Pas de solution à montrer : la recherche s'est arrêtée avant de conclure."},
+  };
+  for (const Case& c : cases) {
+    const Booklet booklet = Compose({c.entry}, "T", Paper::A4, true);
+    ASSERT_EQ(booklet.puzzles.size(), 1u);
+    EXPECT_EQ(booklet.puzzles[0].label, "Grille 1");
+    EXPECT_EQ(booklet.puzzles[0].details, c.details);
+    ASSERT_EQ(booklet.solutionPages.size(), 1u);
+    const SolutionBox& box = booklet.solutionPages[0].boxes.at(0);
+    EXPECT_EQ(box.label, "Grille 1");
+    EXPECT_EQ(box.grid.has_value(), std::string(c.missing).empty()) << c.details;
+    EXPECT_EQ(box.missing, c.missing);
+  }
+}
+
+TEST(BookletHeading, ARealGridRatedAsSdk36RatesIt) {
+  Entry entry;
+  entry.grid = AllGivens(Load("moyen-1.sdk"));
+  entry.rating = puzzle::Rate(GivensOf(entry.grid));
+  const Booklet booklet = Compose({entry}, kDefaultTitle, Paper::A4, false);
+  EXPECT_EQ(booklet.title, "Sudoku 36 × 36");
+  EXPECT_EQ(booklet.puzzles.at(0).details.rfind("Niveau : moyen · ", 0), 0u) << booklet.puzzles[0].details;
+  EXPECT_TRUE(booklet.solutionPages.empty());
+  EXPECT_EQ(PageCount(booklet), 1);
+}
+
+// The solution keeps the puzzle's givens marked as givens and shows every
+// other cell as filled; a symbol the person typed (not a given) is the
+// solution's like any other filled cell.
+TEST(BookletSolutions, MarkThePuzzlesGivens) {
+  const Cells givens = Load("moyen-1.sdk");
+  const Cells solution = Load("moyen-1.solution.sdk");
+  Entry entry;
+  entry.grid = AllGivens(givens);
+  int typed = 0;
+  for (std::size_t i = 0; i < givens.size() && typed < 3; ++i) {
+    if (givens[i] == '\0') {
+      entry.grid.symbols[i] = solution[i];  // typed in, not a given
+      ++typed;
+    }
+  }
+  entry.rating = puzzle::Rate(GivensOf(entry.grid));
+  ASSERT_EQ(GivensOf(entry.grid), givens);
+  const Booklet booklet = Compose({entry}, "T", Paper::Letter, true);
+  EXPECT_EQ(booklet.paper, Paper::Letter);
+  const std::optional<PrintedGrid>& solved = booklet.solutionPages.at(0).boxes.at(0).grid;
+  ASSERT_TRUE(solved.has_value());
+  EXPECT_EQ(solved->symbols, solution);
+  for (std::size_t i = 0; i < givens.size(); ++i) EXPECT_EQ(solved->given[i], givens[i] != '\0') << "cell " << i + 1;
+  // The puzzle's page shows the typed symbols, not as givens.
+  EXPECT_EQ(booklet.puzzles[0].grid.symbols, entry.grid.symbols);
+  EXPECT_EQ(booklet.puzzles[0].grid.given, entry.grid.given);
+}
+
+TEST(BookletSolutions, FourToAPageNumberedInOrder) {
+  const std::vector<Entry> nine(9, Rated(puzzle::Verdict::Several, 40));
+  const Booklet booklet = Compose(nine, "T", Paper::A4, true);
+  ASSERT_EQ(booklet.puzzles.size(), 9u);
+  EXPECT_EQ(booklet.puzzles[8].label, "Grille 9");
+  ASSERT_EQ(booklet.solutionPages.size(), 3u);
+  EXPECT_EQ(booklet.solutionPages[0].details, "Grilles 1 à 4");
+  EXPECT_EQ(booklet.solutionPages[1].details, "Grilles 5 à 8");
+  EXPECT_EQ(booklet.solutionPages[2].details, "Grille 9");
+  EXPECT_EQ(booklet.solutionPages[1].boxes.size(), 4u);
+  EXPECT_EQ(booklet.solutionPages[1].boxes[3].label, "Grille 8");
+  EXPECT_EQ(PageCount(booklet), 12);
+  EXPECT_EQ(Footer(3, 12), "page 3 sur 12");
+  EXPECT_EQ(Footer(1, 1), "");
+
+  const std::vector<Entry> six(6, Rated(puzzle::Verdict::Several, 40));
+  EXPECT_EQ(Compose(six, "T", Paper::A4, true).solutionPages[1].details, "Grilles 5 à 6");
+  EXPECT_EQ(PageCount(Compose(six, "T", Paper::A4, false)), 6);
+}
+
+TEST(BookletTitle, OneLineWhateverIsTyped) {
+  EXPECT_EQ(Compose({}, "Été\n2026\tjuin\x7F!", Paper::A4, false).title, "Été 2026 juin !");
+  EXPECT_EQ(Compose({}, "", Paper::A4, false).title, "");
+}
+
+TEST(BookletPaper, A4OrLetterInAnyCase) {
+  EXPECT_EQ(ParsePaper("a4"), Paper::A4);
+  EXPECT_EQ(ParsePaper("A4"), Paper::A4);
+  EXPECT_EQ(ParsePaper("letter"), Paper::Letter);
+  EXPECT_EQ(ParsePaper("Letter"), Paper::Letter);
+  for (const char* other : {"", "a5", "lettre", "a4 ", "us"}) EXPECT_FALSE(ParsePaper(other).has_value()) << other;
+}
+
+}  // namespace
+}  // namespace mosalix::booklet
