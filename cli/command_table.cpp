@@ -11,6 +11,8 @@ ExitStatus Run(const Arguments& arguments);       // run_command.cpp
 ExitStatus Solve(const Arguments& arguments);     // solve_command.cpp
 ExitStatus Check(const Arguments& arguments);     // check_command.cpp
 ExitStatus Rate(const Arguments& arguments);      // rate_command.cpp
+ExitStatus Hint(const Arguments& arguments);      // hint_command.cpp
+ExitStatus Explain(const Arguments& arguments);   // explain_command.cpp
 ExitStatus Generate(const Arguments& arguments);  // generate_command.cpp
 ExitStatus Pdf(const Arguments& arguments);       // pdf_command.cpp
 
@@ -76,7 +78,9 @@ const std::vector<Command>& Commands() {
        "  facile      les candidats uniques et les singletons cachés suffisent (ceux de la\n"
        "              « Solution » de la fenêtre, qui remplit alors la grille) ;\n"
        "  moyen       il faut aussi les candidats bloqués (pointage, réclamation) ;\n"
-       "  difficile   il faut aussi les paires et triplets, nus ou cachés ;\n"
+       "  difficile   il faut aussi les paires, triplets et quadruplets, nus ou cachés ;\n"
+       "  expert      il faut aussi les X-wings, swordfish et jellyfish, les XY-wings et\n"
+       "              XYZ-wings, ou les chaînes X et XY (voir « hint ») ;\n"
        "  extrême     ces techniques ne suffisent pas : il faut une recherche.\n"
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
        "n'a pas de niveau : le rapport dit pourquoi.\n",
@@ -84,9 +88,49 @@ const std::vector<Command>& Commands() {
        "données qui se contredisent, 5 indécis, 130 interrompu par Ctrl-C, 2 en cas d'erreur.\n",
        Rate},
 
+      {"hint",
+       "FICHIER",
+       {kJsonOption},
+       "donne l'étape suivante de la grille du fichier FICHIER, comme un indice :\n"
+       "la plus simple qui s'applique, dans l'ordre des niveaux de « rate », en une phrase qui\n"
+       "nomme la technique, les cases du motif et ce que l'étape place ou retire, suivie des\n"
+       "cases une par ligne (motif, candidats retirés, symbole placé). Les lignes, colonnes et\n"
+       "blocs sont comptés à partir de 1, les blocs de gauche à droite puis de haut en bas\n"
+       "(bloc 1 en haut à gauche, bloc 6 en haut à droite, bloc 36 en bas à droite) ; une case\n"
+       "s'écrit L5C12 (ligne 5, colonne 12). Les candidats sont ceux que les cases remplies\n"
+       "laissent. Quand aucune technique ne s'applique, l'indice est le symbole de la solution\n"
+       "pour la case qui a le moins de candidats. Une grille dont les données se contredisent,\n"
+       "sans solution ou à plusieurs solutions n'a pas d'indice : le rapport dit pourquoi.\n"
+       "Les techniques : candidat unique et singleton caché ; candidats bloqués ; paires,\n"
+       "triplets et quadruplets nus ou cachés ; X-wing, swordfish et jellyfish sur les lignes\n"
+       "ou les colonnes ; XY-wing et XYZ-wing ; chaînes X (d'un seul symbole, jusqu'à 13\n"
+       "liens ; le coloriage simple en est la forme courte) et chaînes XY (jusqu'à 10 cases).\n",
+       "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
+       "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n"
+       "Code de sortie : celui de « check » (0 une seule solution, 3 plusieurs, 4 aucune ou des\n"
+       "données qui se contredisent, 5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       Hint},
+
+      {"explain",
+       "FICHIER",
+       {kJsonOption,
+        {"-o", ValueKind::File, "SORTIE", "enregistre dans SORTIE la grille que les étapes atteignent"}},
+       "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
+       "solution ou jusqu'au premier blocage des techniques, une ligne numérotée par étape,\n"
+       "chacune la plus simple qui s'applique alors (comme « hint », dont elle reprend les\n"
+       "phrases) ; puis les techniques employées, avec leur nombre d'étapes, et le niveau. Au\n"
+       "blocage, le rapport dit combien de cases restent pour la recherche (niveau « extrême »).\n"
+       "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions n'a\n"
+       "pas d'explication : le rapport dit pourquoi.\n",
+       "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
+       "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n"
+       "Code de sortie : celui de « check » (0 une seule solution, 3 plusieurs, 4 aucune ou des\n"
+       "données qui se contredisent, 5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       Explain},
+
       {"generate",
        nullptr,
-       {{"--level", ValueKind::Text, "NIVEAU", "facile (par défaut), moyen, difficile ou extrême (ou extreme)"},
+       {{"--level", ValueKind::Text, "NIVEAU", "facile (par défaut), moyen, difficile, expert ou extrême (ou extreme)"},
         {"--seed", ValueKind::Text, "N",
          "la graine, un entier de 0 à 18446744073709551615 : la même graine et les\n"
          "mêmes options donnent les mêmes grilles, sur toute machine ; la grille i\n"

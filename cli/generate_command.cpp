@@ -52,7 +52,7 @@ Options Read(const Arguments& arguments) {
   if (arguments.Has("--level")) {
     const std::string& text = arguments.Text("--level");
     const std::optional<puzzle::Level> level = puzzle::ParseLevel(text);
-    if (!level) throw Failure{"Niveau inconnu " + Quoted(text) + " : facile, moyen, difficile ou extrême sont possibles."};
+    if (!level) throw Failure{"Niveau inconnu " + Quoted(text) + " : facile, moyen, difficile, expert ou extrême sont possibles."};
     options.level = *level;
   }
   if (arguments.Has("--seed")) {

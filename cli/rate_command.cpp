@@ -1,10 +1,7 @@
 // sdk36 rate: the level of a grid by the techniques a person needs, or why it
 // has none.
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "command.h"
 #include "gridfile.h"
@@ -13,26 +10,6 @@
 
 namespace mosalix::cli {
 namespace {
-
-// Characters of a UTF-8 text, for aligning columns.
-std::size_t Utf8Length(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
-    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  }));
-}
-
-// The verdict of the complete solver that a rating's verdict stands for;
-// givens in conflict have no solution.
-search::Verdict SearchVerdict(puzzle::Verdict verdict) {
-  switch (verdict) {
-    case puzzle::Verdict::Proper: return search::Verdict::One;
-    case puzzle::Verdict::Several: return search::Verdict::Several;
-    case puzzle::Verdict::Conflicts:
-    case puzzle::Verdict::None: return search::Verdict::None;
-    case puzzle::Verdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
-}
 
 std::string Text(const std::string& file, const puzzle::Rating& rating) {
   std::string out = GridHeading(file, rating.givens);
@@ -43,15 +20,7 @@ std::string Text(const std::string& file, const puzzle::Rating& rating) {
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
   if (rating.verdict != puzzle::Verdict::Proper) return out + "Pas de niveau : " + VerdictSentence(verdict) + ".\n";
   out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
-  out += "Techniques (nombre d'applications) :\n";
-  std::size_t width = 0;
-  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
-    width = std::max(width, Utf8Length(puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t))));
-  }
-  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
-    const std::string label = puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t));
-    out += "  " + label + std::string(width - Utf8Length(label), ' ') + "  " + std::to_string(rating.counts[t]) + "\n";
-  }
+  out += "Techniques (nombre d'applications) :\n" + TechniqueLines(rating.counts, true);
   if (rating.leftByTechniques > 0) {
     out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n";
   }
@@ -68,12 +37,7 @@ std::string Json(const std::string& file, const puzzle::Rating& rating) {
   out += rating.verdict == puzzle::Verdict::Proper ? std::to_string(static_cast<int>(rating.level)) : "null";
   out += ",\"techniques\":";
   if (rating.verdict == puzzle::Verdict::Proper) {
-    out += "{";
-    for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
-      out += std::string(t ? "," : "") + "\"" + puzzle::TechniqueKey(static_cast<puzzle::Technique>(t)) +
-             "\":" + std::to_string(rating.counts[t]);
-    }
-    out += "},\"left_by_techniques\":" + std::to_string(rating.leftByTechniques);
+    out += JsonTechniques(rating.counts) + ",\"left_by_techniques\":" + std::to_string(rating.leftByTechniques);
   } else {
     out += "null";
   }

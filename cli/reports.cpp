@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "geometry.h"
+#include "symbols.h"
 
 namespace mosalix::cli {
 
@@ -17,15 +19,6 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 
 extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_order_relaxed); }
 
-std::string UnitName(const search::Conflict& c) {
-  switch (c.unit) {
-    case UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case UnitKind::Box: break;
-  }
-  return "le bloc " + std::to_string(c.index + 1);
-}
-
 const char* UnitCode(UnitKind kind) {
   switch (kind) {
     case UnitKind::Row: return "row";
@@ -35,8 +28,39 @@ const char* UnitCode(UnitKind kind) {
   return "box";
 }
 
-std::string JsonCell(int n) {
-  return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
+// "\"row\":5,\"column\":12" of a cell index.
+std::string JsonPlace(int cell) {
+  return "\"row\":" + std::to_string(CellRow(cell) + 1) + ",\"column\":" + std::to_string(CellColumn(cell) + 1);
+}
+
+// "{\"row\":5,\"column\":12}" of cell number n.
+std::string JsonCell(int n) { return "{" + JsonPlace(CellIndexOf(n)) + "}"; }
+
+// Characters of a UTF-8 text, for aligning columns.
+std::size_t Utf8Length(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
+}
+
+// "4K": the symbols of a mask, in alphabet order.
+std::string SymbolsOf(Mask m) {
+  std::string text;
+  for (const int s : SetBits(m)) text += IndexSymbolChar(s);
+  return text;
+}
+
+const char* RoleKey(puzzle::CellRole role) {
+  switch (role) {
+    case puzzle::CellRole::Pattern: return "pattern";
+    case puzzle::CellRole::Target: return "target";
+    case puzzle::CellRole::Placement: break;
+  }
+  return "placement";
+}
+
+const char* LevelOf(puzzle::Technique technique) {
+  return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
 }
 
 }  // namespace
@@ -54,11 +78,12 @@ void StoreGrid(const std::string& path, const CellTexts& cells) {
 }
 
 std::string CellPlace(int n) {
-  return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
+  const int cell = CellIndexOf(n);
+  return "ligne " + std::to_string(CellRow(cell) + 1) + ", colonne " + std::to_string(CellColumn(cell) + 1);
 }
 
 std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
+  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + puzzle::UnitLabel(UnitOf(c.unit, c.index)) + " : " +
          CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
 }
 
@@ -246,6 +271,82 @@ WatchedSearch::WatchedSearch(double timeout) : interrupted_(&CatchInterrupt()) {
     progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
                    Agreed(stats.conflicts, "conflit", "conflits"));
   };
+}
+
+search::Verdict SearchVerdict(puzzle::Verdict verdict) {
+  switch (verdict) {
+    case puzzle::Verdict::Proper: return search::Verdict::One;
+    case puzzle::Verdict::Several: return search::Verdict::Several;
+    case puzzle::Verdict::Conflicts:
+    case puzzle::Verdict::None: return search::Verdict::None;
+    case puzzle::Verdict::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
+std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
+  std::size_t width = 0;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (all || counts[t] > 0) width = std::max(width, Utf8Length(puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t))));
+  }
+  std::string text;
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    if (!all && counts[t] == 0) continue;
+    const std::string label = puzzle::TechniqueLabel(static_cast<puzzle::Technique>(t));
+    text += "  " + label + std::string(width - Utf8Length(label), ' ') + "  " + std::to_string(counts[t]) + "\n";
+  }
+  return text;
+}
+
+std::string TechniqueWithLevel(puzzle::Technique technique) {
+  return std::string(puzzle::TechniqueLabel(technique)) + ", niveau " + LevelOf(technique);
+}
+
+std::string StepCellLines(const puzzle::Step& step) {
+  std::string text;
+  for (const puzzle::StepCell& c : step.cells) {
+    std::vector<std::string> what;
+    if (c.pattern != 0 && c.placed < 0) what.push_back("motif " + puzzle::SymbolList(c.pattern));
+    if (c.struck != 0) what.push_back("retire " + puzzle::SymbolList(c.struck));
+    if (c.placed >= 0) what.push_back(std::string("place ") + IndexSymbolChar(c.placed));
+    const std::string label = puzzle::CellLabel(c.cell);
+    text += "  " + label + std::string(label.size() < 8 ? 8 - label.size() : 1, ' ') + what.front() +
+            (what.size() > 1 ? " ; " + what.back() : "") + "\n";
+  }
+  return text;
+}
+
+std::string JsonTechniques(const puzzle::Counts& counts) {
+  std::string out = "{";
+  for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
+    out += std::string(t ? "," : "") + "\"" + puzzle::TechniqueKey(static_cast<puzzle::Technique>(t)) +
+           "\":" + std::to_string(counts[t]);
+  }
+  return out + "}";
+}
+
+std::string JsonStep(const puzzle::Step& step) {
+  std::string out = "{\"technique\":\"" + std::string(puzzle::TechniqueKey(step.technique)) +
+                    "\",\"label\":" + JsonString(puzzle::TechniqueLabel(step.technique)) +
+                    ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
+                    ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
+  for (std::size_t i = 0; i < step.units.size(); ++i) {
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + UnitCode(KindOf(step.units[i])) +
+           "\",\"index\":" + std::to_string(IndexInKind(step.units[i]) + 1) + "}";
+  }
+  out += "],\"cells\":[";
+  for (std::size_t i = 0; i < step.cells.size(); ++i) {
+    const puzzle::StepCell& c = step.cells[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(c.cell) + ",\"role\":\"" + RoleKey(c.Role()) +
+           "\",\"pattern\":\"" + SymbolsOf(c.pattern) + "\",\"struck\":\"" + SymbolsOf(c.struck) + "\",\"placed\":" +
+           (c.placed >= 0 ? std::string("\"") + IndexSymbolChar(c.placed) + "\"" : std::string("null")) + "}";
+  }
+  out += "],\"chain\":[";
+  for (std::size_t i = 0; i < step.chain.size(); ++i) {
+    out += std::string(i ? "," : "") + "{" + JsonPlace(step.chain[i].cell) + ",\"symbol\":\"" +
+           IndexSymbolChar(step.chain[i].symbol) + "\"}";
+  }
+  return out + "]}";
 }
 
 }  // namespace mosalix::cli

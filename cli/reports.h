@@ -1,7 +1,7 @@
 // What sdk36's subcommands share beyond their command line: reading and
 // storing grid files, the French words of their reports (cells, conflicts,
-// verdicts, seconds), their JSON, the progress line of a long task, and
-// Ctrl-C.
+// verdicts, seconds, techniques and steps), their JSON, the progress line of
+// a long task, and Ctrl-C.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,9 @@
 #include "command.h"
 #include "grid_access.h"
 #include "gridfile.h"
+#include "rating.h"
 #include "search.h"
+#include "step.h"
 
 namespace mosalix::cli {
 
@@ -70,6 +72,23 @@ const char* VerdictKey(search::Verdict verdict);
 // The exit status it gives.
 ExitStatus VerdictStatus(search::Verdict verdict);
 
+// The verdict of the complete solver that a rating's verdict stands for;
+// givens in conflict have no solution.
+search::Verdict SearchVerdict(puzzle::Verdict verdict);
+
+// ---- Techniques and steps ----
+
+// The techniques with their counts, one a line ("  Paire nue  3"), the
+// counts aligned: every technique with `all`, else those counted.
+std::string TechniqueLines(const puzzle::Counts& counts, bool all);
+
+// "Paire nue, niveau difficile".
+std::string TechniqueWithLevel(puzzle::Technique technique);
+
+// The cells of a step, one a line, each with what it is to the step:
+// "  L12C3   motif 4, K", "  L12C5   retire 4", "  L5C7    place 3".
+std::string StepCellLines(const puzzle::Step& step);
+
 // ---- JSON ----
 
 // `text` as a JSON string: quotes, backslashes and control characters
@@ -79,6 +98,16 @@ std::string JsonString(const std::string& text);
 
 // The conflicts as a JSON array of {"unit","index","symbol","cells"}.
 std::string JsonConflicts(const std::vector<search::Conflict>& conflicts);
+
+// {"naked_single":132, ...}: every technique by its key, with its count.
+std::string JsonTechniques(const puzzle::Counts& counts);
+
+// A step as a JSON object: "technique" (its key), "label", "level",
+// "sentence", "symbols" (as "4K"), "units" [{"kind","index"}], "cells"
+// [{"row","column","role" (pattern, target or placement),"pattern","struck",
+// "placed"}] and "chain" [{"row","column","symbol"}]; rows, columns and
+// indices counted from 1.
+std::string JsonStep(const puzzle::Step& step);
 
 // ---- Long tasks ----
 

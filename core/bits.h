@@ -4,8 +4,10 @@
 //
 // No population count instruction: without -mpopcnt the compiler makes
 // __builtin_popcountll a library call, too slow for the inner loops. BitCount
-// and AtMostBits clear the lowest bit in a loop instead, as cheap on the
-// masks met here, which hold few bits where it matters.
+// adds the bits in parallel instead (a few shifts, masks and one multiply,
+// without branches): as cheap as clearing the lowest bit in a loop on a mask
+// of two or three bits, and cheaper from four on, as the subsets' searches
+// of the deduction engine meet them.
 #pragma once
 
 #include <cassert>
@@ -22,19 +24,22 @@ inline int LowestBit(Mask m) {
   assert(m != 0);
   return __builtin_ctzll(m);
 }
+// The number of the highest bit; m must not be empty.
+inline int HighestBit(Mask m) {
+  assert(m != 0);
+  return 63 - __builtin_clzll(m);
+}
 constexpr Mask WithoutLowest(Mask m) { return m & (m - 1); }
 constexpr bool SingleBit(Mask m) { return m != 0 && WithoutLowest(m) == 0; }
 
-// Whether m holds k bits or fewer; stops after k bits.
-constexpr bool AtMostBits(Mask m, int k) {
-  for (int i = 0; i < k && m != 0; ++i) m = WithoutLowest(m);
-  return m == 0;
-}
 constexpr int BitCount(Mask m) {
-  int n = 0;
-  for (; m != 0; m = WithoutLowest(m)) ++n;
-  return n;
+  m -= (m >> 1) & 0x5555555555555555ull;
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
 }
+// Whether m holds k bits or fewer.
+constexpr bool AtMostBits(Mask m, int k) { return BitCount(m) <= k; }
 
 // The numbers of the set bits, lowest first: `for (int i : SetBits(m))`.
 class SetBits {

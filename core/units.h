@@ -41,6 +41,9 @@ static_assert(kSymbolCount == kSide, "a unit holds every symbol once");
 
 // A whole grid as texts, [cell]: a symbol, or '\0' for an empty cell.
 using Cells = std::array<char, kCellCount>;
+// Throws std::invalid_argument (a French message) when a cell of `cells`
+// holds a byte that is neither '\0' nor a symbol.
+void CheckCells(const Cells& cells);
 
 // ---------------------------------------------------------------------------
 // Cells by row and column.
@@ -138,6 +141,12 @@ inline const std::array<std::int16_t, kSide>& UnitCells(int unit) { return kUnit
 inline const std::array<std::uint8_t, kUnitKindCount>& CellUnits(int cell) { return kUnitTables.units[cell]; }
 inline const std::array<std::uint8_t, kUnitKindCount>& CellPositions(int cell) { return kUnitTables.positions[cell]; }
 inline const std::array<std::int16_t, kPeerCount>& CellPeers(int cell) { return kUnitTables.peers[cell]; }
+// Whether cells a and b lie in one row, column or box (true for a == b).
+inline bool ShareUnit(int a, int b) {
+  const auto& ua = CellUnits(a);
+  const auto& ub = CellUnits(b);
+  return ua[0] == ub[0] || ua[1] == ub[1] || ua[2] == ub[2];
+}
 
 // ---------------------------------------------------------------------------
 // Boxes and lines (rows and columns) that cross, for locked candidates: they

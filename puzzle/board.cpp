@@ -2,41 +2,65 @@
 
 #include <cassert>
 
+#include "expert.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
 namespace {
 
-constexpr bool TwoOrThree(Mask m) { return WithoutLowest(m) != 0 && AtMostBits(m, 3); }
+constexpr bool TwoToFour(Mask m) { return WithoutLowest(m) != 0 && AtMostBits(m, 4); }
 
 // Naked and hidden subsets alike: among n entries (cells with their
-// candidates, or symbols with their places), the sets of `size` (2 or 3), in
-// index order, whose masks together hold at most `size` bits. `strike(union
-// of their masks, bits of their ids)` is called on each until one strikes
-// something; true when one did.
+// candidates, or symbols with their places), the sets of `size` (2 to 4), in
+// lexicographic order of their indices, whose masks together hold at most
+// `size` bits. `strike(union of their masks, bits of their ids)` is called on
+// each until one strikes something; true when one did.
 template <typename Strike>
 bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike strike) {
   for (int a = 0; a < n; ++a) {
     for (int b = a + 1; b < n; ++b) {
       const Mask ab = masks[a] | masks[b];
       if (!AtMostBits(ab, size)) continue;
+      const Mask idsAB = Bit(ids[a]) | Bit(ids[b]);
       if (size == 2) {
-        if (strike(ab, Bit(ids[a]) | Bit(ids[b]))) return true;
+        if (strike(ab, idsAB)) return true;
         continue;
       }
       for (int c = b + 1; c < n; ++c) {
         const Mask abc = ab | masks[c];
-        if (AtMostBits(abc, 3) && strike(abc, Bit(ids[a]) | Bit(ids[b]) | Bit(ids[c]))) return true;
+        if (!AtMostBits(abc, size)) continue;
+        if (size == 3) {
+          if (strike(abc, idsAB | Bit(ids[c]))) return true;
+          continue;
+        }
+        for (int d = c + 1; d < n; ++d) {
+          const Mask abcd = abc | masks[d];
+          if (AtMostBits(abcd, 4) && strike(abcd, idsAB | Bit(ids[c]) | Bit(ids[d]))) return true;
+        }
       }
     }
   }
   return false;
 }
 
+constexpr Technique kNaked[] = {Technique::NakedPair, Technique::NakedTriple, Technique::NakedQuad};
+constexpr Technique kHidden[] = {Technique::HiddenPair, Technique::HiddenTriple, Technique::HiddenQuad};
+
 // The symbols that the row, column and box of a cell hold.
 Mask HeldAround(const std::array<Mask, kUnitCount>& placed, int cell) {
   const auto& units = CellUnits(cell);
   return placed[units[0]] | placed[units[1]] | placed[units[2]];
+}
+
+// Locked candidates of symbol s: its places `pattern` in unit `inside`, all
+// within unit `rest`, where it is struck from the places `outside`.
+void TellLocked(Step* step, Technique technique, int s, int inside, Mask pattern, int rest, Mask outside) {
+  *step = Step{};
+  step->technique = technique;
+  step->symbols = Bit(s);
+  step->units = {inside, rest};
+  for (const int p : SetBits(pattern)) step->AddPattern(UnitCell(inside, p), Bit(s));
+  for (const int p : SetBits(outside)) step->AddStrike(UnitCell(rest, p), Bit(s));
 }
 
 }  // namespace
@@ -77,7 +101,7 @@ void Board::Load(const Cells& givens) {
       const int u = CellUnits(i)[k];
       const Mask p = Bit(CellPositions(i)[k]);
       for (const int s : SetBits(m)) where_[u][s] |= p;
-      if (TwoOrThree(m)) fewCandidates_[u] |= p;
+      if (TwoToFour(m)) fewCandidates_[u] |= p;
     }
   }
   for (int u = 0; u < kUnitCount; ++u) {
@@ -85,7 +109,7 @@ void Board::Load(const Cells& givens) {
     for (int s = 0; s < kSymbolCount; ++s) {
       const Mask w = where_[u][s];
       if (w == 0 && !(placed_[u] & Bit(s))) broken_ = true;
-      if (TwoOrThree(w)) fewPlaces_[u] |= Bit(s);
+      if (TwoToFour(w)) fewPlaces_[u] |= Bit(s);
     }
   }
   QueueAll();
@@ -109,7 +133,7 @@ Cells Board::Texts() const {
 }
 
 void Board::NoteCandidates(int cell) {
-  const bool few = TwoOrThree(candidates_[cell]);
+  const bool few = TwoToFour(candidates_[cell]);
   for (int k = 0; k < kUnitKindCount; ++k) {
     Mask& mask = fewCandidates_[CellUnits(cell)[k]];
     const Mask p = Bit(CellPositions(cell)[k]);
@@ -119,7 +143,7 @@ void Board::NoteCandidates(int cell) {
 
 void Board::NotePlaces(int unit, int s) {
   Mask& mask = fewPlaces_[unit];
-  mask = TwoOrThree(where_[unit][s]) ? mask | Bit(s) : mask & ~Bit(s);
+  mask = TwoToFour(where_[unit][s]) ? mask | Bit(s) : mask & ~Bit(s);
 }
 
 void Board::Remove(int cell, int s) {
@@ -263,6 +287,54 @@ void Board::PlaceSingles(Counts& counts, int watch) {
   }
 }
 
+bool Board::PlaceSingle(Counts& counts, Step* described) {
+  while (!broken_ && !nakedQueue_.empty()) {
+    const int cell = nakedQueue_.back();
+    nakedQueue_.pop_back();
+    if (value_[cell] >= 0 || !SingleBit(candidates_[cell])) continue;
+    const int s = LowestBit(candidates_[cell]);
+    if (described != nullptr) {
+      *described = Step{};
+      described->technique = Technique::NakedSingle;
+      described->symbols = Bit(s);
+      described->AddPlacement(cell, s);
+      described->cells.front().pattern = Bit(s);
+    }
+    Place(cell, s);
+    ++counts[static_cast<int>(Technique::NakedSingle)];
+    return true;
+  }
+  while (!broken_ && !hiddenQueue_.empty()) {
+    const int e = hiddenQueue_.back();
+    hiddenQueue_.pop_back();
+    const int u = e / kSymbolCount, s = e % kSymbolCount;
+    if ((placed_[u] & Bit(s)) || !SingleBit(where_[u][s])) continue;
+    const int cell = UnitCell(u, LowestBit(where_[u][s]));
+    assert(value_[cell] < 0);  // a unit that lacks s has s's places empty
+    if (described != nullptr) {
+      *described = Step{};
+      described->technique = Technique::HiddenSingle;
+      described->symbols = Bit(s);
+      described->units = {u};
+      described->AddPlacement(cell, s);
+      described->cells.front().pattern = Bit(s);
+    }
+    Place(cell, s);
+    ++counts[static_cast<int>(Technique::HiddenSingle)];
+    return true;
+  }
+  return false;
+}
+
+void Board::Perform(const Step& step) {
+  for (const StepCell& c : step.cells) {
+    for (const int s : SetBits(c.struck & candidates_[c.cell])) Remove(c.cell, s);
+  }
+  for (const StepCell& c : step.cells) {
+    if (c.placed >= 0) Place(c.cell, c.placed);
+  }
+}
+
 void Board::Strike(int cell, Mask symbols, bool& struck) {
   for (const int s : SetBits(candidates_[cell] & symbols)) {
     Remove(cell, s);
@@ -270,22 +342,26 @@ void Board::Strike(int cell, Mask symbols, bool& struck) {
   }
 }
 
-bool Board::Apply(Technique technique, bool all, Counts& counts) {
+bool Board::Apply(Technique technique, bool all, Counts& counts, Step* described) {
   int& applied = counts[static_cast<int>(technique)];
+  if (all) described = nullptr;
   switch (technique) {
-    case Technique::Pointing: return Pointing(all, applied);
-    case Technique::Claiming: return Claiming(all, applied);
-    case Technique::NakedPair: return NakedSubset(2, all, applied, examined_[0]);
-    case Technique::HiddenPair: return HiddenSubset(2, all, applied, examined_[1]);
-    case Technique::NakedTriple: return NakedSubset(3, all, applied, examined_[2]);
-    case Technique::HiddenTriple: return HiddenSubset(3, all, applied, examined_[3]);
+    case Technique::Pointing: return Pointing(all, applied, described);
+    case Technique::Claiming: return Claiming(all, applied, described);
+    case Technique::NakedPair: return NakedSubset(2, all, applied, examined_[0], described);
+    case Technique::HiddenPair: return HiddenSubset(2, all, applied, examined_[1], described);
+    case Technique::NakedTriple: return NakedSubset(3, all, applied, examined_[2], described);
+    case Technique::HiddenTriple: return HiddenSubset(3, all, applied, examined_[3], described);
+    case Technique::NakedQuad: return NakedSubset(4, all, applied, examined_[4], described);
+    case Technique::HiddenQuad: return HiddenSubset(4, all, applied, examined_[5], described);
     default: return false;
   }
 }
 
 void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
-  constexpr Technique kHarder[] = {Technique::Pointing,   Technique::Claiming,    Technique::NakedPair,
-                                   Technique::HiddenPair, Technique::NakedTriple, Technique::HiddenTriple};
+  constexpr Technique kHarder[] = {Technique::Pointing,    Technique::Claiming,     Technique::NakedPair,
+                                   Technique::HiddenPair,  Technique::NakedTriple,  Technique::HiddenTriple,
+                                   Technique::NakedQuad,   Technique::HiddenQuad};
   for (;;) {
     PlaceSingles(counts, watch);
     if (broken_ || empty_ == 0 || (watch >= 0 && value_[watch] >= 0)) return;
@@ -297,6 +373,13 @@ void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
         break;
       }
     }
+    if (!progress && maxStep >= 4) {
+      if (const std::optional<Step> step = FindExpertStep(*this)) {
+        Perform(*step);
+        ++counts[static_cast<int>(step->technique)];
+        progress = true;
+      }
+    }
     if (!progress || broken_) return;
   }
 }
@@ -304,7 +387,7 @@ void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
 // Boxes 0..35, symbols 0..35; for each, the row of the box first, then its
 // column. A box is looked at only for the symbols whose places changed in it,
 // its rows or its columns since the last whole sweep.
-bool Board::Pointing(bool all, int& applied) {
+bool Board::Pointing(bool all, int& applied, Step* described) {
   const std::array<Mask, kUnitCount> dirty = pointingDirty_;
   pointingDirty_.fill(0);
   bool any = false;
@@ -331,6 +414,7 @@ bool Board::Pointing(bool all, int& applied) {
         outside = where_[u][s] & ~SegmentMask(SegmentAtBox(UnitKind::Column, b));
       }
       if (outside == 0) continue;
+      if (described != nullptr) TellLocked(described, Technique::Pointing, s, box, m, u, outside);
       for (const int p : SetBits(outside)) Remove(UnitCell(u, p), s);
       ++applied;
       any = true;
@@ -347,7 +431,7 @@ bool Board::Pointing(bool all, int& applied) {
 // Rows 0..35, then columns 0..35; symbols 0..35 in each. A line is looked at
 // only for the symbols whose places changed in it or in the boxes it crosses
 // since the last whole sweep.
-bool Board::Claiming(bool all, int& applied) {
+bool Board::Claiming(bool all, int& applied, Step* described) {
   const std::array<Mask, kUnitCount> dirty = claimingDirty_;
   claimingDirty_.fill(0);
   bool any = false;
@@ -366,6 +450,7 @@ bool Board::Claiming(bool all, int& applied) {
       const int box = UnitOf(UnitKind::Box, BoxAtSegment(kind, line, k));
       const Mask outside = where_[box][s] & ~LineInBox(kind, line);
       if (outside == 0) continue;
+      if (described != nullptr) TellLocked(described, Technique::Claiming, s, u, m, box, outside);
       for (const int p : SetBits(outside)) Remove(UnitCell(box, p), s);
       ++applied;
       any = true;
@@ -379,7 +464,8 @@ bool Board::Claiming(bool all, int& applied) {
 }
 
 // Units 0..107; in each, sets of cells taken in the order of their positions.
-bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined) {
+bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
+                        Step* described) {
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
     if (examined[u] == stamp_[u]) continue;
@@ -398,6 +484,20 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
       Mask outside = 0;
       for (const int s : SetBits(symbols)) outside |= where_[u][s];
       outside &= ~inside;
+      if (outside != 0 && described != nullptr) {
+        *described = Step{};
+        described->technique = kNaked[size - 2];
+        described->symbols = symbols;
+        described->units = {u};
+        for (const int p : SetBits(inside)) {
+          const int cell = UnitCell(u, p);
+          described->AddPattern(cell, candidates_[cell]);
+        }
+        for (const int p : SetBits(outside)) {
+          const int cell = UnitCell(u, p);
+          described->AddStrike(cell, candidates_[cell] & symbols);
+        }
+      }
       bool struck = false;
       for (const int p : SetBits(outside)) Strike(UnitCell(u, p), symbols, struck);
       return struck;
@@ -415,7 +515,8 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
 }
 
 // Units 0..107; in each, sets of symbols taken in alphabet order.
-bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined) {
+bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
+                         Step* described) {
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
     if (examined[u] == stamp_[u]) continue;
@@ -431,6 +532,21 @@ bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint3
     }
     // Strikes every candidate but `kept` from the cells at `places`.
     const auto strike = [&](Mask places, Mask kept) {
+      if (described != nullptr) {
+        bool any = false;
+        for (const int p : SetBits(places)) any = any || (candidates_[UnitCell(u, p)] & ~kept);
+        if (any) {
+          *described = Step{};
+          described->technique = kHidden[size - 2];
+          described->symbols = kept;
+          described->units = {u};
+          for (const int p : SetBits(places)) {
+            const int cell = UnitCell(u, p);
+            described->AddPattern(cell, candidates_[cell] & kept);
+            if (candidates_[cell] & ~kept) described->AddStrike(cell, candidates_[cell] & ~kept);
+          }
+        }
+      }
       bool struck = false;
       for (const int p : SetBits(places)) Strike(UnitCell(u, p), kFullMask & ~kept, struck);
       return struck;

@@ -1,7 +1,7 @@
 // The deduction engine under the rating and the generator: a 36 x 36 grid as
 // bitmasks, with the placements of naked and hidden singles propagated at
-// once, and the eliminations of locked candidates and of naked and hidden
-// pairs and triples.
+// once, the eliminations of locked candidates and of naked and hidden pairs,
+// triples and quads, and those of the techniques of step 4 (expert.h).
 //
 // Representation. Cells, units and positions in a unit are numbered as in
 // units.h (cell indices 0..1295, units 0..107); symbols are 0..35. Two
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "step.h"
 #include "technique.h"
 #include "units.h"
 
@@ -40,6 +41,8 @@ class Board {
   bool Solved() const { return empty_ == 0 && !broken_; }
   int Value(int cell) const { return value_[cell]; }  // 0..35, or -1 when empty
   Mask Candidates(int cell) const { return candidates_[cell]; }
+  // The positions of `unit` where symbol s can still go (0 once the unit holds s).
+  Mask Places(int unit, int s) const { return where_[unit][s]; }
   // The cells as texts: a symbol, or '\0' when empty.
   Cells Texts() const;
 
@@ -57,13 +60,22 @@ class Board {
   // Places naked and hidden singles until none is left, naked ones first, or
   // until `watch` (a cell index, -1 for none) is filled or the board breaks.
   void PlaceSingles(Counts& counts, int watch = -1);
+  // Places one single, a naked one if there is one, and counts it; with
+  // `described`, tells it there (without its sentence). The singles are
+  // taken as PlaceSingles takes them: the latest found first. False when
+  // there is none.
+  bool PlaceSingle(Counts& counts, Step* described = nullptr);
 
-  // Looks for instances of `technique` (Pointing .. HiddenTriple) that strike
+  // Looks for instances of `technique` (Pointing .. HiddenQuad) that strike
   // at least one candidate, in a fixed order (see each technique). Applies the
   // first one found, or with `all` every one found in one sweep (at most one
-  // per unit for pairs and triples), and counts them. False when none strikes
-  // anything.
-  bool Apply(Technique technique, bool all, Counts& counts);
+  // per unit for the subsets), and counts them. False when none strikes
+  // anything. With `described` (and not `all`), the instance applied is told
+  // there, as it was before its strikes (without its sentence).
+  bool Apply(Technique technique, bool all, Counts& counts, Step* described = nullptr);
+
+  // Makes the placement and the strikes of a step found on this board.
+  void Perform(const Step& step);
 
   // Applies the techniques of steps 1..maxStep, always the easiest that
   // applies, until the grid is full, they are all stuck, the board breaks or
@@ -72,6 +84,7 @@ class Board {
   // allows (the rating's order); without, each sweep applies every instance
   // it finds: faster, and when the givens have a solution it ends in the same
   // state, since an instance stays applicable, or done, as candidates shrink.
+  // The techniques of step 4 are always applied one at a time.
   void Close(int maxStep, bool oneAtATime, Counts& counts, int watch = -1);
 
   // The empty cell with the fewest candidates: the first in `order` (cell
@@ -89,25 +102,26 @@ class Board {
     pointingDirty_[unit] |= symbols;
     claimingDirty_[unit] |= symbols;
   }
-  bool Pointing(bool all, int& applied);
-  bool Claiming(bool all, int& applied);
-  bool NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined);
-  bool HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined);
+  bool Pointing(bool all, int& applied, Step* described);
+  bool Claiming(bool all, int& applied, Step* described);
+  bool NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined, Step* described);
+  bool HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined, Step* described);
 
   std::array<Mask, kCellCount> candidates_;
   std::array<std::array<Mask, kSymbolCount>, kUnitCount> where_;
   std::array<Mask, kUnitCount> placed_;
-  // Kept for the pairs and triples: fewCandidates_[u] has bit p when the cell
-  // at position p of unit u has two or three candidates; fewPlaces_[u] has
-  // bit s when symbol s has two or three places in the unit.
+  // Kept for the subsets: fewCandidates_[u] has bit p when the cell at
+  // position p of unit u has two to four candidates; fewPlaces_[u] has bit s
+  // when symbol s has two to four places in the unit.
   std::array<Mask, kUnitCount> fewCandidates_;
   std::array<Mask, kUnitCount> fewPlaces_;
   std::array<std::int8_t, kCellCount> value_;
-  // A unit's stamp grows with every change of its candidates. A pair or
-  // triple technique that found nothing to strike in a unit records the stamp
-  // it saw and looks there again only once it has moved.
+  // A unit's stamp grows with every change of its candidates. A subset
+  // technique that found nothing to strike in a unit records the stamp it
+  // saw and looks there again only once it has moved.
   std::array<std::uint32_t, kUnitCount> stamp_;
-  std::array<std::array<std::uint32_t, kUnitCount>, 4> examined_;  // naked pair, hidden pair, naked triple, hidden triple
+  // Naked pair, hidden pair, naked triple, hidden triple, naked quad, hidden quad.
+  std::array<std::array<std::uint32_t, kUnitCount>, 6> examined_;
   // For locked candidates, finer: the symbols whose places in the unit
   // changed since the last sweep of pointing, of claiming.
   std::array<Mask, kUnitCount> pointingDirty_;

@@ -20,11 +20,11 @@ namespace {
 constexpr int kCheckpointEvery = 16;
 constexpr int kCheckpointTries = 4;
 
-// --minimal, levels up to "difficile": rounds of putting back kPutBack givens
+// --minimal, levels up to "expert": rounds of putting back kPutBack givens
 // and taking away what can go, by level (their checks cost more as the
 // techniques grow).
 constexpr int kPutBack = 5;
-constexpr int kReduceRounds[] = {0, 1000, 600, 300};
+constexpr int kReduceRounds[] = {0, 1000, 600, 300, 100};
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for another given); the givens tried to reach the level;
@@ -237,7 +237,7 @@ class Maker {
     return taken;
   }
 
-  // Levels up to "difficile": dig, then with --minimal reduce and end with
+  // Levels up to "expert": dig, then with --minimal reduce and end with
   // passes that may empty a unit, until one takes nothing.
   bool MakeHuman(Cells& puzzle) {
     const int step = static_cast<int>(options_.level);
@@ -311,8 +311,10 @@ class Maker {
   }
 
   // Tries up to kExtremeAttempts givens, in a random order: the first whose
-  // removal the search proves leaves one solution, with the techniques stuck
-  // (they always are once the dig is over: they can take no more given away).
+  // removal the search proves leaves one solution, with the techniques of
+  // steps 1 to 4 stuck. Those of steps 1 to 3 always are once the dig is over
+  // (they can take no more given away); those of step 4 nearly always, a
+  // given whose removal they can make up for is passed over.
   bool ReachExtreme(Cells& puzzle) {
     std::vector<int> order;
     UnitGivens units(puzzle);
@@ -329,7 +331,7 @@ class Maker {
       trial[cell] = '\0';
       const search::Outcome outcome = Count(trial, kReachBudget);
       if (Stopped()) return false;
-      if (outcome.verdict == search::Verdict::One && !TechniquesFill(*board, trial, 3)) {
+      if (outcome.verdict == search::Verdict::One && !TechniquesFill(*board, trial, 4)) {
         puzzle = trial;
         return true;
       }

@@ -5,18 +5,18 @@
 // checkpoint when a choice leads nowhere. Givens are then taken away, each
 // removal kept only when the puzzle keeps a level no higher than the one
 // asked:
-// - up to "difficile", while the techniques up to the level's step still fill
+// - up to "expert", while the techniques up to the level's step still fill
 //   the grid (which also proves the solution unique), trying the givens one
 //   symbol after another in a random order of the symbols: emptying the grid
 //   symbol by symbol leaves far fewer givens than a random order;
 // - for "extrême", as for "difficile" but in a random order of the cells,
 //   which leaves givens that the uniqueness does not need; then the first
-//   given that the complete solver proves the solution unique without is
-//   taken away: the techniques cannot finish the grid any more.
+//   given that the complete solver proves the solution unique without, and
+//   whose removal leaves the techniques of steps 1 to 4 stuck, is taken away.
 // A given is not taken when it is the last of its row, column or box, so that
 // every unit keeps one; only --minimal takes these too, at the very end, when
 // nothing else can go.
-// With `minimal`, up to "difficile" the generator first searches for fewer
+// With `minimal`, up to "expert" the generator first searches for fewer
 // givens (rounds of a few givens put back at random, then as many taken away
 // as can be, kept when the count does not grow), then passes over every given
 // until none can go without the techniques getting stuck; for "extrême" it

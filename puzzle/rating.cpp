@@ -24,10 +24,8 @@ Deduction Deduce(const Cells& givens, int maxStep) {
 
 Rating Rate(const Cells& givens, const search::Limits& limits) {
   Rating rating;
-  for (char ch : givens) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
-    if (ch != '\0') ++rating.givens;
-  }
+  CheckCells(givens);
+  for (char ch : givens) rating.givens += ch != '\0';
   rating.conflicts = search::FindConflicts(givens);
   if (!rating.conflicts.empty()) {
     rating.verdict = Verdict::Conflicts;

@@ -7,8 +7,9 @@
 // step it needed: "facile" when naked and hidden singles fill it (then the
 // window's "Solution" run with its start-up switches fills it too: it makes
 // the same deductions), "moyen" when locked candidates were needed,
-// "difficile" for pairs or triples, "extrême" when only the search finishes
-// it. A grid with conflicts, no solution or several has no level.
+// "difficile" for naked or hidden pairs, triples or quads, "expert" for fish,
+// wings or chains, "extrême" when only the search finishes it. A grid with
+// conflicts, no solution or several has no level.
 #pragma once
 
 #include <vector>
@@ -35,7 +36,7 @@ struct Rating {
   int givens = 0;
   // Proper: the applications of each technique, Search being 0 or 1.
   Counts counts{};
-  // The empty cells that the techniques of steps 1 to 3 left (0 when they fill the grid).
+  // The empty cells that the techniques of steps 1 to 4 left (0 when they fill the grid).
   int leftByTechniques = 0;
   std::vector<search::Conflict> conflicts;  // Conflicts only
   Cells solution{};                         // Proper and Several
@@ -50,7 +51,7 @@ struct Deduction {
   Counts counts{};
   Board board;
 };
-Deduction Deduce(const Cells& givens, int maxStep = 3);
+Deduction Deduce(const Cells& givens, int maxStep = 4);
 
 // Rates `givens`. The search runs, under `limits`, only when the techniques
 // do not fill the grid. Throws std::invalid_argument when a cell holds a byte

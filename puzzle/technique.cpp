@@ -7,6 +7,7 @@ const char* LevelName(Level level) {
     case Level::Facile: return "facile";
     case Level::Moyen: return "moyen";
     case Level::Difficile: return "difficile";
+    case Level::Expert: return "expert";
     case Level::Extreme: return "extrême";
   }
   return "";
@@ -16,6 +17,7 @@ std::optional<Level> ParseLevel(std::string_view name) {
   if (name == "facile") return Level::Facile;
   if (name == "moyen") return Level::Moyen;
   if (name == "difficile") return Level::Difficile;
+  if (name == "expert") return Level::Expert;
   // "\xC3\xAA" is ê composed, "e\xCC\x82" e with the combining circumflex: one text to a reader.
   if (name == "extr\xC3\xAAme" || name == "extre\xCC\x82me" || name == "extreme") return Level::Extreme;
   return std::nullopt;
@@ -31,6 +33,15 @@ const char* TechniqueLabel(Technique technique) {
     case Technique::HiddenPair: return "Paire cachée";
     case Technique::NakedTriple: return "Triplet nu";
     case Technique::HiddenTriple: return "Triplet caché";
+    case Technique::NakedQuad: return "Quadruplet nu";
+    case Technique::HiddenQuad: return "Quadruplet caché";
+    case Technique::XWing: return "X-wing";
+    case Technique::Swordfish: return "Swordfish";
+    case Technique::Jellyfish: return "Jellyfish";
+    case Technique::XYWing: return "XY-wing";
+    case Technique::XYZWing: return "XYZ-wing";
+    case Technique::XChain: return "Chaîne X";
+    case Technique::XYChain: return "Chaîne XY";
     case Technique::Search: return "Recherche";
   }
   return "";
@@ -46,6 +57,15 @@ const char* TechniqueKey(Technique technique) {
     case Technique::HiddenPair: return "hidden_pair";
     case Technique::NakedTriple: return "naked_triple";
     case Technique::HiddenTriple: return "hidden_triple";
+    case Technique::NakedQuad: return "naked_quad";
+    case Technique::HiddenQuad: return "hidden_quad";
+    case Technique::XWing: return "x_wing";
+    case Technique::Swordfish: return "swordfish";
+    case Technique::Jellyfish: return "jellyfish";
+    case Technique::XYWing: return "xy_wing";
+    case Technique::XYZWing: return "xyz_wing";
+    case Technique::XChain: return "x_chain";
+    case Technique::XYChain: return "xy_chain";
     case Technique::Search: return "search";
   }
   return "";

@@ -9,32 +9,60 @@ namespace mosalix::puzzle {
 // The deductions counted by the rating, easiest first; a harder one is tried
 // only when every easier one is stuck. One application is:
 enum class Technique {
+  // Step 1.
   NakedSingle,   // one placement into an empty cell left with a single candidate
   HiddenSingle,  // one placement of a symbol left with a single cell in a row, column or box
                  // (taken only when no cell has a single candidate)
+  // Step 2.
   Pointing,      // one box and symbol whose cells lie in one row or column of the box,
                  // the symbol then struck from the rest of that row or column
   Claiming,      // one row or column and symbol whose cells lie in one box,
                  // the symbol then struck from the rest of the box
+  // Step 3.
   NakedPair,     // two cells of a unit that can take only the same two symbols,
                  // those then struck from the unit's other cells
   HiddenPair,    // two symbols that only the same two cells of a unit can take,
                  // the other candidates of those cells then struck
   NakedTriple,   // three cells of a unit that can take only three symbols between them
   HiddenTriple,  // three symbols that only three cells of a unit can take between them
+  NakedQuad,     // four cells of a unit that can take only four symbols between them
+  HiddenQuad,    // four symbols that only four cells of a unit can take between them
+  // Step 4 (expert.h).
+  XWing,         // basic fish of size 2: a symbol whose places in two rows (columns) lie in
+                 // two columns (rows), then struck from the rest of those columns (rows)
+  Swordfish,     // the same with three lines
+  Jellyfish,     // the same with four lines
+  XYWing,        // a cell {x, y} seeing cells {x, z} and {y, z}: z struck from the cells
+                 // that see both of these
+  XYZWing,       // a cell {x, y, z} seeing cells {x, z} and {y, z}: z struck from the cells
+                 // that see all three
+  XChain,        // a chain of one symbol, alternately "only two places in a unit" and
+                 // "in the same unit", that starts and ends with the former: one of its
+                 // two ends holds the symbol, which is struck from the cells that see both
+                 // (simple colouring is the chain made of the former links only)
+  XYChain,       // a chain of cells of two candidates each, each seeing the next and sharing
+                 // a candidate with it: its two ends cannot both lack the candidate that
+                 // opens and closes it, which is struck from the cells that see both
+  // Step 5.
   Search,        // the complete solver finishing the grid where all of the above are stuck (0 or 1)
 };
-inline constexpr int kTechniqueCount = 9;
+inline constexpr int kTechniqueCount = 18;
 
 // The level of a proper puzzle: the highest step of difficulty it needs.
-enum class Level { Facile = 1, Moyen = 2, Difficile = 3, Extreme = 4 };
+enum class Level { Facile = 1, Moyen = 2, Difficile = 3, Expert = 4, Extreme = 5 };
+inline constexpr int kLevelCount = 5;
 
-// 1 singles, 2 locked candidates, 3 pairs and triples, 4 search.
+// 1 singles, 2 locked candidates, 3 naked and hidden subsets, 4 fish, wings
+// and chains, 5 search.
 constexpr int StepOf(Technique t) {
-  return t <= Technique::HiddenSingle ? 1 : t <= Technique::Claiming ? 2 : t <= Technique::HiddenTriple ? 3 : 4;
+  return t <= Technique::HiddenSingle ? 1
+         : t <= Technique::Claiming   ? 2
+         : t <= Technique::HiddenQuad ? 3
+         : t <= Technique::XYChain    ? 4
+                                      : 5;
 }
 
-// "facile", "moyen", "difficile", "extrême".
+// "facile", "moyen", "difficile", "expert", "extrême".
 const char* LevelName(Level level);
 // A level by its name, with or without the accent of "extrême", the accent
 // composed (U+00EA) or decomposed (e, then U+0302), as keyboards and file

@@ -1,7 +1,6 @@
 #include "cnf.h"
 
 #include <charconv>
-#include <stdexcept>
 
 #include "geometry.h"
 #include "symbols.h"
@@ -13,11 +12,11 @@ namespace {
 // std::invalid_argument on a byte that is neither '\0' nor a symbol, unless
 // `skipOthers`.
 std::array<Mask, kUnitCount> UnitHolds(const Cells& givens, bool skipOthers) {
+  if (!skipOthers) CheckCells(givens);
   std::array<Mask, kUnitCount> holds{};
   for (int cell = 0; cell < kCellCount; ++cell) {
     const char ch = givens[static_cast<std::size_t>(cell)];
-    if (ch == '\0' || (skipOthers && !IsSymbol(ch))) continue;
-    if (!IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
+    if (!IsSymbol(ch)) continue;
     for (const int u : CellUnits(cell)) holds[u] |= Bit(SymbolIndex(ch) - 1);
   }
   return holds;

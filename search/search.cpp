@@ -16,14 +16,8 @@ namespace mosalix::search {
 namespace {
 
 // Conflicts of the first of FindOtherSolution's fresh starts (chosen on
-// the removals a minimal "extrême" puzzle tries; BENCHMARKS.md).
+// the removals a minimal "extrême" puzzle tries; bench/NOTES.md, "Generator").
 constexpr std::uint64_t kFirstAttemptConflicts = 1000;
-
-void CheckSymbols(const Cells& cells) {
-  for (char ch : cells) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
-  }
-}
 
 // One solver per thread, kept between calls so that a call only clears it
 // (a puzzle generator makes thousands of calls). A call made from inside
@@ -152,7 +146,7 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
 }
 
 Outcome CountSolutions(const Cells& givens, const Limits& limits) {
-  CheckSymbols(givens);
+  CheckCells(givens);
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
   auto decided = [&](Verdict verdict) {
@@ -211,7 +205,7 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
 }
 
 OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits, OtherSearch how) {
-  CheckSymbols(givens);
+  CheckCells(givens);
   if (!IsSolution(givens, known)) throw std::invalid_argument("la grille connue n'est pas une solution");
   const auto start = std::chrono::steady_clock::now();
   OtherOutcome outcome;

@@ -55,7 +55,7 @@ T Quantile(std::vector<T> values, double q) {
 struct Options {
   int seeds = 20;
   int minimalSeeds = 20;
-  std::vector<Level> levels{Level::Facile, Level::Moyen, Level::Difficile, Level::Extreme};
+  std::vector<Level> levels{Level::Facile, Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme};
   bool defaults = true;
   bool minimal = true;
   bool rate = true;
@@ -64,7 +64,7 @@ struct Options {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,difficile,extrême]\n"
+               "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,difficile,expert,extrême]\n"
                "                    [--no-default] [--no-minimal] [--no-rate] [--grids DIR]\n");
   std::exit(2);
 }

@@ -21,6 +21,7 @@
 
 #include "json.h"
 #include "process.h"
+#include "puzzle_cli.h"
 #include "puzzle_grids.h"
 #include "rating.h"
 
@@ -36,31 +37,8 @@ using proctest::ReadAll;
 using proctest::Json;
 using proctest::JsonReader;
 
-// ---- Running sdk36 -------------------------------------------------------
-
+// sdk36 is run by PuzzleCliTest (puzzle_cli.h).
 using proctest::Outcome;
-
-class PuzzleCliTest : public proctest::ScratchFolderTest {
- protected:
-  // Runs sdk36 with `args`; with `interruptAfterMs` >= 0, sends it SIGINT
-  // (Ctrl-C) that long after its start.
-  Outcome Run(const std::vector<std::string>& args, int interruptAfterMs = -1) {
-    return proctest::Run(SDK36_PATH, args, dir_, interruptAfterMs);
-  }
-
-  std::string Grid(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }
-  std::string Bench(const std::string& name) { return std::string(SHARED_TEST_GRIDS) + "/bench36/" + name; }
-
-  // Writes `cells` as a grid file in the temporary folder.
-  std::string Save(const std::string& name, const Cells& cells) {
-    const std::string path = (dir_ / name).string();
-    MemoryGrid grid;
-    gridfile::FillCells(cells, grid);
-    EXPECT_EQ(gridfile::Store(path, grid).status, gridfile::StoreStatus::Complete);
-    return path;
-  }
-
-};
 
 // The grids of "run" format text: 36 lines of 36 characters each, grids
 // separated by one empty line.
@@ -316,6 +294,17 @@ TEST_F(PuzzleCliTest, GenerateTakesTheLevelWithOrWithoutItsAccent) {
   EXPECT_EQ(Rate(grids[0]).level, Level::Extreme);
 }
 
+// "expert": a puzzle that the techniques of step 4 finish, and that rate
+// says is "expert".
+TEST_F(PuzzleCliTest, GenerateMakesAnExpertPuzzle) {
+  const std::string path = (dir_ / "expert.sdk").string();
+  const Outcome made = Run({"generate", "--seed", "3", "--level", "expert", "-o", path});
+  ASSERT_EQ(made.exit, 0) << made.err;
+  const Outcome rated = Run({"rate", path});
+  EXPECT_EQ(rated.exit, 0);
+  EXPECT_NE(rated.out.find("\nNiveau : expert.\n"), std::string::npos) << rated.out;
+}
+
 // "extrême" typed with its accent decomposed (e, then the combining
 // circumflex), as some keyboards and file names give it, is the same level.
 TEST_F(PuzzleCliTest, GenerateTakesTheLevelInEitherUnicodeForm) {
@@ -387,7 +376,7 @@ TEST_P(GenerateRefuses, WithStatus2AndOneFrenchLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GenerateRefuses,
     ::testing::Values(
-        BadGenerate{"UnknownLevel", {"generate", "--level", "expert"}, "Niveau inconnu « expert »"},
+        BadGenerate{"UnknownLevel", {"generate", "--level", "impossible"}, "Niveau inconnu « impossible »"},
         BadGenerate{"NegativeSeed", {"generate", "--seed", "-1"}, "« --seed » attend un entier"},
         BadGenerate{"SeedBeyond64Bits", {"generate", "--seed", "18446744073709551616"}, "« --seed » attend un entier"},
         BadGenerate{"SeedNotANumber", {"generate", "--seed", "douze"}, "« --seed » attend un entier"},

@@ -80,7 +80,7 @@ struct LevelSeed {
 };
 
 std::string Name(const ::testing::TestParamInfo<LevelSeed>& info) {
-  static const char* const names[] = {"", "Facile", "Moyen", "Difficile", "Extreme"};
+  static const char* const names[] = {"", "Facile", "Moyen", "Difficile", "Expert", "Extreme"};
   return std::string(names[static_cast<int>(info.param.level)]) + "Seed" + std::to_string(info.param.seed);
 }
 
@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, GeneratedPuzzle,
                          ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Facile, 2},
                                            LevelSeed{Level::Moyen, 1}, LevelSeed{Level::Moyen, 2},
                                            LevelSeed{Level::Difficile, 1}, LevelSeed{Level::Difficile, 2},
+                                           LevelSeed{Level::Expert, 1}, LevelSeed{Level::Expert, 2},
                                            LevelSeed{Level::Extreme, 1}),
                          Name);
 
@@ -133,13 +134,13 @@ TEST(GeneratedFacile, IsFilledToItsSolutionByTheSolutionRun) {
 }
 
 TEST(GeneratedHarder, IsNotFilledByTheSolutionRun) {
-  for (Level level : {Level::Moyen, Level::Difficile, Level::Extreme}) {
+  for (Level level : {Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme}) {
     const Puzzle p = Make(level, 1);
     EXPECT_LT(testing::Givens(AfterSolutionRun(p.givens)), kCellCount) << LevelName(level);
   }
 }
 
-// Every given is tried. Up to "difficile", without it the techniques up to
+// Every given is tried. Up to "expert", without it the techniques up to
 // the level's step (the rating's own deductions) no longer fill the grid: it
 // has several solutions or needs a harder technique, never an easier one
 // (fewer givens never make a grid easier). The whole rating, search
@@ -170,7 +171,7 @@ TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MinimalPuzzle,
                          ::testing::Values(LevelSeed{Level::Facile, 1}, LevelSeed{Level::Moyen, 1},
-                                           LevelSeed{Level::Difficile, 1}),
+                                           LevelSeed{Level::Difficile, 1}, LevelSeed{Level::Expert, 1}),
                          Name);
 
 // "extrême" with --minimal: without any one given the grid has several

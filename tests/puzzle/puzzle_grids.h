@@ -1,11 +1,15 @@
-// Grids for the rating's and the generator's tests: grid files, a full grid
-// made by formula, and the solution run on a grid held in memory.
+// Grids for the tests of the rating, the generator and the steps: grid files,
+// a full grid made by formula, small grids of known verdict, generated
+// puzzles, and the solution run on a grid held in memory.
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
+#include "generator.h"
 #include "geometry.h"
 #include "gridfile.h"
 #include "memory_grid.h"
@@ -39,6 +43,32 @@ inline Cells FormulaGrid() {
   return cells;
 }
 
+// The formula grid's cells (0,0)=0, (0,18)=I, (3,0)=I, (3,18)=0 form a
+// rectangle over two boxes whose symbols can be swapped: two solutions.
+inline Cells WithoutRectangle() {
+  Cells cells = FormulaGrid();
+  At(cells, 0, 0) = At(cells, 0, 18) = At(cells, 3, 0) = At(cells, 3, 18) = '\0';
+  return cells;
+}
+
+// Row 0 holds every symbol but '0', whose one free cell (0,0) sees a '0' down
+// its column: no conflict, no solution.
+inline Cells NoPlaceForZero() {
+  Cells cells{};
+  for (int c = 1; c < kSide; ++c) At(cells, 0, c) = IndexSymbolChar(c);
+  At(cells, 6, 0) = '0';
+  return cells;
+}
+
+// The formula grid with a third of its cells emptied and one given of row 4
+// changed into a copy of another given of the row.
+inline Cells TwoEqualGivensInRow4() {
+  Cells cells = FormulaGrid();
+  for (int i = 0; i < kCellCount; i += 3) cells[static_cast<std::size_t>(i)] = '\0';
+  At(cells, 4, 7) = At(cells, 4, 8);
+  return cells;
+}
+
 inline int Givens(const Cells& cells) {
   return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char ch) { return ch != '\0'; }));
 }
@@ -52,6 +82,21 @@ inline Cells AfterSolutionRun(const Cells& givens) {
   Cells after{};
   for (int n = 1; n <= kCellCount; ++n) after[static_cast<std::size_t>(n - 1)] = grid.ReadCellText(n);
   return after;
+}
+
+// A grid for a table of parameterised tests, made when the test runs.
+struct NamedGrid {
+  const char* name;
+  std::function<Cells()> grid;
+  friend void PrintTo(const NamedGrid& g, std::ostream* os) { *os << g.name; }
+};
+
+// The givens of the puzzle generated from `seed` at `level`.
+inline Cells Generated(Level level, std::uint64_t seed) {
+  GenerateOptions options;
+  options.level = level;
+  options.seed = seed;
+  return Generate(options)->givens;
 }
 
 // Whether every row, column and box holds at least one given.

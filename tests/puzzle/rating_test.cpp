@@ -21,7 +21,12 @@ namespace {
 using testing::At;
 using testing::AfterSolutionRun;
 using testing::FormulaGrid;
+using testing::Generated;
 using testing::LoadGrid;
+using testing::NamedGrid;
+using testing::NoPlaceForZero;
+using testing::TwoEqualGivensInRow4;
+using testing::WithoutRectangle;
 
 constexpr int Index(Technique t) { return static_cast<int>(t); }
 
@@ -37,32 +42,6 @@ Cells WithoutZeros() {
   for (char& ch : cells) {
     if (ch == '0') ch = '\0';
   }
-  return cells;
-}
-
-// The formula grid's cells (0,0)=0, (0,18)=I, (3,0)=I, (3,18)=0 form a
-// rectangle over two boxes whose symbols can be swapped: two solutions.
-Cells WithoutRectangle() {
-  Cells cells = FormulaGrid();
-  At(cells, 0, 0) = At(cells, 0, 18) = At(cells, 3, 0) = At(cells, 3, 18) = '\0';
-  return cells;
-}
-
-// Row 0 holds every symbol but '0', whose one free cell (0,0) sees a '0' down
-// its column: no conflict, no solution.
-Cells NoPlaceForZero() {
-  Cells cells{};
-  for (int c = 1; c < kSide; ++c) At(cells, 0, c) = IndexSymbolChar(c);
-  At(cells, 6, 0) = '0';
-  return cells;
-}
-
-// The formula grid with a third of its cells emptied and one given of row 4
-// changed into a copy of another given of the row.
-Cells TwoEqualGivensInRow4() {
-  Cells cells = FormulaGrid();
-  for (int i = 0; i < kCellCount; i += 3) cells[static_cast<std::size_t>(i)] = '\0';
-  At(cells, 4, 7) = At(cells, 4, 8);
   return cells;
 }
 
@@ -179,19 +158,6 @@ TEST(Deduce, StopsAtTheStepAsked) {
 }
 
 // ---- The counts against the plain reference ------------------------------
-
-struct NamedGrid {
-  const char* name;
-  std::function<Cells()> grid;
-  friend void PrintTo(const NamedGrid& g, std::ostream* os) { *os << g.name; }
-};
-
-Cells Generated(Level level, std::uint64_t seed) {
-  GenerateOptions options;
-  options.level = level;
-  options.seed = seed;
-  return Generate(options)->givens;
-}
 
 const NamedGrid kGrids[] = {
     {"Moyen1", [] { return LoadGrid("moyen-1.sdk"); }},

@@ -4,9 +4,9 @@
 // technique.h, in the same fixed order as the engine's (see board.h):
 // - pointing: boxes 0..35, symbols in alphabet order, the box's row before its column;
 // - claiming: rows 0..35, then columns 0..35, symbols in alphabet order;
-// - pairs and triples: rows, then columns, then boxes; cells by position or
-//   symbols in alphabet order, the first set (in lexicographic order) that
-//   strikes something.
+// - pairs, triples and quads: rows, then columns, then boxes; cells by
+//   position or symbols in alphabet order, the first set (in lexicographic
+//   order) that strikes something.
 // The singles alone do not follow the engine's order, so only their total is
 // compared; every state where the singles stop is the same whatever their
 // order, which makes the counts of the other techniques comparable exactly.
@@ -80,7 +80,7 @@ class Rater {
         continue;
       }
       bool applied = false;
-      for (int t = static_cast<int>(Technique::Pointing); t <= static_cast<int>(Technique::HiddenTriple) && !applied; ++t) {
+      for (int t = static_cast<int>(Technique::Pointing); t <= static_cast<int>(Technique::HiddenQuad) && !applied; ++t) {
         if (StepOf(static_cast<Technique>(t)) > maxStep) break;
         if (Apply(static_cast<Technique>(t), cand)) {
           ++result.counts[t];
@@ -208,7 +208,26 @@ class Rater {
       case Technique::HiddenPair: return Hidden(cand, 2);
       case Technique::NakedTriple: return Naked(cand, 3);
       case Technique::HiddenTriple: return Hidden(cand, 3);
+      case Technique::NakedQuad: return Naked(cand, 4);
+      case Technique::HiddenQuad: return Hidden(cand, 4);
       default: return false;
+    }
+  }
+
+  // Calls visit(indices) on every set of `size` indices 0..n-1, in
+  // lexicographic order, until it returns true; true when it did.
+  template <typename Visit>
+  static bool Sets(int n, int size, Visit visit) {
+    std::vector<int> set(static_cast<std::size_t>(size));
+    for (int k = 0; k < size; ++k) set[static_cast<std::size_t>(k)] = k;
+    if (size > n) return false;
+    for (;;) {
+      if (visit(set)) return true;
+      int k = size - 1;
+      while (k >= 0 && set[static_cast<std::size_t>(k)] == n - size + k) --k;
+      if (k < 0) return false;
+      ++set[static_cast<std::size_t>(k)];
+      for (int j = k + 1; j < size; ++j) set[static_cast<std::size_t>(j)] = set[static_cast<std::size_t>(j - 1)] + 1;
     }
   }
 
@@ -221,26 +240,20 @@ class Rater {
         const int n = Bits(cand[cells[p]]);
         if (n >= 2 && n <= size) small.push_back(p);
       }
-      const int k = static_cast<int>(small.size());
-      for (int a = 0; a < k; ++a) {
-        for (int b = a + 1; b < k; ++b) {
-          for (int c = (size == 3 ? b + 1 : k - 1); c < k; ++c) {
-            Mask inside = (Mask{1} << small[a]) | (Mask{1} << small[b]);
-            Mask symbols = cand[cells[small[a]]] | cand[cells[small[b]]];
-            if (size == 3) {
-              inside |= Mask{1} << small[c];
-              symbols |= cand[cells[small[c]]];
-            }
-            if (Bits(symbols) > size) continue;
-            bool struck = false;
-            for (int p = 0; p < 36; ++p) {
-              if (!(inside >> p & 1)) struck |= Strike(cand, cells[p], symbols);
-            }
-            if (struck) return true;
-            if (size == 2) break;
-          }
+      const bool done = Sets(static_cast<int>(small.size()), size, [&](const std::vector<int>& set) {
+        Mask inside = 0, symbols = 0;
+        for (int i : set) {
+          inside |= Mask{1} << small[static_cast<std::size_t>(i)];
+          symbols |= cand[cells[small[static_cast<std::size_t>(i)]]];
         }
-      }
+        if (Bits(symbols) > size) return false;
+        bool struck = false;
+        for (int p = 0; p < 36; ++p) {
+          if (!(inside >> p & 1)) struck |= Strike(cand, cells[p], symbols);
+        }
+        return struck;
+      });
+      if (done) return true;
     }
     return false;
   }
@@ -259,26 +272,20 @@ class Rater {
           places.push_back(m);
         }
       }
-      const int k = static_cast<int>(few.size());
-      for (int a = 0; a < k; ++a) {
-        for (int b = a + 1; b < k; ++b) {
-          for (int c = (size == 3 ? b + 1 : k - 1); c < k; ++c) {
-            Mask where = places[a] | places[b];
-            Mask symbols = (Mask{1} << few[a]) | (Mask{1} << few[b]);
-            if (size == 3) {
-              where |= places[c];
-              symbols |= Mask{1} << few[c];
-            }
-            if (Bits(where) > size) continue;
-            bool struck = false;
-            for (int p = 0; p < 36; ++p) {
-              if (where >> p & 1) struck |= Strike(cand, cells[p], kAll & ~symbols);
-            }
-            if (struck) return true;
-            if (size == 2) break;
-          }
+      const bool done = Sets(static_cast<int>(few.size()), size, [&](const std::vector<int>& set) {
+        Mask where = 0, symbols = 0;
+        for (int i : set) {
+          where |= places[static_cast<std::size_t>(i)];
+          symbols |= Mask{1} << few[static_cast<std::size_t>(i)];
         }
-      }
+        if (Bits(where) > size) return false;
+        bool struck = false;
+        for (int p = 0; p < 36; ++p) {
+          if (where >> p & 1) struck |= Strike(cand, cells[p], kAll & ~symbols);
+        }
+        return struck;
+      });
+      if (done) return true;
     }
     return false;
   }

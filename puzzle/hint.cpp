@@ -1,0 +1,195 @@
+#include "hint.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "expert.h"
+#include "geometry.h"
+#include "symbols.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+std::string ConflictText(const std::vector<search::Conflict>& conflicts) {
+  const search::Conflict& c = conflicts.front();
+  std::string text = "Conflit : " + std::string(1, c.symbol) + " figure deux fois dans " + UnitLabel(UnitOf(c.unit, c.index)) + ", en " +
+                     CellLabel(CellIndexOf(c.first)) + " et " + CellLabel(CellIndexOf(c.second)) + ".";
+  if (conflicts.size() > 1) text += " Autres conflits : " + std::to_string(conflicts.size() - 1) + ".";
+  return text;
+}
+
+Hint Reason(HintKind kind, std::string sentence) {
+  Hint hint;
+  hint.kind = kind;
+  hint.sentence = std::move(sentence);
+  return hint;
+}
+
+// The Search step where the techniques are stuck: the solution's symbol in
+// the empty cell of fewest candidates.
+Step SearchStep(const Board& board, const Cells& solution) {
+  int best = -1, fewest = kSymbolCount + 1;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (board.Value(cell) >= 0) continue;
+    const int n = BitCount(board.Candidates(cell));
+    if (n < fewest) {
+      best = cell;
+      fewest = n;
+    }
+  }
+  Step step;
+  step.technique = Technique::Search;
+  const int s = SymbolIndex(solution[static_cast<std::size_t>(best)]) - 1;
+  step.symbols = Bit(s);
+  step.AddPlacement(best, s);
+  step.cells.front().pattern = board.Candidates(best);
+  Describe(step);
+  return step;
+}
+
+}  // namespace
+
+bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep) {
+  if (board.Broken() || board.EmptyCells() == 0) return false;
+  bool taken = board.PlaceSingle(counts, &step);
+  for (int t = static_cast<int>(Technique::Pointing); !taken && t <= static_cast<int>(Technique::HiddenQuad); ++t) {
+    if (StepOf(static_cast<Technique>(t)) > maxStep) break;
+    taken = board.Apply(static_cast<Technique>(t), false, counts, &step);
+  }
+  if (!taken && maxStep >= 4) {
+    if (std::optional<Step> found = FindExpertStep(board)) {
+      step = std::move(*found);
+      board.Perform(step);
+      ++counts[static_cast<int>(step.technique)];
+      taken = true;
+    }
+  }
+  if (taken) Describe(step);
+  return taken;
+}
+
+Hint NextHint(const Position& position, const HintOptions& options) {
+  CheckCells(position.givens);
+  CheckCells(position.cells);
+  Hint hint;
+  hint.conflicts = search::FindConflicts(position.cells);
+  if (!hint.conflicts.empty()) {
+    hint.kind = HintKind::Conflicts;
+    hint.sentence = ConflictText(hint.conflicts);
+    return hint;
+  }
+
+  Cells solution{};
+  if (options.solution != nullptr) {
+    if (!search::IsSolution(position.givens, *options.solution)) {
+      throw std::invalid_argument("la solution donnée n'est pas une solution de la grille");
+    }
+    solution = *options.solution;
+  } else {
+    const search::Outcome outcome = search::CountSolutions(position.givens, options.limits);
+    switch (outcome.verdict) {
+      case search::Verdict::None: return Reason(HintKind::NoSolution, "La grille n'a aucune solution : pas d'indice possible.");
+      case search::Verdict::Several:
+        return Reason(HintKind::Several, "La grille a plusieurs solutions : pas d'indice qui mène à une solution unique.");
+      case search::Verdict::Undecided:
+        return Reason(HintKind::Undecided, "La recherche de la solution s'est arrêtée avant de conclure : pas d'indice.");
+      case search::Verdict::One: solution = outcome.solution; break;
+    }
+  }
+
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const char ch = position.cells[static_cast<std::size_t>(cell)];
+    if (ch != '\0' && ch != solution[static_cast<std::size_t>(cell)]) hint.wrongCells.push_back(cell);
+  }
+  if (!hint.wrongCells.empty()) {
+    const int cell = hint.wrongCells.front();
+    hint.kind = HintKind::WrongSymbol;
+    hint.sentence = "Erreur : le " + std::string(1, position.cells[static_cast<std::size_t>(cell)]) + " de " +
+                    CellLabel(cell) + " n'est pas celui de la solution.";
+    if (hint.wrongCells.size() > 1) {
+      hint.sentence += " Autres cases fausses : " + std::to_string(hint.wrongCells.size() - 1) + ".";
+    }
+    return hint;
+  }
+
+  // The board is big; keep it off the stack.
+  const auto board = std::make_unique<Board>();
+  board->Load(position.cells);
+  if (board->EmptyCells() == 0) return Reason(HintKind::Solved, "La grille est résolue.");
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (position.cells[static_cast<std::size_t>(cell)] != '\0') continue;
+    const Mask keep = Bit(SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1);
+    for (const int s : SetBits(position.struck[static_cast<std::size_t>(cell)] & ~keep)) board->Remove(cell, s);
+  }
+  Counts counts{};
+  hint.kind = HintKind::Step;
+  // Stuck, the board is as it was: a step that is not found changes no
+  // candidate (and it cannot be broken: the solution's candidates are kept).
+  if (!TakeStep(*board, hint.step, counts)) hint.step = SearchStep(*board, solution);
+  hint.sentence = hint.step.sentence;
+  return hint;
+}
+
+void ApplyStep(const Step& step, Position& position) {
+  for (const StepCell& c : step.cells) {
+    if (c.placed >= 0) {
+      position.cells[static_cast<std::size_t>(c.cell)] = IndexSymbolChar(c.placed);
+      position.struck[static_cast<std::size_t>(c.cell)] = 0;
+    }
+    position.struck[static_cast<std::size_t>(c.cell)] |= c.struck;
+  }
+}
+
+Explanation Explain(const Cells& grid, const ExplainOptions& options) {
+  CheckCells(grid);
+  Explanation explanation;
+  for (char ch : grid) explanation.givens += ch != '\0';
+  explanation.conflicts = search::FindConflicts(grid);
+  if (!explanation.conflicts.empty()) {
+    explanation.verdict = Verdict::Conflicts;
+    return explanation;
+  }
+  const auto board = std::make_unique<Board>();
+  board->Load(grid);
+  Step step;
+  while (TakeStep(*board, step, explanation.counts)) {
+    explanation.steps.push_back(std::move(step));
+    step = Step{};
+    if (options.progress) options.progress(static_cast<int>(explanation.steps.size()), board->EmptyCells());
+    if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
+      explanation.stopped = true;
+      explanation.verdict = Verdict::Undecided;
+      explanation.steps.clear();
+      return explanation;
+    }
+  }
+  explanation.reached = board->Texts();
+  if (board->Broken()) {
+    explanation.verdict = Verdict::None;
+  } else if (board->Solved()) {
+    explanation.verdict = Verdict::Proper;
+  } else {
+    explanation.left = board->EmptyCells();
+    search::Limits limits = options.limits;
+    if (limits.stop == nullptr) limits.stop = options.stop;
+    const search::Outcome outcome = search::CountSolutions(grid, limits);
+    switch (outcome.verdict) {
+      case search::Verdict::One: explanation.verdict = Verdict::Proper; break;
+      case search::Verdict::Several: explanation.verdict = Verdict::Several; break;
+      case search::Verdict::None: explanation.verdict = Verdict::None; break;
+      case search::Verdict::Undecided:
+        explanation.verdict = Verdict::Undecided;
+        explanation.stopped = options.stop != nullptr && options.stop->load();
+        break;
+    }
+  }
+  if (explanation.verdict != Verdict::Proper) {
+    explanation.steps.clear();
+    explanation.counts = Counts{};
+  } else if (explanation.left > 0) {
+    explanation.counts[static_cast<int>(Technique::Search)] = 1;
+  }
+  return explanation;
+}
+
+}  // namespace mosalix::puzzle

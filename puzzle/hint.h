@@ -1,0 +1,118 @@
+// Hints and explanations: the next step on a grid as a person has it, and
+// every step from a grid to its solution, each told in French (step.h).
+//
+// The person's grid has no pencil marks: the candidates of an empty cell are
+// the symbols its row, column and box lack, less those struck by the steps
+// already taken. A hint on a grid as it stands starts from the filled cells
+// alone; an elimination step (steps 2 to 4) then strikes candidates that the
+// grid itself cannot show. A caller that lets the person "apply" such a step
+// keeps what it strikes (ApplyStep) and passes it with the grid to the next
+// request. Eliminations stay sound while cells are only filled with the
+// symbols of the solution (a deduction made with fewer symbols holds with
+// more); a caller drops them all as soon as a cell is emptied or changed.
+//
+// Everything here is a function of its arguments: no state is kept between
+// calls and any number of threads may call at once.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "rating.h"
+#include "step.h"
+
+namespace mosalix::puzzle {
+
+// Candidates struck by steps, per cell index: bit s for symbol s.
+using Struck = std::array<Mask, kCellCount>;
+
+// A grid as a person has it.
+struct Position {
+  Cells givens{};   // the puzzle as made or opened
+  Cells cells{};    // the givens and what the person typed; '\0' for an empty cell
+  Struck struck{};  // candidates struck by the steps applied since a cell was last emptied or changed
+};
+
+// What a hint is: a step, or the reason first why there is none.
+enum class HintKind {
+  Step,         // `step`: the easiest that applies
+  Solved,       // every cell is filled, and right
+  Conflicts,    // two equal symbols in a row, column or box (`conflicts`, cells numbered 1..1296)
+  NoSolution,   // the givens have no solution
+  Several,      // the givens have several solutions: no hint can lead to one
+  WrongSymbol,  // typed symbols that are not those of the one solution (`wrongCells`, the first named)
+  Undecided,    // the search for the solution of the givens was stopped before it could tell
+};
+
+struct Hint {
+  HintKind kind = HintKind::Undecided;
+  Step step;                                // Step only
+  std::vector<search::Conflict> conflicts;  // Conflicts only
+  std::vector<int> wrongCells;              // WrongSymbol only: cell indices, in order
+  std::string sentence;                     // in every case: the step's sentence or the reason
+};
+
+struct HintOptions {
+  // The one solution of the givens, when the caller knows it: no search is
+  // made then. It must be a solution of the givens (std::invalid_argument
+  // otherwise); that it is the only one is the caller's word.
+  const Cells* solution = nullptr;
+  // The limits of the search for it otherwise.
+  search::Limits limits;
+};
+
+// The next step on `position`, in the fixed order of difficulty (steps 1 to
+// 4, technique.h), or the reason there is none, tested first in this order:
+// conflicts among the cells; no solution, or several, of the givens (by the
+// search, unless `options.solution` is given); typed symbols that differ
+// from the solution; every cell filled. When the techniques of steps 1 to 4
+// are all stuck, the step is a Search step: the solution's symbol for the
+// empty cell of fewest candidates (the first in cell order). Struck
+// candidates on filled cells are ignored, and so are struck candidates that
+// the solution holds (they can only come from a grid since changed).
+// Throws std::invalid_argument when a cell holds a byte that is neither
+// '\0' nor a symbol.
+Hint NextHint(const Position& position, const HintOptions& options = {});
+
+// Applies a step given by NextHint for `position`: its placement into the
+// cells, its strikes into `struck`.
+void ApplyStep(const Step& step, Position& position);
+
+// Takes the easiest step of steps 1..maxStep on `board`: applies it and tells
+// it, sentence included, in `step`, counting it in `counts`. False when the
+// techniques are all stuck (or the board is broken or full).
+bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep = 4);
+
+struct ExplainOptions {
+  search::Limits limits;  // the search that tells the verdict when the techniques stall
+  // Called after every step with the steps taken and the cells left empty.
+  std::function<void(int steps, int empty)> progress;
+  const std::atomic<bool>* stop = nullptr;  // ends the explanation early (`stopped`)
+};
+
+struct Explanation {
+  // Proper: the steps below, from the grid to its solution or to the first
+  // stall. Otherwise no step: Conflicts (`conflicts`), None, Several, or
+  // Undecided (the search was stopped, or `stopped`).
+  Verdict verdict = Verdict::Undecided;
+  std::vector<search::Conflict> conflicts;
+  int givens = 0;           // filled cells of the grid
+  std::vector<Step> steps;  // in order, each with its sentence
+  Counts counts{};          // the steps by technique
+  Cells reached{};          // the grid the steps reach
+  int left = 0;             // empty cells left for the search at the stall (0: solved)
+  bool stopped = false;     // the stop flag ended it
+};
+
+// Every step from `grid` to its solution or to the first stall, in the
+// order of NextHint (each step the easiest that applies then). The search
+// is made only when the techniques stall, to tell one solution from several
+// or none; a grid that the techniques fill has one solution. Throws
+// std::invalid_argument for a byte that is neither '\0' nor a symbol.
+Explanation Explain(const Cells& grid, const ExplainOptions& options = {});
+
+}  // namespace mosalix::puzzle

@@ -1,0 +1,215 @@
+// sdk36 hint and sdk36 explain as processes: the step or the steps they print
+// are those of the library (NextHint, Explain) on the same grid, in the text
+// and in the JSON; the verdicts that come first, with the status of check;
+// the grid that explain stores; Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hint.h"
+#include "json.h"
+#include "puzzle_cli.h"
+
+namespace mosalix::puzzle {
+namespace {
+
+using proctest::Json;
+using proctest::JsonReader;
+using proctest::Outcome;
+
+using StepsCliTest = PuzzleCliTest;
+
+Hint LibraryHint(const Cells& grid) {
+  Position position;
+  position.givens = position.cells = grid;
+  return NextHint(position);
+}
+
+std::string LevelOf(Technique t) { return LevelName(static_cast<puzzle::Level>(StepOf(t))); }
+
+// ---- hint ------------------------------------------------------------------
+
+// The sentence, the technique with its level, and every cell with what it
+// is to the step, one a line.
+TEST_F(StepsCliTest, HintPrintsTheLibrarysNextStep) {
+  for (const char* name : {"moyen-1.sdk", "steps/x_wing.sdk", "steps/xy_chain.sdk"}) {
+    SCOPED_TRACE(name);
+    const Hint hint = LibraryHint(testing::LoadGrid(name));
+    ASSERT_EQ(hint.kind, HintKind::Step);
+    const Outcome o = Run({"hint", Grid(name)});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("Verdict : une seule solution.\nIndice : " + hint.sentence + "\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Technique : " + std::string(TechniqueLabel(hint.step.technique)) + ", niveau " +
+                         LevelOf(hint.step.technique) + ".\nCases :\n"),
+              std::string::npos)
+        << o.out;
+    for (const StepCell& c : hint.step.cells) {
+      const std::string what = c.placed >= 0  ? "place " + std::string(1, IndexSymbolChar(c.placed))
+                               : c.struck != 0 ? "retire " + SymbolList(c.struck)
+                                               : "motif " + SymbolList(c.pattern);
+      const std::size_t line = o.out.find("\n  " + CellLabel(c.cell) + " ");
+      ASSERT_NE(line, std::string::npos) << CellLabel(c.cell) << "\n" << o.out;
+      EXPECT_NE(o.out.substr(line + 1, o.out.find('\n', line + 1) - line - 1).find(what), std::string::npos)
+          << what << "\n" << o.out;
+    }
+  }
+}
+
+TEST_F(StepsCliTest, HintJsonGivesTheCellsAndTheirRoles) {
+  const Hint hint = LibraryHint(testing::LoadGrid("steps/xy_chain.sdk"));
+  ASSERT_EQ(hint.kind, HintKind::Step);
+  const Outcome o = Run({"hint", Grid("steps/xy_chain.sdk"), "--json"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
+  EXPECT_EQ(json["verdict"].string, "one");
+  EXPECT_EQ(json["solved"].kind, Json::Bool);
+  const Json& step = json["step"];
+  EXPECT_EQ(step["technique"].string, TechniqueKey(hint.step.technique));
+  EXPECT_EQ(step["label"].string, TechniqueLabel(hint.step.technique));
+  EXPECT_EQ(step["level"].string, LevelOf(hint.step.technique));
+  EXPECT_EQ(step["sentence"].string, hint.sentence);
+  ASSERT_EQ(step["cells"].array.size(), hint.step.cells.size());
+  for (std::size_t i = 0; i < hint.step.cells.size(); ++i) {
+    const StepCell& c = hint.step.cells[i];
+    const Json& cell = step["cells"].array[i];
+    EXPECT_EQ(cell["row"].number, c.cell / kSide + 1);
+    EXPECT_EQ(cell["column"].number, c.cell % kSide + 1);
+    EXPECT_EQ(cell["role"].string, c.Role() == CellRole::Pattern ? "pattern" : c.Role() == CellRole::Target ? "target" : "placement");
+    EXPECT_EQ(cell["struck"].string.size(), static_cast<std::size_t>(BitCount(c.struck)));
+    EXPECT_EQ(cell["pattern"].string.size(), static_cast<std::size_t>(BitCount(c.pattern)));
+  }
+  EXPECT_EQ(step["chain"].array.size(), hint.step.chain.size());
+}
+
+struct NoHint {
+  const char* name;
+  std::function<Cells()> grid;
+  int exit;
+  std::vector<std::string> says;
+  friend void PrintTo(const NoHint& n, std::ostream* os) { *os << n.name; }
+};
+
+class HintVerdict : public StepsCliTest, public ::testing::WithParamInterface<NoHint> {};
+
+// The reason first, with the exit status of check, for hint and explain alike.
+TEST_P(HintVerdict, SaysWhyThereIsNoStep) {
+  const std::string path = Save("grid.sdk", GetParam().grid());
+  // What each says: "Pas d'indice", "Pas d'explication", where the table writes XXX.
+  const auto expectSays = [&](const Outcome& o, const std::string& what) {
+    EXPECT_EQ(o.exit, GetParam().exit) << o.err;
+    for (std::string line : GetParam().says) {
+      const std::size_t word = line.find("XXX");
+      if (word != std::string::npos) line.replace(word, 3, what);
+      EXPECT_NE(o.out.find(line + "\n"), std::string::npos) << line << "\n" << o.out;
+    }
+  };
+  expectSays(Run({"hint", path}), "d'indice");
+  const Outcome explained = Run({"explain", path, "-o", (dir_ / "out.sdk").string()});
+  expectSays(explained, "d'explication");
+  EXPECT_EQ(explained.out.find("Étapes"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.sdk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HintVerdict,
+    ::testing::Values(
+        NoHint{"Conflicts", testing::TwoEqualGivensInRow4, 4,
+               {"  Le symbole « " + std::string(1, testing::TwoEqualGivensInRow4()[4 * kSide + 8]) +
+                    " » figure deux fois dans la ligne 5 : ligne 5, colonne 8 et ligne 5, colonne 9.",
+                "Pas XXX : des données se contredisent."}},
+        NoHint{"NoSolution", testing::NoPlaceForZero, 4,
+               {"Verdict : aucune solution.", "Pas XXX : la grille n'a aucune solution."}},
+        NoHint{"Several", testing::WithoutRectangle, 3,
+               {"Verdict : plusieurs solutions.", "Pas XXX : la grille a plusieurs solutions."}}),
+    [](const ::testing::TestParamInfo<NoHint>& info) { return std::string(info.param.name); });
+
+TEST_F(StepsCliTest, HintOnAFullGridSaysSo) {
+  const Outcome o = Run({"hint", Grid("moyen-1.solution.sdk"), "--json"});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
+  EXPECT_TRUE(json["solved"].boolean);
+  EXPECT_EQ(json["step"].kind, Json::Null);
+  EXPECT_NE(Run({"hint", Grid("moyen-1.solution.sdk")}).out.find("Pas d'indice : la grille est remplie.\n"),
+            std::string::npos);
+}
+
+// ---- explain ---------------------------------------------------------------
+
+// One numbered line a step, the library's sentences in its order, the
+// techniques used with their counts, and the level; -o stores the grid reached.
+TEST_F(StepsCliTest, ExplainPrintsEveryStepAndStoresTheGridReached) {
+  for (const char* name : {"steps/x_chain.sdk", "extreme-1.sdk"}) {
+    SCOPED_TRACE(name);
+    const Explanation e = Explain(testing::LoadGrid(name));
+    ASSERT_EQ(e.verdict, Verdict::Proper);
+    const std::string reached = (dir_ / "reached.sdk").string();
+    const Outcome o = Run({"explain", Grid(name), "-o", reached});
+    ASSERT_EQ(o.exit, 0) << o.err;
+    std::istringstream lines(o.out);
+    std::string line;
+    while (std::getline(lines, line) && line != "Étapes :") {
+    }
+    const int width = static_cast<int>(std::to_string(e.steps.size()).size());
+    for (std::size_t i = 0; i < e.steps.size(); ++i) {
+      ASSERT_TRUE(std::getline(lines, line));
+      const std::string number = std::to_string(i + 1);
+      EXPECT_EQ(line, std::string(2 + width - number.size(), ' ') + number + ". " + e.steps[i].sentence);
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "Techniques employées (nombre d'étapes) :");
+    for (int t = 0; t < kTechniqueCount; ++t) {
+      if (e.counts[t] == 0) continue;
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_EQ(line.rfind(std::string("  ") + TechniqueLabel(static_cast<Technique>(t)) + " ", 0), 0u) << line;
+      EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), std::to_string(e.counts[t]));
+    }
+    if (e.left > 0) {
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_EQ(line, "Les techniques sont bloquées après " + std::to_string(e.steps.size()) + " étapes : " +
+                          std::to_string(e.left) + " cases restent pour la recherche.");
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, std::string("Niveau : ") + LevelName(Rate(testing::LoadGrid(name)).level) + ".");
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    EXPECT_EQ(testing::LoadGrid(reached), e.reached);
+  }
+}
+
+TEST_F(StepsCliTest, ExplainJsonGivesEveryStep) {
+  const Explanation e = Explain(testing::LoadGrid("steps/x_chain.sdk"));
+  const Outcome o = Run({"explain", Grid("steps/x_chain.sdk"), "--json"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out.substr(0, 500);
+  EXPECT_EQ(json["verdict"].string, "one");
+  EXPECT_EQ(json["level"].string, "expert");
+  EXPECT_EQ(json["left"].number, 0);
+  ASSERT_EQ(json["steps"].array.size(), e.steps.size());
+  for (std::size_t i = 0; i < e.steps.size(); ++i) {
+    EXPECT_EQ(json["steps"].array[i]["sentence"].string, e.steps[i].sentence);
+    EXPECT_EQ(json["steps"].array[i]["technique"].string, TechniqueKey(e.steps[i].technique));
+  }
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    EXPECT_EQ(json["techniques"][TechniqueKey(static_cast<Technique>(t))].number, e.counts[t]);
+  }
+}
+
+TEST_F(StepsCliTest, HintAndExplainStopCleanlyOnCtrlC) {
+  // A grid whose verdict takes the search seconds: hint searches for its
+  // solution first, explain once its steps stall.
+  for (const auto& [command, task] : {std::pair{"hint", "Recherche"}, std::pair{"explain", "Explication"}}) {
+    const Outcome o = Run({command, Bench("open-1.sdk")}, 500);
+    EXPECT_EQ(o.exit, 130) << command;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, std::string(task) + " interrompue (Ctrl-C) : rien n'a été écrit.\n");
+  }
+}
+
+}  // namespace
+}  // namespace mosalix::puzzle
