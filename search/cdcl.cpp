@@ -35,7 +35,8 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 }
 
 // The settings below were chosen on the bench grids and on 16 more random
-// grids with 45-52 % givens (BENCHMARKS.md tells what else was tried).
+// grids with 45-52 % givens (bench/NOTES.md, "Complete solver", tells what
+// else was tried).
 constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
 constexpr std::uint64_t kFirstReduce = 2000;     // conflicts before the first reduction
 constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this much
@@ -395,33 +396,46 @@ void Cdcl::Analyze(const Falsified& conflict, int& backLevel, int& lbd) {
   lbd = LearntLbd();
 }
 
+// One literal of the conflict or of a reason met by the analysis (CaDiCaL's
+// analyze_literal): a variable above level 0 not seen yet is marked and
+// bumped; at the current level it is one more to resolve (`open`), below it
+// the literal goes into the learned clause.
+[[gnu::always_inline]] inline void Cdcl::AnalyzeLiteral(Lit q, int current, int& open) {
+  const int x = VarOf(q);
+  if (seen_[x] != 0 || level_[x] == 0) return;
+  seen_[x] = 1;
+  Bump(x);
+  if (level_[x] >= current) {
+    ++open;
+  } else {
+    learnt_.push_back(q);
+  }
+}
+
+// The reason of v, resolved on (CaDiCaL's analyze_reason): a learned clause
+// gains activity, and each of its other literals is analysed.
+[[gnu::always_inline]] inline void Cdcl::AnalyzeReason(int v, int current, int& open) {
+  if (TagOf(reason_[v]) == kClause) BumpClause(PayloadOf(reason_[v]));
+  ForReasonLits(v, [&](Lit q) {
+    AnalyzeLiteral(q, current, open);
+    return true;
+  });
+}
+
 // Resolves back along the trail from the conflict until one literal of the
 // current level is left (the first unique implication point): learnt_ gets
 // its negation first, then the lower-level literals met. Every variable
 // visited is bumped, every learned clause resolved on too; the lower-level
 // ones stay seen_.
 void Cdcl::LearnFirstUip(const Falsified& conflict) {
-  std::vector<Lit>& learnt = learnt_;
-  learnt.clear();
-  learnt.push_back(kNoLit);
-  int pathCount = 0;
+  learnt_.clear();
+  learnt_.push_back(kNoLit);
+  int open = 0;
   const int current = Level();
-  auto visit = [&](Lit q) {
-    const int x = VarOf(q);
-    if (seen_[x] == 0 && level_[x] > 0) {
-      seen_[x] = 1;
-      Bump(x);
-      if (level_[x] >= current) ++pathCount;
-      else learnt.push_back(q);
-    }
-    return true;
-  };
-  auto bumpClause = [&](std::uint32_t c) {
-    Header& h = ClauseHeader(c);
-    if (h.learnt) h.activity += clauseIncrement_;
-  };
-  if (conflict.kind == kClause) bumpClause(conflict.a);
-  ForConflictLits(conflict, visit);
+  if (conflict.kind == kClause) BumpClause(conflict.a);
+  ForConflictLits(conflict, [&](Lit q) { AnalyzeLiteral(q, current, open); });
+  // The seen literals of the current level, latest first: each resolved on
+  // until it is the last one open.
   std::size_t index = trail_.size();
   Lit p = kNoLit;
   for (;;) {
@@ -430,11 +444,10 @@ void Cdcl::LearnFirstUip(const Falsified& conflict) {
     p = trail_[index];
     const int v = VarOf(p);
     seen_[v] = 0;
-    if (--pathCount == 0) break;
-    if (TagOf(reason_[v]) == kClause) bumpClause(PayloadOf(reason_[v]));
-    ForReasonLits(v, visit);
+    if (--open == 0) break;
+    AnalyzeReason(v, current, open);
   }
-  learnt[0] = p ^ 1u;
+  learnt_[0] = p ^ 1u;
 }
 
 // A lower-level literal w that is false because a mate v is true is

@@ -86,6 +86,7 @@ class Cdcl {
   static_assert(kGroups <= (1 << kLineBits) && (kGroups << kLineBits) <= (1 << kTagShift),
                 "a locked reason holds two groups");
   static std::uint32_t LockedReason(int source, int line) {
+    assert(line < (1 << kLineBits));
     return MakeReason(kLocked, static_cast<std::uint32_t>(source) << kLineBits | static_cast<std::uint32_t>(line));
   }
   static int LockedSource(std::uint32_t payload) { return static_cast<int>(payload >> kLineBits); }
@@ -145,6 +146,12 @@ class Cdcl {
   // into placements, the minimisation, the backjump literal second, the LBD.
   void Analyze(const Falsified& conflict, int& backLevel, int& lbd);
   void LearnFirstUip(const Falsified& conflict);
+  void AnalyzeLiteral(Lit q, int current, int& open);
+  void AnalyzeReason(int v, int current, int& open);
+  void BumpClause(std::uint32_t c) {
+    Header& h = ClauseHeader(c);
+    if (h.learnt) h.activity += clauseIncrement_;
+  }
   void ResolveMates();
   void Minimize();
   int PutBackjumpLiteralSecond();
