@@ -19,6 +19,7 @@
 #include <QStyleHints>
 #include <QTimerEvent>
 #include <algorithm>
+#include <utility>
 #include <qdrawutil.h>
 
 #include "Application.h"
@@ -50,7 +51,10 @@ class CellAccessible : public QAccessibleWidget {
  public:
   explicit CellAccessible(CellEdit* cell) : QAccessibleWidget(cell, QAccessible::EditableText) {}
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Value) return static_cast<const CellEdit*>(widget())->text();
+    const auto* cell = static_cast<const CellEdit*>(widget());
+    if (kind == QAccessible::Value) return cell->text();
+    if (kind == QAccessible::Name && cell->accessibleName().isEmpty() && CellEdit::accessibleNameOf)
+      return CellEdit::accessibleNameOf(*cell);
     return QAccessibleWidget::text(kind);
   }
 };
@@ -62,6 +66,8 @@ QAccessibleInterface* CellAccessibleFactory(const QString& className, QObject* o
 }
 
 }  // namespace
+
+std::function<QString(const CellEdit& cell)> CellEdit::accessibleNameOf;
 
 QFont CellFont() {
   QFont font(QStringLiteral("Arial"));
@@ -91,14 +97,35 @@ QSize CellEdit::sizeHint() const { return {17, 16}; }
 void CellEdit::setText(const QString& text) {
   QString kept = text.left(maxLength_);
   if (kept == text_ && cursor_ == anchor_ && cursor_ == text_.size()) return;
-  text_ = std::move(kept);
+  if (kept == text_) {
+    cursor_ = anchor_ = int(text_.size());
+    update();
+    return;
+  }
+  QString before = std::exchange(text_, std::move(kept));
   cursor_ = anchor_ = int(text_.size());
   update();
+  TextChanged(before, false);
+}
+
+void CellEdit::Edit(QString text, int cursor) {
+  QString before = std::exchange(text_, std::move(text));
+  cursor_ = anchor_ = cursor;
+  RestartBlink();
+  if (text_ != before) TextChanged(before, true);
+}
+
+void CellEdit::TextChanged(const QString& before, bool edited) {
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, text_);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (onTextChanged) onTextChanged(this, before, edited);
 }
 
 void CellEdit::setMaxLength(int length) {
   maxLength_ = std::max(0, length);
-  if (text_.size() > maxLength_) setText(text_);
+  if (text_.size() > maxLength_) setText(text_.left(maxLength_));
 }
 
 void CellEdit::selectAll() {
@@ -119,35 +146,35 @@ void CellEdit::MoveCursor(int position, bool mark) {
 }
 
 void CellEdit::Insert(QChar ch) {
-  RemoveSelection();
-  // A full cell takes no further character; the one it holds stays.
-  if (text_.size() >= maxLength_) return;
-  text_.insert(cursor_, ch);
-  anchor_ = ++cursor_;
-  RestartBlink();
+  // The selection goes, then a full cell takes no further character: the
+  // one it holds stays.
+  const int from = std::min(anchor_, cursor_);
+  QString text = text_;
+  text.remove(from, std::abs(cursor_ - anchor_));
+  if (text.size() >= maxLength_) {
+    if (hasSelectedText()) Edit(std::move(text), from);
+    return;
+  }
+  text.insert(from, ch);
+  Edit(std::move(text), from + 1);
 }
 
 void CellEdit::RemoveSelection() {
   if (!hasSelectedText()) return;
   const int from = std::min(anchor_, cursor_);
-  text_.remove(from, std::abs(cursor_ - anchor_));
-  cursor_ = anchor_ = from;
-  RestartBlink();
+  Edit(QString(text_).remove(from, std::abs(cursor_ - anchor_)), from);
 }
 
 void CellEdit::Backspace() {
   if (hasSelectedText()) return RemoveSelection();
   if (cursor_ == 0) return;
-  text_.remove(--cursor_, 1);
-  anchor_ = cursor_;
-  RestartBlink();
+  Edit(QString(text_).remove(cursor_ - 1, 1), cursor_ - 1);
 }
 
 void CellEdit::Delete() {
   if (hasSelectedText()) return RemoveSelection();
   if (cursor_ == text_.size()) return;
-  text_.remove(cursor_, 1);
-  RestartBlink();
+  Edit(QString(text_).remove(cursor_, 1), cursor_);
 }
 
 void CellEdit::Copy(int mode) const {
@@ -163,6 +190,12 @@ void CellEdit::SetBackground(const QColor& colour) { SetRole(QPalette::Base, col
 QColor CellEdit::SymbolColour() const { return palette().color(QPalette::Text); }
 
 void CellEdit::SetSymbolColour(const QColor& colour) { SetRole(QPalette::Text, colour); }
+
+void CellEdit::SetMarks(const CellMarks& marks) {
+  if (marks == marks_) return;
+  marks_ = marks;
+  update();
+}
 
 void CellEdit::SetRole(QPalette::ColorRole role, const QColor& colour) {
   // The solver repaints cells often with the colour they already have: a cell
@@ -220,6 +253,29 @@ void CellEdit::paintEvent(QPaintEvent*) {
   } else if (focused && caretShown_) {
     painter.fillRect(QRectF(CursorX(cursor_), inside.top(), 1, inside.height()), pal.color(QPalette::Text));
   }
+  if (marks_ == CellMarks()) return;
+  painter.setClipping(false);
+  if (marks_.underline && !text_.isEmpty()) {
+    // One pixel under the symbol, as wide as it.
+    const qreal width = metrics.horizontalAdvance(text_);
+    painter.fillRect(QRectF(TextLeft(), baseline + 1, width, 1), pal.color(QPalette::Text));
+  }
+  if (marks_.dot != 0 && text_.isEmpty()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(marks_.dot));
+    painter.drawEllipse(QRectF(inside.center().x() - 1.5, inside.center().y() - 1.5, 4, 4));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+  }
+  if (marks_.frame != 0) {
+    // Over the sunken edge, two pixels wide: the background stays whole.
+    const QColor frame = QColor::fromRgba(marks_.frame);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), kFrame), frame);
+    painter.fillRect(QRect(r.left(), r.bottom() - kFrame + 1, r.width(), kFrame), frame);
+    painter.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), frame);
+    painter.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), frame);
+  }
 }
 
 void CellEdit::RestartBlink() {
@@ -255,8 +311,11 @@ void CellEdit::TypeText(const QString& text) {
 void CellEdit::TypeChar(QChar ch, QKeyEvent* original) {
   QChar key = ch;
   if (onKeyPress) {
+    typingKey_ = original;
     // A handler that fails discards the keystroke after the error report.
-    if (!Guard([&] { onKeyPress(this, key); })) return;
+    const bool handled = Guard([&] { onKeyPress(this, key); });
+    typingKey_ = nullptr;
+    if (!handled) return;
   }
   if (key.isNull()) return;
   if (key == QLatin1Char('\b')) return Backspace();
@@ -320,6 +379,34 @@ bool CellEdit::EditingKey(const QKeyEvent* event) {
   return true;
 }
 
+bool CellEdit::Leaves(const QKeyEvent* event) const {
+  if (!onLeave || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+      return arrowsLeave_ || (!hasSelectedText() && cursor_ == 0);
+    case Qt::Key_Right:
+    case Qt::Key_End:
+      return arrowsLeave_ || (!hasSelectedText() && cursor_ == text_.size());
+    default:
+      return false;
+  }
+}
+
+bool CellEdit::event(QEvent* event) {
+  // A key that types a character belongs to the key handler, before any
+  // shortcut of the window: Ctrl+Z in a cell reaches onKeyPress as its
+  // control character.
+  if (event->type() == QEvent::ShortcutOverride && !CharactersOf(static_cast<QKeyEvent*>(event)).isEmpty()) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void CellEdit::keyPressEvent(QKeyEvent* event) {
   // Whatever happens, no key typed into a cell travels on to the window.
   event->accept();
@@ -330,6 +417,23 @@ void CellEdit::keyPressEvent(QKeyEvent* event) {
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
     contextMenuEvent(&menu);
     return;
+  }
+  if (Leaves(event)) {
+    const int key = event->key();
+    Guard([&] { onLeave(this, key); });
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      // Moving or selecting within the text: from now on the arrows stay
+      // in the cell until the cursor reaches its end.
+      arrowsLeave_ = false;
+      break;
+    default:
+      break;
   }
   const QString chars = CharactersOf(event);
   if (chars.isEmpty()) {
@@ -398,12 +502,19 @@ void CellEdit::focusInEvent(QFocusEvent* event) {
   switch (event->reason()) {
     case Qt::MouseFocusReason:
       mouseFocusArrived_ = true;
+      arrowsLeave_ = true;
       break;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
       break;  // the focus comes back where it was: the selection stays
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+      selectAll();
+      arrowsLeave_ = true;
+      break;
     default:
       selectAll();
+      arrowsLeave_ = false;
       break;
   }
   RestartBlink();
@@ -428,7 +539,10 @@ void CellEdit::contextMenuEvent(QContextMenuEvent* event) {
   if (!popupMenu) return;  // never a standard edit menu
   // One menu at a time, or a second would open inside the first.
   if (popupMenu->isVisible()) return;
-  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  if (!hasFocus()) {
+    setFocus(Qt::OtherFocusReason);
+    arrowsLeave_ = true;  // the user came into the cell
+  }
   const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
   popupMenu->exec(at);
 }

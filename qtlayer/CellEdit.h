@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QMenu;
 
 namespace qtlayer {
@@ -23,9 +24,26 @@ namespace qtlayer {
 // Bold 8-point Arial, 11 pixels high: the cells' font, set once on their parent.
 QFont CellFont();
 
+// What a cell shows over itself besides its text and colours, drawn by the
+// cell without touching them: a frame over its sunken edge, a dot in the
+// middle of an empty cell, a line under its symbol. Colours are 0xAARRGGBB;
+// 0 draws nothing.
+struct CellMarks {
+  QRgb frame = 0;
+  QRgb dot = 0;
+  bool underline = false;  // in the symbol's own colour
+  bool operator==(const CellMarks& o) const { return frame == o.frame && dot == o.dot && underline == o.underline; }
+  bool operator!=(const CellMarks& o) const { return !(*this == o); }
+};
+
 // Every typed character goes first to `onKeyPress`, which may replace it; a
 // null character discards the keystroke. A key the cell does not use never
 // travels on to the window.
+//
+// The arrow keys and Home and End leave the cell through `onLeave`: Up and
+// Down always; Left, Right, Home and End when the user came into the cell
+// (a click, Tab, the arrows), or else once the cursor stands at that end of
+// the text with nothing selected. With Shift they select within the cell.
 class CellEdit : public QWidget {
   Q_OBJECT
 
@@ -65,7 +83,30 @@ class CellEdit : public QWidget {
   // characters.
   void TypeText(const QString& text);
 
+  // Marks drawn over the cell; setting the same marks again paints nothing.
+  const CellMarks& Marks() const { return marks_; }
+  void SetMarks(const CellMarks& marks);
+
+  // Whether the arrow keys, Home and End go to other cells at once (see the
+  // class comment). The focus sets it on its way in; a window that moves the
+  // focus from cell to cell sets it on the cell it moves to.
+  bool ArrowsLeave() const { return arrowsLeave_; }
+  void SetArrowsLeave(bool leave) { arrowsLeave_ = leave; }
+
+  // The key event whose character `onKeyPress` is handling, for a handler
+  // that needs its modifiers; null outside the handler and for pasted,
+  // dropped or composed text.
+  const QKeyEvent* TypingKey() const { return typingKey_; }
+
   std::function<void(QObject* sender, QChar& key)> onKeyPress;
+  // After every change of the text: `before` is the text it replaced;
+  // `edited` tells the user's editing (typing, deleting, cutting, pasting,
+  // dropping) from setText.
+  std::function<void(CellEdit* cell, const QString& before, bool edited)> onTextChanged;
+  // An arrow key, Home or End that leaves the cell (Qt::Key_Up ...).
+  std::function<void(CellEdit* cell, int key)> onLeave;
+  // What assistive technologies name a cell by; its value is its text.
+  static std::function<QString(const CellEdit& cell)> accessibleNameOf;
   std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> onMouseMove;
   // Shown on a right click or the menu key, after the cell has taken the focus.
   QMenu* popupMenu = nullptr;
@@ -74,6 +115,7 @@ class CellEdit : public QWidget {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -96,10 +138,17 @@ class CellEdit : public QWidget {
   // What a key that brings no character does: moving, selecting, deleting,
   // copying. Returns false for a key that means nothing to the cell.
   bool EditingKey(const QKeyEvent* event);
+  // A key that leaves the cell as the class comment says.
+  bool Leaves(const QKeyEvent* event) const;
+  // The editing operations; each changes the text at most once.
   void Insert(QChar ch);
   void Backspace();
   void Delete();
   void RemoveSelection();
+  // Sets the text and the cursor (and the anchor with it) as an edit does,
+  // and tells onTextChanged.
+  void Edit(QString text, int cursor);
+  void TextChanged(const QString& before, bool edited);
   void Copy(int mode) const;
   void MoveCursor(int position, bool mark);
   void SetRole(QPalette::ColorRole role, const QColor& colour);
@@ -119,6 +168,9 @@ class CellEdit : public QWidget {
   bool caretShown_ = false;         // blink phase; drawn only while the cell has the focus
   bool mouseFocusArrived_ = false;  // the focus just came from a mouse press
   bool selecting_ = false;          // a left-button drag is extending the selection
+  bool arrowsLeave_ = false;        // the arrows go to other cells at once
+  const QKeyEvent* typingKey_ = nullptr;  // while onKeyPress handles its character
+  CellMarks marks_;
   QBasicTimer blink_;               // runs only while the cell has the focus
 };
 

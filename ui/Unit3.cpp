@@ -9,10 +9,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThread>
+#include <QUndoStack>
 
 #include "Application.h"
 #include "BackgroundPicture.h"
+#include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "System.h"
 #include "solver.h"
@@ -68,6 +71,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Client->setFont(qtlayer::CellFont());
   setCentralWidget(Client);
   Client->onKeyPress = [this](QObject* sender, QChar& key) {
+    if (key == QChar(27)) ClearHighlights();
     Trace("FormKeyPress", sender);
     FormKeyPress(sender, key);
   };
@@ -86,9 +90,13 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     cells_[mosalix::CellNumber(r, r)]->setText(QString(QChar::fromLatin1(mosalix::Symbols[r])));
 
   // The first tab stop takes the focus when the window first becomes active,
-  // its content selected.
+  // its content selected; the arrows lead on from it.
   cells_[1]->setFocus(Qt::OtherFocusReason);
   cells_[1]->selectAll();
+  cells_[1]->SetArrowsLeave(true);
+
+  // The history starts empty: the sample grid is where it begins.
+  History1->clear();
 }
 
 void TForm3::BuildCells() {
@@ -108,6 +116,13 @@ void TForm3::BuildCells() {
   picture->setFocusPolicy(Qt::NoFocus);
   Image1 = picture;
 
+  // A screen reader names a cell by its row and column, counted from 1.
+  qtlayer::CellEdit::accessibleNameOf = [](const qtlayer::CellEdit& cell) {
+    const int n = mosalix::CellNumberFromName(cell.objectName().toStdString());
+    if (n == 0) return QString();
+    return QStringLiteral("ligne %1, colonne %2").arg(mosalix::RowOf(n) + 1).arg(mosalix::ColumnOf(n) + 1);
+  };
+
   // Creation order is also the focus chain: Edit1, Button1, Edit2 ... Edit1296.
   // The button takes the focus only from a click, so Tab walks the cells in
   // number order and wraps from 1296 to 1.
@@ -116,6 +131,17 @@ void TForm3::BuildCells() {
     cell->setObjectName(QString::fromStdString(mosalix::CellName(n)));
     cell->setGeometry(CellLeft(mosalix::ColumnOf(n)), CellTop(mosalix::RowOf(n)), kCellWidth, kCellHeight);
     cell->onKeyPress = [this](QObject* sender, QChar& key) {
+      // The history's keys and the Escape that takes highlights away come
+      // before the key filter, which would refuse them.
+      if (HistoryKey(static_cast<qtlayer::CellEdit*>(sender), key)) {
+        key = QChar();
+        return;
+      }
+      if (key == QChar(27) && (highlight_ >= 0 || display_)) {
+        ClearHighlights();
+        key = QChar();
+        return;
+      }
       Trace("EditKeyPress", sender);
       EditKeyPress(sender, key);
     };
@@ -123,6 +149,10 @@ void TForm3::BuildCells() {
       Trace("FormMouseMove", sender);
       FormMouseMove(sender, shift, x, y);
     };
+    cell->onTextChanged = [this](qtlayer::CellEdit* changed, const QString& before, bool edited) {
+      CellTextChanged(changed, before, edited);
+    };
+    cell->onLeave = [this](qtlayer::CellEdit* from, int key) { CellLeave(from, key); };
     cells_[n] = cell;
   };
   makeCell(1);
@@ -197,17 +227,59 @@ void TForm3::BuildMenus() {
     *switches[i] = item;
   }
 
-  // The grid on paper.
+  // The grid on paper, the engine's commands on the grid, and the grid's
+  // history. The history's keys are shown after a tab, the menus' place for
+  // them; the cells' key handler serves them while a cell has the focus,
+  // shortcuts of the window otherwise; both beep when there is nothing to
+  // take back or to give back.
+  History1 = new QUndoStack(this);
+  History1->setObjectName(QStringLiteral("History1"));
   Grille1 = MainMenu1->addMenu(QStringLiteral("Grille"));
   Grille1->setObjectName(QStringLiteral("Grille1"));
   Imprimer1 = AddItem(Grille1, "Imprimer1", "Imprimer…", &TForm3::Imprimer1Click, "Imprimer1Click");
   ExporterPDF1 = AddItem(Grille1, "ExporterPDF1", "Exporter en PDF…", &TForm3::ExporterPDF1Click, "ExporterPDF1Click");
+  Nouvelle1 = AddItem(Grille1, "Nouvelle1", "Nouvelle grille…", &TForm3::Nouvelle1Click, "Nouvelle1Click");
+  Verifier1 = AddItem(Grille1, "Verifier1", "Vérifier", &TForm3::Verifier1Click, "Verifier1Click");
+  Indice1 = AddItem(Grille1, "Indice1", "Indice", &TForm3::Indice1Click, "Indice1Click");
+  Appliquer1 = AddItem(Grille1, "Appliquer1", "Appliquer l'indice", &TForm3::Appliquer1Click, "Appliquer1Click");
+  Resoudre1 = AddItem(Grille1, "Resoudre1", "Résoudre", &TForm3::Resoudre1Click, "Resoudre1Click");
+  Annuler1 = AddItem(Grille1, "Annuler1", "Annuler\tCtrl+Z", &TForm3::Annuler1Click, "Annuler1Click");
+  Retablir1 = AddItem(Grille1, "Retablir1", "Rétablir\tCtrl+Maj+Z", &TForm3::Retablir1Click, "Retablir1Click");
+  undoKeys_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  redoKeys_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  redoKeys_->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connect(undoKeys_, &QShortcut::activated, this, [this] { TriggerOrBeep(Annuler1); });
+  connect(redoKeys_, &QShortcut::activated, this, [this] { TriggerOrBeep(Retablir1); });
+  connect(History1, &QUndoStack::indexChanged, this, [this] { UpdateCommands(); });
 
   // The cells' context menu, one for all of them.
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Couleur1 = AddItem(PopupMenu1, "Couleur1", "Couleur", &TForm3::Couleur1Click, "Couleur1Click");
+  // "Surligner": the symbol of a filled cell, or on an empty cell one of
+  // its candidates from a submenu; Ctrl+Espace in a cell does the same for
+  // its symbol.
+  Surligner1 = AddItem(PopupMenu1, "Surligner1", "Surligner", &TForm3::Surligner1Click, "Surligner1Click");
+  Surligner2 = new QMenu(this);
+  Surligner2->setObjectName(QStringLiteral("Surligner2"));
+  for (int s = 0; s < mosalix::kSymbolCount; ++s) {
+    const std::string name = "Symbole" + mosalix::IndexSymbol(s);
+    QAction* item = AddItem(Surligner2, name.c_str(), mosalix::IndexSymbol(s).c_str(), &TForm3::Surligner1Click,
+                            "Surligner1Click");
+    item->setData(s);
+  }
+  PopupMenu1->addAction(Annuler1);
+  PopupMenu1->addAction(Retablir1);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PreparePopup(); });
+  highlightKey_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
+  connect(highlightKey_, &QShortcut::activated, this, [this] {
+    const int n = mosalix::CellNumberFromName(focusWidget() ? focusWidget()->objectName().toStdString() : "");
+    if (n == 0 || ReadCellText(n) == '\0') return qtlayer::Beep();
+    const int symbol = mosalix::SymbolIndex(ReadCellText(n)) - 1;
+    Highlight(symbol == highlight_ ? -1 : symbol);
+  });
   for (int n = 1; n <= mosalix::kCellCount; ++n) cells_[n]->popupMenu = PopupMenu1;
+  UpdateCommands();
 }
 
 void TForm3::BuildDialogs() {
@@ -215,14 +287,22 @@ void TForm3::BuildDialogs() {
   OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
   SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
   ColorDialog1 = new qtlayer::ColorDialog(this);
+  NouvelleDialog1 = new NewPuzzleDialog(this);
+  WorkDialog1 = new qtlayer::WorkDialog(this);
   PrintDialog1 = new qtlayer::PrintDialog(this);
   SaveDialog2 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
 }
 
 TForm3::~TForm3() {
+  // The history goes first: clearing itself, it would report to items
+  // already gone.
+  History1->disconnect(this);
+  delete History1;
   delete OpenDialog1;
   delete SaveDialog1;
   delete ColorDialog1;
+  delete NouvelleDialog1;
+  delete WorkDialog1;
   delete PrintDialog1;
   delete SaveDialog2;
   if (Form3 == this) Form3 = nullptr;
@@ -268,11 +348,16 @@ void TForm3::ProcessPendingEvents() { qtlayer::ProcessPendingEvents(); }
 void TForm3::Pause(int ms) { qtlayer::Sleep(pauseMs >= 0 ? pauseMs : ms); }
 
 void TForm3::Button1Click(QObject*) {
+  // The whole run is one step of the history (see Record).
+  runStart_ = Capture();
   running_ = true;
+  UpdateCommands();
   struct RunEnd {
     TForm3* form;
     ~RunEnd() {
       form->running_ = false;
+      form->Push(QStringLiteral("Solution"), form->runStart_, form->Capture());
+      form->UpdateCommands();
       if (form->closePending_) {
         // The close asked for during the run, now that it has returned.
         form->closePending_ = false;

@@ -6,20 +6,31 @@
 
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "CellEdit.h"
 #include "ClientArea.h"
 #include "Dialogs.h"
+#include "History.h"
+#include "NewPuzzleDialog.h"
+#include "WorkDialog.h"
 #include "PrintDialog.h"
 #include "geometry.h"
 #include "grid_access.h"
+#include "hint.h"
 
+class HintPanel;
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QShortcut;
+class QUndoStack;
 
 class TForm3 : public QMainWindow, public mosalix::GridAccess {
  public:
@@ -47,16 +58,32 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QMenu* PopupMenu1 = nullptr;
   QAction* Couleur1 = nullptr;
   QWidget* Image1 = nullptr;
-  // The grid on paper: the "Grille" menu after "Test", its two items, the
-  // print dialog and the save dialog of PDF files (which keeps its own name).
-  QMenu* Grille1 = nullptr;
-  QAction* Imprimer1 = nullptr;
-  QAction* ExporterPDF1 = nullptr;
-  qtlayer::PrintDialog* PrintDialog1 = nullptr;
-  qtlayer::FileDialog* SaveDialog2 = nullptr;
   // The window's own surface, parent of every control; it holds the focus when
   // no control does.
   qtlayer::ClientArea* Client = nullptr;
+
+  // The "Grille" menu after "Test": the engine's commands on the grid, the
+  // grid's history, and the grid on paper. "Annuler" and "Rétablir" are in
+  // the cells' context menu too, after "Couleur" and "Surligner".
+  QMenu* Grille1 = nullptr;
+  QAction* Nouvelle1 = nullptr;   // "Nouvelle grille…"
+  QAction* Verifier1 = nullptr;   // "Vérifier"
+  QAction* Indice1 = nullptr;     // "Indice"
+  QAction* Appliquer1 = nullptr;  // "Appliquer l'indice"
+  QAction* Resoudre1 = nullptr;   // "Résoudre"
+  QAction* Annuler1 = nullptr;    // "Annuler", Ctrl+Z
+  QAction* Retablir1 = nullptr;   // "Rétablir", Ctrl+Maj+Z and Ctrl+Y
+  QAction* Surligner1 = nullptr;  // "Surligner « s »" in the cells' context menu
+  QMenu* Surligner2 = nullptr;    // its symbols, on an empty cell: the cell's candidates
+  QAction* Imprimer1 = nullptr;   // "Imprimer…"
+  QAction* ExporterPDF1 = nullptr;  // "Exporter en PDF…"
+  // The print dialog, and the save dialog of PDF files (which keeps its own name).
+  qtlayer::PrintDialog* PrintDialog1 = nullptr;
+  qtlayer::FileDialog* SaveDialog2 = nullptr;
+  NewPuzzleDialog* NouvelleDialog1 = nullptr;
+  qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution
+  QUndoStack* History1 = nullptr;              // every change of the cells
+  HintPanel* HintPanel1 = nullptr;             // made at the first sentence
 
   // Event handlers. Each takes the control that raised the event.
   void Button1Click(QObject* Sender);
@@ -70,15 +97,18 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void FormKeyPress(QObject* Sender, QChar& Key);
   void EditKeyPress(QObject* Sender, QChar& Key);
   void Couleur1Click(QObject* Sender);
+  void Nouvelle1Click(QObject* Sender);
+  void Verifier1Click(QObject* Sender);
+  void Indice1Click(QObject* Sender);
+  void Appliquer1Click(QObject* Sender);
+  void Resoudre1Click(QObject* Sender);
+  void Annuler1Click(QObject* Sender);
+  void Retablir1Click(QObject* Sender);
+  void Surligner1Click(QObject* Sender);
   // "Imprimer…" and "Exporter en PDF…": the grid as it stands, on one page
   // under its heading, as "sdk36 pdf" prints a grid file.
   void Imprimer1Click(QObject* Sender);
   void ExporterPDF1Click(QObject* Sender);
-
-  // Whether cell n's symbol is a given, printed as such, rather than one
-  // typed in later. Every symbol counts as a given while the window does not
-  // tell them apart.
-  bool CellIsGiven(int n) const { return ReadCellText(n) != '\0'; }
 
   // "Ouvrir" once a name is chosen: reads and checks the file, then clears
   // the grid and fills the cells from it; a file that cannot be used is
@@ -108,6 +138,9 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
 
   // Length of the pause after each placement; tests and benchmarks shorten it.
   int pauseMs = -1;  // < 0: the duration the run asks for
+  // How long "Vérifier", "Indice" and "Résoudre" search for the verdict
+  // before they stop, unless the person gives them more time; tests shorten it.
+  double searchSeconds = 20;
 
   // When set, called with the handler's name and the sender just before the
   // window's event wiring calls a handler: lets tests follow the wiring.
@@ -115,6 +148,44 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
 
   // True while Button1Click's solution run is in progress.
   bool Running() const { return running_; }
+
+  // Whether cell n's symbol is a given of the puzzle made by "Nouvelle
+  // grille" or opened from a file, still in its cell, rather than a symbol
+  // typed (or placed) later. Every symbol counts as a given while no puzzle
+  // was made or opened (at start, after "init").
+  bool CellIsGiven(int n) const;
+  // The cells' texts, and the givens among them as CellIsGiven tells them.
+  mosalix::puzzle::Cells CellTextsNow() const;
+  mosalix::puzzle::Cells Givens() const;
+  // The candidates struck by the hints applied since a cell was last emptied
+  // or changed.
+  const mosalix::puzzle::Struck& Struck() const { return struck_; }
+
+  // What the marks show besides the givens and the highlighted symbol: a
+  // hint or a verdict, with its sentence in HintPanel1, until the next change
+  // of the grid.
+  struct Display {
+    long version = 0;                          // the grid's version it was made for
+    std::optional<mosalix::puzzle::Step> step; // a hint's step, for "Appliquer l'indice"
+    std::vector<std::pair<int, QRgb>> frames;  // cell number, frame colour
+    QString text;
+  };
+  const std::optional<Display>& Shown() const { return display_; }
+  // The symbol highlighted (0..35), or -1.
+  int Highlighted() const { return highlight_; }
+  void Highlight(int symbol);
+  // Takes away the highlighted symbol and the hint or verdict shown.
+  void ClearHighlights();
+  // The marks as the grid now stands; called by itself after every change.
+  void RefreshMarks();
+
+  // The frame colours of the marks.
+  static constexpr QRgb kPatternFrame = 0xFF1F5FE0;    // a step's pattern
+  static constexpr QRgb kTargetFrame = 0xFFE07000;     // the cells it strikes candidates from
+  static constexpr QRgb kPlacementFrame = 0xFF008A00;  // the cell it fills
+  static constexpr QRgb kUnitFrame = 0xFFA8C4F0;       // the other cells of the units it names
+  static constexpr QRgb kWrongFrame = 0xFFE00000;      // a wrong symbol, a conflict
+  static constexpr QRgb kHighlightMark = 0xFF9A30C0;   // the highlighted symbol: frame and dot
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,10 +204,66 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
                    const char* handlerName);
   void Trace(const char* handler, QObject* sender);
 
+  // Fits the context menu to the cell whose menu it is: "Surligner « s »".
+  void PreparePopup();
+
+  // The cells' hooks: keys that leave a cell, changes of their texts.
+  void CellLeave(qtlayer::CellEdit* cell, int key);
+  void CellTextChanged(qtlayer::CellEdit* cell, const QString& before, bool edited);
+  // Ctrl+Z, Ctrl+Maj+Z, Ctrl+Y typed into a cell; true when it was one.
+  bool HistoryKey(qtlayer::CellEdit* cell, QChar key);
+
+  // The history. Capture reads the whole grid; Record runs `change` and
+  // pushes what it changed as one step named `text`.
+  mosalix::history::GridState Capture() const;
+  void Record(const QString& text, const std::function<void()>& change);
+  void Push(const QString& text, const mosalix::history::GridState& before,
+            const mosalix::history::GridState& after);
+  void ApplyChange(const mosalix::history::Change& change, bool forward);
+  // Triggers the item when it is enabled; beeps otherwise.
+  void TriggerOrBeep(QAction* item);
+  void SetPuzzle(const mosalix::puzzle::Cells& givens);
+  // The highlighted symbol's rows, columns and boxes (bit i for index i),
+  // and whether it marks cell n: it holds the symbol, or can still take it.
+  void HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const;
+  bool HighlightMarks(int n, std::uint64_t rows, std::uint64_t columns, std::uint64_t boxes) const;
+  // Enables what the history, the grid and a run in progress allow.
+  void UpdateCommands();
+
+  // The one solution of `givens`, known or searched for under WorkDialog1;
+  // nothing when the search was cancelled. The verdict is One, None,
+  // Several or Undecided (the time ran out).
+  struct Known {
+    mosalix::search::Verdict verdict = mosalix::search::Verdict::Undecided;
+    mosalix::puzzle::Cells solution{};
+  };
+  std::optional<Known> SolutionOf(const mosalix::puzzle::Cells& givens);
+  void Show(Display display, const std::vector<int>& around);
+  void ShowHint(const mosalix::puzzle::Hint& hint);
+  void ScheduleRefresh();
+
   std::array<qtlayer::CellEdit*, mosalix::kCellCount + 1> cells_{};  // [n] = Edit<n>; [0] unused
   bool running_ = false;      // a solution run is in progress
   bool closePending_ = false; // the window was asked to close during the run
   long replacements_ = 0;     // init1Click calls: clearings of the whole grid
+
+  mosalix::puzzle::Cells puzzle_{};   // the givens made or opened; all '\0' when none
+  bool hasPuzzle_ = false;            // puzzle_ holds a symbol
+  mosalix::puzzle::Struck struck_{};  // see Struck()
+  long version_ = 0;                  // counts the changes of the cells' texts and of struck_
+  bool restoring_ = false;            // the history is putting a state back
+  int recordDepth_ = 0;               // Record calls in progress
+  bool refreshPending_ = false;       // RefreshMarks is posted
+  mosalix::history::GridState runStart_;  // the grid when the run began, or when its last part was recorded
+  std::optional<Display> display_;
+  int highlight_ = -1;
+  // The verdict of the last givens searched (or made), with their solution.
+  mosalix::puzzle::Cells knownGivens_{};
+  std::optional<Known> known_;
+  QShortcut* undoKeys_ = nullptr;       // the history's keys while no cell has the focus
+  QShortcut* redoKeys_ = nullptr;
+  QShortcut* highlightKey_ = nullptr;   // Ctrl+Espace: the focused cell's symbol
+  QObject* clickWatch_ = nullptr;       // while a symbol is highlighted: a click elsewhere clears it
 };
 
 // The one main window of the process.

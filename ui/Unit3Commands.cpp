@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QUndoStack>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -93,15 +94,19 @@ void TForm3::FormKeyPress(QObject*, QChar& Key) {
 // ---- Menu commands ----
 
 void TForm3::init1Click(QObject*) {
-  // A solution run in progress sees the new count and ends before it writes
-  // into the cleared (or newly opened) grid.
-  ++replacements_;
-  for (int n = 1; n <= mosalix::kCellCount; ++n) {
-    qtlayer::CellEdit* cell = Cell(n);
-    cell->clear();
-    cell->SetBackground(qtlayer::WindowBackground());
-    cell->SetSymbolColour(QColor(0x00, 0x00, 0x00));
-  }
+  Record(QStringLiteral("init"), [this] {
+    // A solution run in progress sees the new count and ends before it
+    // writes into the cleared (or newly opened) grid.
+    ++replacements_;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      qtlayer::CellEdit* cell = Cell(n);
+      cell->clear();
+      cell->SetBackground(qtlayer::WindowBackground());
+      cell->SetSymbolColour(QColor(0x00, 0x00, 0x00));
+    }
+    // What is typed from now on is no puzzle's given.
+    SetPuzzle({});
+  });
 }
 
 void TForm3::test4Click(QObject* Sender) {
@@ -122,7 +127,7 @@ void TForm3::Couleur1Click(QObject*) {
   // to the cell whose menu was used.
   const int n = NumberOf(focusWidget());
   if (!ColorDialog1->Execute()) return;
-  if (n != 0) Cell(n)->SetSymbolColour(ColorDialog1->Color);
+  if (n != 0) Record(QStringLiteral("Couleur"), [&] { Cell(n)->SetSymbolColour(ColorDialog1->Color); });
 }
 
 // ---- Open and save ----
@@ -144,8 +149,12 @@ bool TForm3::OpenGridFile(QObject* Sender, const QString& name) {
     qtlayer::ShowError(QString::fromStdString(result.message));
     return false;
   }
-  init1Click(Sender);
-  mosalix::gridfile::FillCells(texts, *this);
+  // The file's symbols are the puzzle's givens.
+  Record(QStringLiteral("Ouvrir"), [&] {
+    init1Click(Sender);
+    mosalix::gridfile::FillCells(texts, *this);
+    SetPuzzle(texts);
+  });
   return true;
 }
 
@@ -155,6 +164,8 @@ void TForm3::OpenAtStart(const QString& name) {
   OpenDialog1->FileName = QFileInfo(name).absoluteFilePath();
   init1Click(nullptr);
   OpenGridFile(nullptr, OpenDialog1->FileName);
+  // The history begins with the grid the program started on.
+  History1->clear();
 }
 
 void TForm3::Enregistrer1Click(QObject*) {

@@ -11,9 +11,15 @@
 // - pastes of 2 characters, 1 MiB and 4 MiB into a cell, each refused with
 //   one beep;
 // - a whole solution run of a grid file in the window, the pause after each
-//   placement set to 0: total time, placements, time per placement, visits.
+//   placement set to 0: total time, placements, time per placement, visits;
+// - the keys of the grid: an arrow key moving the focus to the next cell,
+//   Ctrl+Z taking a typed symbol back, each through QApplication::sendEvent;
+// - "Indice" on a puzzle of each level made by "Nouvelle grille" (fixed
+//   seeds): from the request to the hint painted, for every hint of a walk
+//   from the puzzle to its solution that applies each one before asking for
+//   the next (--hints N: the first N only).
 //
-// Usage: bench_window [grid.sdk [solution.sdk]] [--events N] [--runs N]
+// Usage: bench_window [grid.sdk [solution.sdk]] [--events N] [--runs N] [--hints N]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise
 // (QT_QPA_PLATFORM=xcb under xvfb-run for a real X server).
 #include <QApplication>
@@ -35,6 +41,8 @@
 #include "Application.h"
 #include "CellEdit.h"
 #include "Dialogs.h"
+#include "HintPanel.h"
+#include "NewPuzzleDialog.h"
 #include "MessageBoxes.h"
 #include "System.h"
 #include "Unit3.h"
@@ -419,6 +427,81 @@ void RunFigures(const std::string& grid, const std::string& solution, int runs) 
               t.median, p.median, v.median);
 }
 
+// Keys that move and take back, on the cells of the window as it stands.
+void KeyFigures(int events) {
+  std::vector<Target> all;
+  for (int n = 1; n <= kCellCount; ++n)
+    if (mosalix::ColumnOf(n) < mosalix::kSide - 1) all.push_back({n, '\0'});
+  PrintHeader("Keys of the grid, through QApplication::sendEvent");
+  int lost = 0;
+  const Stats arrow = Measure(all, events, [](const Target& t) {
+    CellEdit* cell = form->Cell(t.n);
+    cell->setFocus(Qt::TabFocusReason);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(cell, &right);
+  }, [&](const Target& t) { lost += QApplication::focusWidget() != form->Cell(t.n + 1); });
+  PrintRow("Right arrow: the focus to the next cell (setFocus included)", arrow);
+  Check(lost == 0, "an arrow did not move the focus to the next cell");
+
+  const std::vector<Target> targets = EmptyCellsWithCandidate();
+  int kept = 0;
+  std::vector<double> samples;
+  for (int i = 0; i < std::min<int>(events, int(targets.size())); ++i) {
+    const Target& t = targets[static_cast<std::size_t>(i)];
+    CellEdit* cell = form->Cell(t.n);
+    cell->setFocus(Qt::TabFocusReason);
+    const char text[2] = {t.symbol, '\0'};
+    QKeyEvent press(QEvent::KeyPress, KeyOf(t.symbol), Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(cell, &press);
+    const auto start = Clock::now();
+    QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    QApplication::sendEvent(cell, &ctrlZ);
+    samples.push_back(Us(Clock::now() - start));
+    kept += form->ReadCellText(t.n) != '\0';
+  }
+  PrintRow("Ctrl+Z in a cell: the symbol typed just before taken back", Summarise(samples));
+  Check(kept == 0, "Ctrl+Z did not take a typed symbol back");
+}
+
+// "Indice" on a puzzle of each level, the hints of a walk from the puzzle.
+void HintFigures(int hints) {
+  std::printf("\n== Indice on a puzzle of each level made by \"Nouvelle grille\": request to hint painted, "
+              "every hint of a walk to the solution (at most %d), each applied\n", hints);
+  std::printf("  %-12s %6s %7s %6s  %9s  %9s  %9s\n", "level", "seed", "givens", "hints", "median ms", "p90 ms",
+              "max ms");
+  for (int level = 1; level <= mosalix::puzzle::kLevelCount; ++level) {
+    const std::uint64_t seed = 1000 + level;
+    NewPuzzleDialog::scriptHook = [&](NewPuzzleDialog& dialog) {
+      dialog.Level = static_cast<mosalix::puzzle::Level>(level);
+      dialog.Seed = seed;
+      return true;
+    };
+    form->Nouvelle1->trigger();
+    NewPuzzleDialog::scriptHook = nullptr;
+    int givens = 0;
+    for (int n = 1; n <= kCellCount; ++n) givens += form->ReadCellText(n) != '\0';
+    std::vector<double> ms;
+    int missing = 0;
+    for (int i = 0; i < hints; ++i) {
+      QCoreApplication::processEvents();  // what came before painted
+      const auto start = Clock::now();
+      form->Indice1->trigger();
+      QCoreApplication::processEvents();  // the marks and the panel painted
+      ms.push_back(Ms(Clock::now() - start));
+      missing += !form->HintPanel1 || !form->HintPanel1->isVisible();
+      if (!form->Shown() || !form->Shown()->step) break;
+      form->Appliquer1->trigger();
+    }
+    Check(missing == 0, "a request showed no hint");
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("  %-12s %6llu %7d %6zu  %9.2f  %9.2f  %9.2f  (first %.2f; target <= 50)\n",
+                mosalix::puzzle::LevelName(static_cast<mosalix::puzzle::Level>(level)),
+                static_cast<unsigned long long>(seed), givens, ms.size(), sorted[sorted.size() / 2],
+                sorted[sorted.size() * 9 / 10], sorted.back(), ms.front());
+  }
+}
+
 bool WaitExposed(QWidget* window) {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
@@ -438,12 +521,15 @@ int main(int argc, char** argv) {
   bool solutionGiven = false;
   int events = 10000;
   int runs = 3;
+  int hints = 2000;  // the whole walk, to the solved grid
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--events") && i + 1 < argc) {
       events = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--hints") && i + 1 < argc) {
+      hints = std::max(1, std::atoi(argv[++i]));
     } else if (positional == 0) {
       grid = argv[i];
       ++positional;
@@ -475,7 +561,9 @@ int main(int argc, char** argv) {
     Check(false, "the grid file did not load");
   }
   PasteFigures(events);
+  KeyFigures(events);
   RunFigures(grid, solution, runs);
+  HintFigures(hints);
 
   delete form;
   std::printf("\n%s\n", failed ? "SOME CHECKS FAILED" : "all checks passed");

@@ -773,7 +773,9 @@ class UiCommandsTest : public QObject {
     // Through the window, as the platform delivers it: the press becomes a
     // context-menu request there.
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, target->mapTo(form.get(), QPoint(5, 5)));
-    QTRY_COMPARE(items, QList<QAction*>{form->Couleur1});
+    // The cells' menu, "Couleur" first.
+    QTRY_VERIFY(!items.isEmpty());
+    QCOMPARE(items.first(), form->Couleur1);
     QTRY_COMPARE(target->SymbolColour(), QColor(0xFF, 0x00, 0x00));
     QCOMPARE(form->focusWidget(), target);
     QCOMPARE(form->Cell(5)->SymbolColour(), before5);

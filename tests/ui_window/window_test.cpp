@@ -259,7 +259,7 @@ class WindowTest : public QObject {
 
   void menusAsLaidOut() {
     const QList<QAction*> bar = form->MainMenu1->actions();
-    // The three specified menus first, then "Grille", the grid on paper.
+    // The three specified menus first, then "Grille": the grid on paper, the engine's commands.
     QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form->fichier1);
     QCOMPARE(bar[1]->menu(), form->N1);
@@ -277,13 +277,21 @@ class WindowTest : public QObject {
     QCOMPARE(captions(form->fichier1), (QStringList{"Ouvrir", "Enregistrer", "init"}));
     QCOMPARE(captions(form->N1), (QStringList{"Aide", "Credit"}));
     QCOMPARE(captions(form->Test), (QStringList{"T0", "T1", "T2", "T3", "T4"}));
-    QCOMPARE(captions(form->PopupMenu1), (QStringList{"Couleur"}));
-    QCOMPARE(captions(form->Grille1), (QStringList{"Imprimer…", "Exporter en PDF…"}));
-    QCOMPARE(form->Grille1->actions(), (QList<QAction*>{form->Imprimer1, form->ExporterPDF1}));
+    // "Couleur" first; the grid's items after it.
+    QCOMPARE(captions(form->PopupMenu1).first(), QStringLiteral("Couleur"));
+    QCOMPARE(captions(form->Grille1),
+             (QStringList{"Imprimer…", "Exporter en PDF…", "Nouvelle grille…", "Vérifier", "Indice",
+                          "Appliquer l'indice", "Résoudre", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
+    QCOMPARE(form->Grille1->actions(),
+             (QList<QAction*>{form->Imprimer1, form->ExporterPDF1, form->Nouvelle1, form->Verifier1, form->Indice1,
+                              form->Appliquer1, form->Resoudre1, form->Annuler1, form->Retablir1}));
+    QCOMPARE(captions(form->PopupMenu1),
+             (QStringList{"Couleur", "Surligner", "Annuler\tCtrl+Z", "Rétablir\tCtrl+Maj+Z"}));
     QCOMPARE(form->fichier1->actions(), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));
     QCOMPARE(form->N1->actions(), (QList<QAction*>{form->Aide1, form->Credit1}));
     QCOMPARE(form->Test->actions(), (QList<QAction*>{form->test0, form->test1, form->test2, form->test3, form->test4}));
-    QCOMPARE(form->PopupMenu1->actions(), QList<QAction*>{form->Couleur1});
+    QCOMPARE(form->PopupMenu1->actions(),
+             (QList<QAction*>{form->Couleur1, form->Surligner1, form->Annuler1, form->Retablir1}));
 
     // No accelerator characters, shortcuts or separators anywhere.
     for (QAction* item : form->findChildren<QAction*>()) {
@@ -291,7 +299,8 @@ class WindowTest : public QObject {
       QVERIFY2(item->shortcuts().isEmpty(), qPrintable(item->text()));
       QVERIFY(!item->isSeparator());
     }
-    for (QMenu* menu : {form->fichier1, form->N1, form->Test, form->Grille1}) QVERIFY(!menu->title().contains(QLatin1Char('&')));
+    for (QMenu* menu : {form->fichier1, form->N1, form->Test, form->Grille1})
+      QVERIFY(!menu->title().contains(QLatin1Char('&')));
 
     // Switches: T0 off, T1..T4 on, independent check marks.
     const QList<QAction*> switches{form->test0, form->test1, form->test2, form->test3, form->test4};

@@ -1,0 +1,139 @@
+#include "WorkDialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+#include "ApplicationTitle.h"
+
+namespace qtlayer {
+
+std::function<void(WorkDialog& dialog)> WorkDialog::scriptHook;
+int WorkDialog::showAfterMs = 250;
+
+namespace {
+
+// Closing the dialog (Escape, the title bar's button) asks the work to stop;
+// the dialog itself closes only once the work has returned.
+class StopDialog : public QDialog {
+ public:
+  StopDialog(QWidget* parent, std::function<void()> onStop) : QDialog(parent), onStop_(std::move(onStop)) {}
+  void reject() override { onStop_(); }
+  void Finish() { QDialog::done(Accepted); }
+
+ private:
+  std::function<void()> onStop_;
+};
+
+QString Seconds(double s) { return QString::number(int(s)) + QStringLiteral(" s"); }
+
+}  // namespace
+
+double WorkDialog::Elapsed() const { return clock_.isValid() ? clock_.elapsed() / 1000.0 : 0; }
+
+void WorkDialog::Cancel() {
+  cancelled_ = true;
+  stop_ = true;
+}
+
+void WorkDialog::Extend() {
+  if (limit_ > 0 && !stop_) limit_ += ExtendSeconds;
+}
+
+WorkDialog::Outcome WorkDialog::Run(const std::function<void(const std::atomic<bool>& stop)>& work) {
+  stop_ = false;
+  cancelled_ = timedOut_ = shown_ = false;
+  limit_ = LimitSeconds;
+  clock_.start();
+
+  std::exception_ptr failure;
+  QFutureWatcher<void> watcher;
+  QFuture<void> future = QtConcurrent::run([this, &work, &failure] {
+    try {
+      work(stop_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  watcher.setFuture(future);
+
+  QLabel* status = nullptr;
+  QPushButton* extend = nullptr;
+  QTimer poll;
+  poll.setInterval(100);
+  auto tick = [&] {
+    if (limit_ > 0 && Elapsed() >= limit_ && !stop_) {
+      timedOut_ = true;
+      stop_ = true;
+    }
+    if (status) {
+      QString line = Status ? Status() : QString();
+      if (limit_ > 0) line += (line.isEmpty() ? QString() : QStringLiteral(" — ")) + Seconds(Elapsed()) +
+                              QStringLiteral(" sur ") + Seconds(limit_);
+      if (stop_) line = QStringLiteral("Arrêt en cours…");
+      status->setText(line);
+    }
+    if (extend) extend->setEnabled(!stop_);
+    if (scriptHook && !future.isFinished()) scriptHook(*this);
+  };
+  QObject::connect(&poll, &QTimer::timeout, tick);
+  poll.start();
+  if (scriptHook) scriptHook(*this);
+
+  // Quick work: events go on (the window repaints), the user's input waits.
+  {
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(showAfterMs, &loop, &QEventLoop::quit);
+    if (!future.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+
+  if (!future.isFinished()) {
+    StopDialog box(parent_, [this] { Cancel(); });
+    box.setObjectName(QStringLiteral("WorkDialog"));
+    box.setWindowTitle(Title.isEmpty() ? ApplicationTitle() : Title);
+    box.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(Label, &box);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* bar = new QProgressBar(&box);
+    bar->setRange(0, 0);  // busy: the work does not know how far it is
+    bar->setTextVisible(false);
+    bar->setMinimumWidth(320);
+    layout->addWidget(bar);
+    status = new QLabel(&box);
+    layout->addWidget(status);
+    auto* buttons = new QDialogButtonBox(&box);
+    if (limit_ > 0 && ExtendSeconds > 0) {
+      extend = buttons->addButton(QStringLiteral("Prolonger de ") + Seconds(ExtendSeconds), QDialogButtonBox::ActionRole);
+      QObject::connect(extend, &QPushButton::clicked, [this] { Extend(); });
+    }
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    QObject::connect(cancel, &QPushButton::clicked, [this] { Cancel(); });
+    layout->addWidget(buttons);
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &box, &StopDialog::Finish);
+    tick();
+    shown_ = true;
+    if (!future.isFinished()) box.exec();
+    shown_ = false;
+    status = nullptr;
+    extend = nullptr;
+  }
+  poll.stop();
+  future.waitForFinished();
+  if (failure) std::rethrow_exception(failure);
+  if (cancelled_) return Outcome::Cancelled;
+  if (timedOut_) return Outcome::TimedOut;
+  return Outcome::Done;
+}
+
+}  // namespace qtlayer

@@ -1,0 +1,67 @@
+// Long work off the interface thread, under a modal dialog that shows that it
+// goes on and lets the user stop it, or give it more time.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class QWidget;
+
+namespace qtlayer {
+
+class WorkDialog {
+ public:
+  explicit WorkDialog(QWidget* parent = nullptr) : parent_(parent) {}
+
+  QString Title;  // the dialog's caption; the application's title when empty
+  QString Label;  // what is being done, above the bar
+  // Read on the interface thread every 100 ms while the work runs: the line
+  // under the bar (what the work has reached); may be unset.
+  std::function<QString()> Status;
+  // With a limit, the work is stopped once it has run that long, and the
+  // outcome is TimedOut; the dialog then offers a button that gives it
+  // `ExtendSeconds` more. 0: no limit.
+  double LimitSeconds = 0;
+  double ExtendSeconds = 0;
+
+  enum class Outcome { Done, Cancelled, TimedOut };
+
+  // Runs `work` on a thread of Qt's pool and returns once it has returned.
+  // Meanwhile events are handled, but the user's input waits until
+  // `showAfterMs` have passed, when the modal dialog shows: quick work shows
+  // nothing and lets no input slip in between. `work` must return soon after
+  // `stop` is set: by the "Annuler" button (or Escape, or closing the
+  // dialog: Cancelled) or by the limit (TimedOut). An exception that escapes
+  // `work` is thrown again here. Not reentrant.
+  Outcome Run(const std::function<void(const std::atomic<bool>& stop)>& work);
+
+  // What the buttons do: stop the work; give it `ExtendSeconds` more.
+  void Cancel();
+  void Extend();
+  // Seconds since the work started, and the limit as it stands (extensions
+  // counted; 0 for none).
+  double Elapsed() const;
+  double Limit() const { return limit_; }
+  // True while the dialog is on screen.
+  bool Shown() const { return shown_; }
+
+  // When set, called on the interface thread once the work has started and
+  // then every 100 ms until it returns, dialog shown or not: tests stop or
+  // extend the work from there.
+  static std::function<void(WorkDialog& dialog)> scriptHook;
+  // How long quick work runs before the dialog shows, in milliseconds.
+  static int showAfterMs;
+
+ private:
+  QWidget* parent_;
+  std::atomic<bool> stop_{false};
+  bool cancelled_ = false;
+  bool timedOut_ = false;
+  bool shown_ = false;
+  double limit_ = 0;
+  QElapsedTimer clock_;  // started with the work
+};
+
+}  // namespace qtlayer

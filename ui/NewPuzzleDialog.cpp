@@ -1,0 +1,62 @@
+#include "NewPuzzleDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "ApplicationTitle.h"
+
+std::function<bool(NewPuzzleDialog& dialog)> NewPuzzleDialog::scriptHook;
+
+bool NewPuzzleDialog::Execute() {
+  Seed.reset();
+  if (scriptHook) return scriptHook(*this);
+
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("NewPuzzleDialog"));
+  dialog.setWindowTitle(QStringLiteral("Nouvelle grille"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* form = new QFormLayout;
+  auto* level = new QComboBox(&dialog);
+  level->setObjectName(QStringLiteral("level"));
+  for (int l = 1; l <= mosalix::puzzle::kLevelCount; ++l)
+    level->addItem(QString::fromUtf8(mosalix::puzzle::LevelName(static_cast<mosalix::puzzle::Level>(l))), l);
+  level->setCurrentIndex(static_cast<int>(Level) - 1);
+  form->addRow(QStringLiteral("Niveau :"), level);
+  auto* minimal = new QCheckBox(QStringLiteral("Grille minimale : aucune donnée de trop (plus long à faire)"), &dialog);
+  minimal->setObjectName(QStringLiteral("minimal"));
+  minimal->setChecked(Minimal);
+  form->addRow(QString(), minimal);
+  auto* seed = new QLineEdit(&dialog);
+  seed->setObjectName(QStringLiteral("seed"));
+  seed->setPlaceholderText(QStringLiteral("au hasard"));
+  seed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), seed));
+  form->addRow(QStringLiteral("Graine :"), seed);
+  layout->addLayout(form);
+  if (!LastPuzzle.isEmpty()) {
+    auto* last = new QLabel(LastPuzzle, &dialog);
+    last->setWordWrap(true);
+    layout->addWidget(last);
+  }
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Créer"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+
+  Level = static_cast<mosalix::puzzle::Level>(level->currentData().toInt());
+  Minimal = minimal->isChecked();
+  bool ok = false;
+  const std::uint64_t value = seed->text().toULongLong(&ok);
+  if (ok) Seed = value;
+  return true;
+}

@@ -1,0 +1,663 @@
+// The "Grille" menu: a new puzzle by level, the verdict, the explained hint,
+// the whole solution, the history; the keyboard moves between cells; the
+// marks drawn over the cells (givens, hints, verdicts, a highlighted symbol).
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QUndoStack>
+#include <algorithm>
+#include <atomic>
+
+#include "HintPanel.h"
+#include "System.h"
+#include "Unit3.h"
+#include "free_tables.h"
+#include "generator.h"
+#include "rating.h"
+#include "search.h"
+#include "symbols.h"
+
+using mosalix::history::CellState;
+using mosalix::history::Change;
+using mosalix::history::GridState;
+using mosalix::history::GridStep;
+namespace puzzle = mosalix::puzzle;
+namespace search = mosalix::search;
+
+namespace {
+
+// How much more time "Prolonger" gives a search.
+constexpr double kExtendSeconds = 60;
+// Cells named in a sentence before "…".
+constexpr int kCellsNamed = 6;
+
+int NumberOf(const QObject* object) {
+  return object ? mosalix::CellNumberFromName(object->objectName().toStdString()) : 0;
+}
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QString LevelWord(puzzle::Level level) { return QString::fromUtf8(puzzle::LevelName(level)); }
+
+// "L3C4, L5C12 et L7C1", at most kCellsNamed of them then "…".
+QString CellList(const std::vector<int>& numbers) {
+  QStringList names;
+  for (std::size_t i = 0; i < numbers.size() && i < kCellsNamed; ++i) names << Utf8(puzzle::CellLabel(numbers[i] - 1));
+  if (numbers.size() > kCellsNamed) return names.join(QStringLiteral(", ")) + QStringLiteral(", …");
+  if (names.size() < 2) return names.join(QString());
+  const QString last = names.takeLast();
+  return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+// The window's words for the verdicts of the search.
+QString NoSolution() { return QStringLiteral("Aucune solution : les données de la grille se contredisent."); }
+QString SeveralSolutions() {
+  return QStringLiteral("Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.");
+}
+QString Undecided(double seconds) {
+  return QStringLiteral("Indécis : la recherche s'est arrêtée après %1 s sans conclure.").arg(int(seconds));
+}
+QString VerdictWords(search::Verdict verdict, double seconds) {
+  switch (verdict) {
+    case search::Verdict::None: return NoSolution();
+    case search::Verdict::Several: return SeveralSolutions();
+    case search::Verdict::Undecided: return Undecided(seconds);
+    case search::Verdict::One: break;
+  }
+  return QStringLiteral("Une seule solution.");
+}
+// The typed symbols that differ from the solution.
+QString WrongWords(const std::vector<int>& wrong) {
+  if (wrong.size() == 1)
+    return QStringLiteral("Un symbole tapé n'est pas celui de la solution : %1.").arg(CellList(wrong));
+  return QStringLiteral("%1 symboles tapés ne sont pas ceux de la solution : %2.").arg(wrong.size()).arg(CellList(wrong));
+}
+
+// The cell numbers of unit u (0..35 rows, 36..71 columns, 72..107 boxes).
+int UnitCell(int unit, int i) {
+  if (unit < 36) return mosalix::CellNumber(unit, i);
+  if (unit < 72) return mosalix::CellNumber(i, unit - 36);
+  return mosalix::CellOfBoxPosition(unit - 72, i);
+}
+
+// While a symbol is highlighted: a left click anywhere in the window's
+// client area but on a cell the highlight marks takes it away.
+class ClickWatch : public QObject {
+ public:
+  ClickWatch(TForm3* form, std::function<bool(int n)> marked) : QObject(form), form_(form), marked_(std::move(marked)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != form_->Client && !form_->Client->isAncestorOf(widget))) return false;
+    const int n = NumberOf(widget);
+    if (n == 0 || !marked_(n)) form_->Highlight(-1);
+    return false;
+  }
+
+ private:
+  TForm3* form_;
+  std::function<bool(int n)> marked_;
+};
+
+}  // namespace
+
+// ---- The grid as the engine sees it ----
+
+bool TForm3::CellIsGiven(int n) const {
+  const char text = ReadCellText(n);
+  if (text == '\0') return false;
+  return !hasPuzzle_ || puzzle_[n - 1] == text;
+}
+
+puzzle::Cells TForm3::CellTextsNow() const {
+  puzzle::Cells cells{};
+  for (int n = 1; n <= mosalix::kCellCount; ++n) cells[n - 1] = ReadCellText(n);
+  return cells;
+}
+
+puzzle::Cells TForm3::Givens() const {
+  puzzle::Cells givens{};
+  for (int n = 1; n <= mosalix::kCellCount; ++n) givens[n - 1] = CellIsGiven(n) ? ReadCellText(n) : '\0';
+  return givens;
+}
+
+void TForm3::SetPuzzle(const puzzle::Cells& givens) {
+  puzzle_ = givens;
+  hasPuzzle_ = std::any_of(givens.begin(), givens.end(), [](char ch) { return ch != '\0'; });
+}
+
+// ---- History ----
+
+GridState TForm3::Capture() const {
+  GridState state;
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    const qtlayer::CellEdit* cell = cells_[n];
+    state.cells[n - 1] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
+  }
+  state.puzzle = puzzle_;
+  state.struck = struck_;
+  return state;
+}
+
+void TForm3::Push(const QString& text, const GridState& before, const GridState& after) {
+  Change change = mosalix::history::Diff(before, after);
+  if (change.Empty()) return;
+  History1->push(new GridStep(text, std::move(change),
+                              [this](const Change& made, bool forward) { ApplyChange(made, forward); }));
+}
+
+void TForm3::Record(const QString& text, const std::function<void()>& change) {
+  // A command run by another (init by "Ouvrir") is part of the other's step.
+  if (recordDepth_ > 0) return change();
+  const GridState before = Capture();
+  // During a solution run, what the run did so far is a step of its own,
+  // so that the steps stay in the order things happened.
+  if (running_) Push(QStringLiteral("Solution"), runStart_, before);
+  ++recordDepth_;
+  struct Done {
+    TForm3* form;
+    const QString& text;
+    const GridState& before;
+    ~Done() {
+      --form->recordDepth_;
+      const GridState after = form->Capture();
+      form->Push(text, before, after);
+      if (form->running_) form->runStart_ = after;
+      form->RefreshMarks();
+    }
+  } done{this, text, before};
+  change();
+}
+
+void TForm3::ApplyChange(const Change& change, bool forward) {
+  restoring_ = true;
+  for (const mosalix::history::CellChange& c : change.cells) {
+    const CellState& state = forward ? c.after : c.before;
+    WriteCellText(c.n, state.text);
+    cells_[c.n]->SetBackground(QColor::fromRgba(state.background));
+    cells_[c.n]->SetSymbolColour(QColor::fromRgba(state.symbol));
+  }
+  if (change.puzzle) SetPuzzle(forward ? change.puzzle->second : change.puzzle->first);
+  if (change.struck) struck_ = forward ? change.struck->second : change.struck->first;
+  restoring_ = false;
+  ++version_;
+  ScheduleRefresh();
+}
+
+void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, bool edited) {
+  ++version_;
+  ScheduleRefresh();
+  if (restoring_) return;
+  // A cell emptied or changed makes the candidates struck by hints unsound.
+  const bool dropStruck =
+      !before.isEmpty() && std::any_of(struck_.begin(), struck_.end(), [](puzzle::Mask m) { return m != 0; });
+  if (!edited || recordDepth_ > 0) {
+    if (dropStruck) struck_ = {};
+    return;
+  }
+  // The user's edit, already made: one step.
+  const int n = NumberOf(cell);
+  CellState now{ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
+  CellState was = now;
+  was.text = before.isEmpty() ? '\0' : before.front().toLatin1();
+  Change change;
+  change.cells.push_back({n, was, now});
+  if (dropStruck) {
+    change.struck = std::make_unique<std::pair<puzzle::Struck, puzzle::Struck>>(struck_, puzzle::Struck{});
+    struck_ = {};
+  }
+  if (running_) {
+    // What the run did before the edit is a step of its own.
+    GridState beforeEdit = Capture();
+    beforeEdit.cells[n - 1] = was;
+    if (change.struck) beforeEdit.struck = change.struck->first;
+    Push(QStringLiteral("Solution"), runStart_, beforeEdit);
+  }
+  History1->push(new GridStep(now.text != '\0' ? QStringLiteral("Saisie") : QStringLiteral("Effacement"),
+                              std::move(change),
+                              [this](const Change& made, bool forward) { ApplyChange(made, forward); }));
+  if (running_) runStart_ = Capture();
+}
+
+bool TForm3::HistoryKey(qtlayer::CellEdit* cell, QChar key) {
+  const QKeyEvent* event = cell->TypingKey();
+  if (!event || (key != QChar(0x1A) && key != QChar(0x19))) return false;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (event->key() == Qt::Key_Z) {
+    TriggerOrBeep(shift ? Retablir1 : Annuler1);
+    return true;
+  }
+  if (event->key() == Qt::Key_Y && !shift) {
+    TriggerOrBeep(Retablir1);
+    return true;
+  }
+  return false;
+}
+
+void TForm3::TriggerOrBeep(QAction* item) {
+  if (item->isEnabled()) {
+    item->trigger();
+  } else {
+    qtlayer::Beep();
+  }
+}
+
+void TForm3::Annuler1Click(QObject*) {
+  if (running_ || !History1->canUndo()) return qtlayer::Beep();
+  History1->undo();
+}
+
+void TForm3::Retablir1Click(QObject*) {
+  if (running_ || !History1->canRedo()) return qtlayer::Beep();
+  History1->redo();
+}
+
+void TForm3::UpdateCommands() {
+  const bool idle = !running_;
+  for (QAction* item : {Nouvelle1, Verifier1, Indice1, Resoudre1}) item->setEnabled(idle);
+  Appliquer1->setEnabled(idle && display_ && display_->step && display_->version == version_);
+  Annuler1->setEnabled(idle && History1->canUndo());
+  Retablir1->setEnabled(idle && History1->canRedo());
+}
+
+// ---- Keyboard moves ----
+
+void TForm3::CellLeave(qtlayer::CellEdit* cell, int key) {
+  const int n = NumberOf(cell);
+  if (n == 0) return;
+  int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
+  switch (key) {
+    case Qt::Key_Up: row = std::max(row - 1, 0); break;
+    case Qt::Key_Down: row = std::min(row + 1, mosalix::kSide - 1); break;
+    case Qt::Key_Left: column = std::max(column - 1, 0); break;
+    case Qt::Key_Right: column = std::min(column + 1, mosalix::kSide - 1); break;
+    case Qt::Key_Home: column = 0; break;
+    case Qt::Key_End: column = mosalix::kSide - 1; break;
+    default: return;
+  }
+  qtlayer::CellEdit* target = cells_[mosalix::CellNumber(row, column)];
+  if (target == cell) return;
+  // Entered other than by a click: its symbol selected, as with Tab.
+  target->setFocus(Qt::OtherFocusReason);
+  target->SetArrowsLeave(true);
+}
+
+// ---- Marks ----
+
+void TForm3::ScheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (refreshPending_) RefreshMarks();
+      },
+      Qt::QueuedConnection);
+}
+
+bool TForm3::HighlightMarks(int n, std::uint64_t rows, std::uint64_t columns, std::uint64_t boxes) const {
+  const char text = ReadCellText(n);
+  const char symbol = mosalix::IndexSymbolChar(highlight_);
+  if (text != '\0') return text == symbol;
+  const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
+  return !((rows >> row) & 1) && !((columns >> column) & 1) && !((boxes >> mosalix::BoxOf(row, column)) & 1) &&
+         !((struck_[n - 1] >> highlight_) & 1);
+}
+
+void TForm3::HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const {
+  rows = columns = boxes = 0;
+  if (highlight_ < 0) return;
+  const char symbol = mosalix::IndexSymbolChar(highlight_);
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    if (ReadCellText(n) != symbol) continue;
+    const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
+    rows |= std::uint64_t{1} << row;
+    columns |= std::uint64_t{1} << column;
+    boxes |= std::uint64_t{1} << mosalix::BoxOf(row, column);
+  }
+}
+
+void TForm3::RefreshMarks() {
+  refreshPending_ = false;
+  if (display_ && display_->version != version_) display_.reset();
+  if (!display_ && HintPanel1) HintPanel1->hide();
+  std::array<QRgb, mosalix::kCellCount + 1> frames{};
+  if (display_)
+    for (const auto& [n, colour] : display_->frames) frames[n] = colour;
+  std::uint64_t rows, columns, boxes;
+  HighlightUnits(rows, columns, boxes);
+  for (int n = 1; n <= mosalix::kCellCount; ++n) {
+    qtlayer::CellMarks marks;
+    const char text = ReadCellText(n);
+    marks.underline = hasPuzzle_ && text != '\0' && text == puzzle_[n - 1];
+    if (highlight_ >= 0 && HighlightMarks(n, rows, columns, boxes)) {
+      if (text != '\0') {
+        marks.frame = kHighlightMark;
+      } else {
+        marks.dot = kHighlightMark;
+      }
+    }
+    if (frames[n] != 0) marks.frame = frames[n];
+    cells_[n]->SetMarks(marks);
+  }
+  UpdateCommands();
+}
+
+void TForm3::Highlight(int symbol) {
+  highlight_ = symbol;
+  if (symbol >= 0 && !clickWatch_) {
+    clickWatch_ = new ClickWatch(this, [this](int n) {
+      std::uint64_t rows, columns, boxes;
+      HighlightUnits(rows, columns, boxes);
+      return HighlightMarks(n, rows, columns, boxes);
+    });
+    qApp->installEventFilter(clickWatch_);
+  } else if (symbol < 0 && clickWatch_) {
+    qApp->removeEventFilter(clickWatch_);
+    clickWatch_->deleteLater();
+    clickWatch_ = nullptr;
+  }
+  RefreshMarks();
+}
+
+void TForm3::ClearHighlights() {
+  display_.reset();
+  Highlight(-1);
+}
+
+void TForm3::Show(Display display, const std::vector<int>& around) {
+  display.version = version_;
+  display_ = std::move(display);
+  if (!HintPanel1) HintPanel1 = new HintPanel(Client);
+  HintPanel1->ShowAbout(display_->text, around);
+  RefreshMarks();
+}
+
+void TForm3::ShowHint(const puzzle::Hint& hint) {
+  Display display;
+  display.text = Utf8(hint.sentence);
+  std::vector<int> around;
+  auto frame = [&](int n, QRgb colour) {
+    display.frames.emplace_back(n, colour);
+    around.push_back(n);
+  };
+  switch (hint.kind) {
+    case puzzle::HintKind::Step: {
+      std::vector<bool> shown(mosalix::kCellCount + 1, false);
+      for (const puzzle::StepCell& c : hint.step.cells) shown[c.cell + 1] = true;
+      // The units the sentence names, lightly, under the cells of the step.
+      for (int unit : hint.step.units) {
+        for (int i = 0; i < mosalix::kSide; ++i) {
+          const int n = UnitCell(unit, i);
+          if (!shown[n]) display.frames.emplace_back(n, kUnitFrame);
+        }
+      }
+      for (const puzzle::StepCell& c : hint.step.cells) {
+        switch (c.Role()) {
+          case puzzle::CellRole::Placement: frame(c.cell + 1, kPlacementFrame); break;
+          case puzzle::CellRole::Target: frame(c.cell + 1, kTargetFrame); break;
+          case puzzle::CellRole::Pattern: frame(c.cell + 1, kPatternFrame); break;
+        }
+      }
+      display.step = hint.step;
+      break;
+    }
+    case puzzle::HintKind::Conflicts:
+      for (const search::Conflict& c : hint.conflicts) {
+        frame(c.first, kWrongFrame);
+        frame(c.second, kWrongFrame);
+      }
+      break;
+    case puzzle::HintKind::WrongSymbol:
+      for (int cell : hint.wrongCells) frame(cell + 1, kWrongFrame);
+      break;
+    default:
+      break;
+  }
+  Show(std::move(display), around);
+}
+
+// ---- The popup's "Surligner" ----
+
+void TForm3::PreparePopup() {
+  const int n = NumberOf(focusWidget());
+  const char text = n == 0 ? '\0' : ReadCellText(n);
+  if (text != '\0') {
+    const int symbol = mosalix::SymbolIndex(text) - 1;
+    Surligner1->setMenu(nullptr);
+    Surligner1->setData(symbol);
+    Surligner1->setText((symbol == highlight_ ? QStringLiteral("Ne plus surligner « %1 »")
+                                              : QStringLiteral("Surligner « %1 »"))
+                            .arg(QChar::fromLatin1(text)));
+    Surligner1->setEnabled(true);
+    return;
+  }
+  // An empty cell: its candidates, as its tooltip lists them.
+  std::string candidates;
+  if (n != 0) {
+    mosalix::BuildFreeTables(*this);
+    const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
+    candidates = mosalix::CommonFree(mosalix::RowFree[row], mosalix::ColFree[column],
+                                     mosalix::BoxFree[mosalix::BoxOf(row, column)]);
+  }
+  for (QAction* item : Surligner2->actions())
+    item->setVisible(candidates.find(mosalix::IndexSymbolChar(item->data().toInt())) != std::string::npos);
+  Surligner1->setData(-1);
+  Surligner1->setText(QStringLiteral("Surligner"));
+  Surligner1->setMenu(Surligner2);
+  Surligner1->setEnabled(!candidates.empty());
+}
+
+void TForm3::Surligner1Click(QObject* Sender) {
+  const auto* item = qobject_cast<const QAction*>(Sender);
+  if (!item || item->data().toInt() < 0) return;
+  const int symbol = item->data().toInt();
+  Highlight(symbol == highlight_ && item == Surligner1 ? -1 : symbol);
+}
+
+// ---- The engine's commands ----
+
+std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
+  if (known_ && knownGivens_ == givens) return known_;
+  WorkDialog1->Title = QStringLiteral("Recherche");
+  WorkDialog1->Label = QStringLiteral("Recherche de la solution de la grille…");
+  WorkDialog1->Status = nullptr;
+  WorkDialog1->LimitSeconds = searchSeconds;
+  WorkDialog1->ExtendSeconds = kExtendSeconds;
+  search::Outcome outcome;
+  const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+    search::Limits limits;
+    limits.stop = &stop;
+    outcome = search::CountSolutions(givens, limits);
+  });
+  if (run == qtlayer::WorkDialog::Outcome::Cancelled) return std::nullopt;
+  Known found{outcome.verdict, outcome.solution};
+  if (outcome.verdict != search::Verdict::Undecided) {
+    knownGivens_ = givens;
+    known_ = found;
+  }
+  return found;
+}
+
+void TForm3::Nouvelle1Click(QObject* Sender) {
+  if (!NouvelleDialog1->Execute()) return;
+  puzzle::GenerateOptions options;
+  options.level = NouvelleDialog1->Level;
+  options.minimal = NouvelleDialog1->Minimal;
+  options.seed = NouvelleDialog1->Seed ? *NouvelleDialog1->Seed : QRandomGenerator::system()->generate64();
+  std::atomic<int> givensSoFar{mosalix::kCellCount};
+  options.progress = [&givensSoFar](const puzzle::GenerateProgress& progress) { givensSoFar = progress.givens; };
+
+  const QString level = LevelWord(options.level);
+  WorkDialog1->Title = QStringLiteral("Nouvelle grille");
+  WorkDialog1->Label = (options.minimal ? QStringLiteral("Fabrication d'une grille minimale de niveau %1…")
+                                        : QStringLiteral("Fabrication d'une grille de niveau %1…"))
+                           .arg(level);
+  WorkDialog1->Status = [&givensSoFar] { return QStringLiteral("%1 données").arg(givensSoFar.load()); };
+  WorkDialog1->LimitSeconds = 0;
+  std::optional<puzzle::Puzzle> made;
+  const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+    options.stop = &stop;
+    made = puzzle::Generate(options);
+  });
+  // Cancelled: the grid is as it was.
+  if (run != qtlayer::WorkDialog::Outcome::Done || !made) return;
+
+  // As "init" then "Ouvrir" on a file holding the puzzle.
+  Record(QStringLiteral("Nouvelle grille"), [&] {
+    init1Click(Sender);
+    for (int n = 1; n <= mosalix::kCellCount; ++n)
+      if (made->givens[n - 1] != '\0') WriteCellText(n, made->givens[n - 1]);
+    SetPuzzle(made->givens);
+  });
+  knownGivens_ = made->givens;
+  known_ = Known{search::Verdict::One, made->solution};
+
+  const QString remake = QStringLiteral("sdk36 generate --level %1 --seed %2%3")
+                             .arg(QString::fromUtf8(puzzle::LevelName(options.level)))
+                             .arg(options.seed)
+                             .arg(options.minimal ? QStringLiteral(" --minimal") : QString());
+  const QString how = QStringLiteral("niveau %1%2, graine %3").arg(level, options.minimal ? QStringLiteral(", minimale") : QString()).arg(options.seed);
+  NouvelleDialog1->LastPuzzle = QStringLiteral("Grille actuelle : %1.").arg(how);
+  Display display;
+  display.text = QStringLiteral("Nouvelle grille de %1 données, %2. Pour la refaire : %3.")
+                     .arg(made->rating.givens)
+                     .arg(how, remake);
+  Show(std::move(display), {});
+}
+
+void TForm3::Verifier1Click(QObject*) {
+  const puzzle::Cells cells = CellTextsNow();
+  const puzzle::Cells givens = Givens();
+  const puzzle::Position position{givens, cells, struck_};
+  if (!search::FindConflicts(cells).empty()) {
+    // The conflicts named and shown, as a hint shows them.
+    puzzle::Hint hint = puzzle::NextHint(position);
+    hint.sentence = "Aucune solution. " + hint.sentence;
+    return ShowHint(hint);
+  }
+  WorkDialog1->Title = QStringLiteral("Vérifier");
+  WorkDialog1->Label = QStringLiteral("Recherche des solutions de la grille…");
+  WorkDialog1->Status = nullptr;
+  WorkDialog1->LimitSeconds = searchSeconds;
+  WorkDialog1->ExtendSeconds = kExtendSeconds;
+  puzzle::Rating rating;
+  const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+    search::Limits limits;
+    limits.stop = &stop;
+    rating = puzzle::Rate(givens, limits);
+  });
+  if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
+
+  Display display;
+  std::vector<int> wrong;
+  switch (rating.verdict) {
+    case puzzle::Verdict::Proper: {
+      knownGivens_ = givens;
+      known_ = Known{search::Verdict::One, rating.solution};
+      display.text = QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
+      int empty = 0;
+      for (int n = 1; n <= mosalix::kCellCount; ++n) {
+        if (cells[n - 1] == '\0') {
+          ++empty;
+        } else if (givens[n - 1] == '\0' && cells[n - 1] != rating.solution[n - 1]) {
+          wrong.push_back(n);
+        }
+      }
+      if (!wrong.empty()) {
+        display.text += QLatin1Char(' ') + WrongWords(wrong);
+      } else if (empty == 0) {
+        display.text += QStringLiteral(" La grille est complète et juste.");
+      }
+      break;
+    }
+    case puzzle::Verdict::Several:
+      knownGivens_ = givens;
+      known_ = Known{search::Verdict::Several, rating.solution};
+      display.text = SeveralSolutions();
+      break;
+    case puzzle::Verdict::None:
+      knownGivens_ = givens;
+      known_ = Known{search::Verdict::None, {}};
+      display.text = NoSolution();
+      break;
+    case puzzle::Verdict::Conflicts:  // among the givens: found above already
+    case puzzle::Verdict::Undecided:
+      display.text = Undecided(WorkDialog1->Elapsed());
+      break;
+  }
+  for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
+  Show(std::move(display), wrong);
+}
+
+void TForm3::Indice1Click(QObject* Sender) {
+  // A second request applies the step shown.
+  if (display_ && display_->step && display_->version == version_) return Appliquer1Click(Sender);
+  const puzzle::Position position{Givens(), CellTextsNow(), struck_};
+  // Conflicts are told without a search.
+  if (!search::FindConflicts(position.cells).empty()) return ShowHint(puzzle::NextHint(position));
+  const std::optional<Known> known = SolutionOf(position.givens);
+  if (!known) return;
+  if (known->verdict != search::Verdict::One) {
+    Display display;
+    display.text = VerdictWords(known->verdict, WorkDialog1->Elapsed()) + QStringLiteral(" Pas d'indice possible.");
+    return Show(std::move(display), {});
+  }
+  puzzle::HintOptions options;
+  options.solution = &known->solution;
+  ShowHint(puzzle::NextHint(position, options));
+}
+
+void TForm3::Appliquer1Click(QObject*) {
+  if (!display_ || !display_->step || display_->version != version_) return qtlayer::Beep();
+  const puzzle::Step step = *display_->step;
+  Record(QStringLiteral("Indice"), [&] {
+    puzzle::Position position{Givens(), CellTextsNow(), struck_};
+    puzzle::ApplyStep(step, position);
+    for (int n = 1; n <= mosalix::kCellCount; ++n)
+      if (position.cells[n - 1] != ReadCellText(n)) WriteCellText(n, position.cells[n - 1]);
+    struck_ = position.struck;
+    // A step that only strikes candidates changes the grid too.
+    ++version_;
+  });
+  RefreshMarks();
+}
+
+void TForm3::Resoudre1Click(QObject*) {
+  const puzzle::Cells cells = CellTextsNow();
+  const puzzle::Cells givens = Givens();
+  if (!search::FindConflicts(cells).empty()) {
+    puzzle::Hint hint = puzzle::NextHint(puzzle::Position{givens, cells, struck_});
+    hint.sentence = "Résolution impossible. " + hint.sentence;
+    return ShowHint(hint);
+  }
+  const std::optional<Known> known = SolutionOf(givens);
+  if (!known) return;
+  Display display;
+  if (known->verdict != search::Verdict::One) {
+    display.text = QStringLiteral("Résolution impossible. ") + VerdictWords(known->verdict, WorkDialog1->Elapsed());
+    return Show(std::move(display), {});
+  }
+  int filled = 0;
+  Record(QStringLiteral("Résoudre"), [&] {
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      if (ReadCellText(n) != '\0') continue;
+      WriteCellText(n, known->solution[n - 1]);
+      ++filled;
+    }
+  });
+  std::vector<int> wrong;
+  for (int n = 1; n <= mosalix::kCellCount; ++n)
+    if (cells[n - 1] != '\0' && cells[n - 1] != known->solution[n - 1]) wrong.push_back(n);
+  display.text = filled == 1 ? QStringLiteral("Une case remplie d'après la solution.")
+                             : QStringLiteral("%1 cases remplies d'après la solution.").arg(filled);
+  if (!wrong.empty()) display.text += QLatin1Char(' ') + WrongWords(wrong);
+  for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
+  Show(std::move(display), wrong);
+}
