@@ -46,8 +46,17 @@ bool NewPuzzleDialog::Execute() {
     layout->addWidget(last);
   }
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("Créer"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  QPushButton* create = buttons->addButton(QStringLiteral("Créer"), QDialogButtonBox::AcceptRole);
+  create->setDefault(true);
   buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+  // Twenty digits may still go past the largest seed (2^64 - 1): such a
+  // seed cannot be made again, so the puzzle is not asked for.
+  QObject::connect(seed, &QLineEdit::textChanged, create, [create](const QString& text) {
+    bool ok = text.isEmpty();
+    if (!ok) text.toULongLong(&ok);
+    create->setEnabled(ok);
+    create->setToolTip(ok ? QString() : QStringLiteral("Graine trop grande : au plus 18446744073709551615."));
+  });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);

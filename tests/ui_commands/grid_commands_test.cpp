@@ -5,8 +5,10 @@
 // what it saves is checked with sdk36.
 #include <QAccessible>
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -311,6 +313,36 @@ class GridCommandsTest : public QObject {
     QVERIFY(GridOf(Save("facile-solved")) == solution);
     // Each applied hint is one step of the history.
     QCOMPARE(form->History1->count(), 1 + steps);
+  }
+
+  // The real dialog: a seed past 2^64 - 1 cannot make a puzzle again, so it
+  // is not taken for a random one; the largest seed is.
+  void aSeedTooLargeIsNotAsked() {
+    const auto hook = NewPuzzleDialog::scriptHook;
+    NewPuzzleDialog::scriptHook = nullptr;
+    QStringList enabled;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      auto* seed = dialog->findChild<QLineEdit*>(QStringLiteral("seed"));
+      QPushButton* create = nullptr;
+      for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Créer")) create = b;
+      QVERIFY(seed && create);
+      for (const char* text : {"18446744073709551615", "18446744073709551616", "99999999999999999999", "", "7"}) {
+        seed->setText(QString::fromLatin1(text));
+        if (create->isEnabled()) enabled << QString::fromLatin1(text);
+      }
+      seed->setText(QStringLiteral("18446744073709551616"));
+      QTest::keyClick(seed, Qt::Key_Return);  // the default button, disabled: nothing happens
+      QVERIFY(dialog->isVisible());
+      dialog->reject();
+    });
+    NewPuzzleDialog dialog(form.get());
+    const bool asked = dialog.Execute();
+    NewPuzzleDialog::scriptHook = hook;
+    QVERIFY(!asked);
+    QCOMPARE(enabled, (QStringList{"18446744073709551615", "", "7"}));
   }
 
   void cancellingAMinimalExtremePuzzleLeavesTheGrid() {
