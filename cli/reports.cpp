@@ -20,27 +20,22 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 
 extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_order_relaxed); }
 
-std::string UnitName(const search::Conflict& c) {
-  switch (c.unit) {
-    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case search::UnitKind::Box: break;
-  }
-  return "le bloc " + std::to_string(c.index + 1);
-}
-
-const char* UnitCode(search::UnitKind kind) {
+const char* UnitCode(UnitKind kind) {
   switch (kind) {
-    case search::UnitKind::Row: return "row";
-    case search::UnitKind::Column: return "column";
-    case search::UnitKind::Box: break;
+    case UnitKind::Row: return "row";
+    case UnitKind::Column: return "column";
+    case UnitKind::Box: break;
   }
   return "box";
 }
 
-std::string JsonCell(int n) {
-  return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
+// "\"row\":5,\"column\":12" of a cell index.
+std::string JsonPlace(int cell) {
+  return "\"row\":" + std::to_string(CellRow(cell) + 1) + ",\"column\":" + std::to_string(CellColumn(cell) + 1);
 }
+
+// "{\"row\":5,\"column\":12}" of cell number n.
+std::string JsonCell(int n) { return "{" + JsonPlace(CellIndexOf(n)) + "}"; }
 
 // Characters of a UTF-8 text, for aligning columns.
 std::size_t Utf8Length(const std::string& text) {
@@ -50,9 +45,9 @@ std::size_t Utf8Length(const std::string& text) {
 }
 
 // "4K": the symbols of a mask, in alphabet order.
-std::string SymbolsOf(puzzle::Mask m) {
+std::string SymbolsOf(Mask m) {
   std::string text;
-  for (; m != 0; m &= m - 1) text += IndexSymbolChar(__builtin_ctzll(m));
+  for (const int s : SetBits(m)) text += IndexSymbolChar(s);
   return text;
 }
 
@@ -67,11 +62,6 @@ const char* RoleKey(puzzle::CellRole role) {
 
 const char* LevelOf(puzzle::Technique technique) {
   return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
-}
-
-// "\"row\":5,\"column\":12" of a cell index.
-std::string JsonPlace(int cell) {
-  return "\"row\":" + std::to_string(cell / kSide + 1) + ",\"column\":" + std::to_string(cell % kSide + 1);
 }
 
 }  // namespace
@@ -89,11 +79,12 @@ void StoreGrid(const std::string& path, const CellTexts& cells) {
 }
 
 std::string CellPlace(int n) {
-  return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
+  const int cell = CellIndexOf(n);
+  return "ligne " + std::to_string(CellRow(cell) + 1) + ", colonne " + std::to_string(CellColumn(cell) + 1);
 }
 
 std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
+  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + puzzle::UnitLabel(UnitOf(c.unit, c.index)) + " : " +
          CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
 }
 
@@ -351,14 +342,13 @@ std::string JsonTechniques(const puzzle::Counts& counts) {
 }
 
 std::string JsonStep(const puzzle::Step& step) {
-  static const char* const kKinds[] = {"row", "column", "box"};
   std::string out = "{\"technique\":\"" + std::string(puzzle::TechniqueKey(step.technique)) +
                     "\",\"label\":" + JsonString(puzzle::TechniqueLabel(step.technique)) +
                     ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
                     ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
   for (std::size_t i = 0; i < step.units.size(); ++i) {
-    out += std::string(i ? "," : "") + "{\"kind\":\"" + kKinds[step.units[i] / kSide] +
-           "\",\"index\":" + std::to_string(step.units[i] % kSide + 1) + "}";
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + UnitCode(KindOf(step.units[i])) +
+           "\",\"index\":" + std::to_string(IndexInKind(step.units[i]) + 1) + "}";
   }
   out += "],\"cells\":[";
   for (std::size_t i = 0; i < step.cells.size(); ++i) {

@@ -40,10 +40,11 @@ constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 constexpr std::size_t kRemovalBatch = 16;
 constexpr std::uint64_t kProofBudget = 0;
 
+// One of the set bits of m, drawn at random.
 int PickBit(Random& rng, Mask m) {
-  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(__builtin_popcountll(m))));
-  for (; k > 0; --k) m &= m - 1;
-  return __builtin_ctzll(m);
+  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(BitCount(m))));
+  for (; k > 0; --k) m = WithoutLowest(m);
+  return LowestBit(m);
 }
 
 int CountGivens(const Cells& cells) {
@@ -60,13 +61,13 @@ class UnitGivens {
     }
   }
   bool LastOfAUnit(int cell) const {
-    for (int u : TheGeometry().cellUnits[cell]) {
+    for (const int u : CellUnits(cell)) {
       if (count_[u] <= 1) return true;
     }
     return false;
   }
   void Add(int cell, int delta) {
-    for (int u : TheGeometry().cellUnits[cell]) count_[u] += delta;
+    for (const int u : CellUnits(cell)) count_[u] += delta;
   }
 
  private:
@@ -270,9 +271,9 @@ class Maker {
       std::vector<int> order = DigOrder(trial);
       const auto putBack = [&](int cell) { return std::find(empty.begin(), empty.end(), cell) != empty.end(); };
       const auto related = [&](int cell) {
-        const auto& units = TheGeometry().cellUnits[cell];
+        const auto& units = CellUnits(cell);
         for (int other : empty) {
-          const auto& otherUnits = TheGeometry().cellUnits[other];
+          const auto& otherUnits = CellUnits(other);
           if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
               solution_[cell] == solution_[other]) {
             return true;
@@ -439,10 +440,12 @@ class Maker {
     search::Limits limits;
     limits.conflicts = budget;
     limits.stop = options_.stop;
-    const search::Verdict other =
-        search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict;
-    if (other == search::Verdict::None) return search::Verdict::One;
-    return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
+    switch (search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict) {
+      case search::OtherVerdict::None: return search::Verdict::One;
+      case search::OtherVerdict::Found: return search::Verdict::Several;
+      case search::OtherVerdict::Undecided: break;
+    }
+    return search::Verdict::Undecided;
   }
 
   // RemovalVerdict of each of `cells` on `puzzle`, on the threads of the
@@ -512,12 +515,12 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    search::Verdict verdict = search::Verdict::One;  // another solution: the given stays
+    search::OtherVerdict other = search::OtherVerdict::Found;  // the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
-      verdict = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
+      other = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
-    if (verdict == search::Verdict::None || verdict == search::Verdict::Undecided) return true;
+    if (other != search::OtherVerdict::Found) return true;
   }
   return false;
 }
