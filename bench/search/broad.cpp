@@ -78,12 +78,12 @@ std::vector<int> GivenCells(const Cells& cells) {
 // The symbols that cell i could hold instead of its given without clashing
 // with another given of its row, column or box.
 std::vector<int> OtherSymbols(const Cells& cells, int i) {
-  const int n = i + 1, row = RowOf(n), column = ColumnOf(n), box = BoxOfCell(n);
+  const int n = i + 1, row = RowOf(n), column = ColumnOf(n), box = BoxOfNumber(n);
   std::uint64_t held = 0;
   for (int j = 0; j < kCellCount; ++j) {
     const char ch = cells[static_cast<std::size_t>(j)];
     const int m = j + 1;
-    if (ch == '\0' || j == i || (RowOf(m) != row && ColumnOf(m) != column && BoxOfCell(m) != box)) continue;
+    if (ch == '\0' || j == i || (RowOf(m) != row && ColumnOf(m) != column && BoxOfNumber(m) != box)) continue;
     held |= std::uint64_t{1} << (SymbolIndex(ch) - 1);
   }
   held |= std::uint64_t{1} << (SymbolIndex(cells[static_cast<std::size_t>(i)]) - 1);
@@ -146,16 +146,16 @@ Cells DigWithOracle(const Cells& start, const Cells& full, const std::vector<int
     // search with the whole budget, which keeps what it learns for a proof.
     search::Limits limits;
     limits.conflicts = kQuickBudget;
-    search::Outcome other = search::FindOtherSolution(trial, full, limits, search::OtherSearch::FreshStarts);
+    search::OtherOutcome other = search::FindOtherSolution(trial, full, limits, search::OtherSearch::FreshStarts);
     stats.conflicts += other.stats.conflicts;
-    if (other.verdict == Verdict::Undecided) {
+    if (other.verdict == search::OtherVerdict::Undecided) {
       limits.conflicts = budget;
       other = search::FindOtherSolution(trial, full, limits, search::OtherSearch::OneSearch);
       stats.conflicts += other.stats.conflicts;
     }
     ++stats.oracleCalls;
-    if (other.verdict == Verdict::Undecided) ++stats.oracleUndecided;
-    if (other.verdict == Verdict::None) {
+    if (other.verdict == search::OtherVerdict::Undecided) ++stats.oracleUndecided;
+    if (other.verdict == search::OtherVerdict::None) {
       puzzle = trial;
       ++stats.removed;
     }
