@@ -57,27 +57,6 @@ using search::Verdict;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::None:
-      return "none";
-    case Verdict::One:
-      return "one";
-    case Verdict::Several:
-      return "several";
-    case Verdict::Undecided:
-      break;
-  }
-  return "undecided";
-}
-
-Verdict VerdictFrom(const std::string& word) {
-  if (word == "none") return Verdict::None;
-  if (word == "one") return Verdict::One;
-  if (word == "several") return Verdict::Several;
-  return Verdict::Undecided;
-}
-
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> parts;
   std::istringstream in(text);

@@ -267,7 +267,9 @@ std::atomic<bool> oursStop{false};
 
 void StopOurs(int) { oursStop.store(true); }
 
-const char* VerdictWord(Verdict v) {
+}  // namespace
+
+const char* VerdictName(Verdict v) {
   switch (v) {
     case Verdict::None:
       return "none";
@@ -281,7 +283,11 @@ const char* VerdictWord(Verdict v) {
   return "undecided";
 }
 
-}  // namespace
+Verdict VerdictFrom(const std::string& word) {
+  for (const Verdict v : {Verdict::None, Verdict::One, Verdict::Several})
+    if (word == VerdictName(v)) return v;
+  return Verdict::Undecided;
+}
 
 int OursMain(const std::string& file, int threads) {
   const std::optional<search::Cells> givens = ReadSdk(file);
@@ -297,7 +303,7 @@ int OursMain(const std::string& file, int threads) {
     const double cpuStart = ThreadCpu(clock);
     const search::Outcome outcome = search::CountSolutions(*givens, limits);
     const double cpu = ThreadCpu(clock) - cpuStart, wall = Since(start);
-    std::printf("ours %s %llu %llu %llu %.6f %.6f\n", VerdictWord(outcome.verdict),
+    std::printf("ours %s %llu %llu %llu %.6f %.6f\n", VerdictName(outcome.verdict),
                 static_cast<unsigned long long>(outcome.stats.conflicts),
                 static_cast<unsigned long long>(outcome.stats.decisions),
                 static_cast<unsigned long long>(outcome.stats.propagations), wall, cpu);
@@ -330,12 +336,7 @@ SolverRun RunOurs(const std::string& self, const search::Cells& givens, double l
     }
     return run;
   }
-  if (verdict == "none")
-    run.verdict = Verdict::None;
-  else if (verdict == "one")
-    run.verdict = Verdict::One;
-  else if (verdict == "several")
-    run.verdict = Verdict::Several;
+  run.verdict = VerdictFrom(verdict);
   return run;
 }
 

@@ -40,6 +40,11 @@ struct Peer {
   std::vector<std::string> arguments;  // the program and its options; the CNF file goes last
 };
 
+// The words of a verdict in the results' lines and files, and back
+// ("undecided" for any other word).
+const char* VerdictName(search::Verdict v);
+search::Verdict VerdictFrom(const std::string& word);
+
 // cadical, cryptominisat5, clasp, with the options the benchmark uses.
 const std::vector<Peer>& Peers();
 // True when `program` can be found on PATH.
