@@ -83,7 +83,7 @@ ExitStatus Check(const Arguments& arguments) {
   for (char ch : givens) report.givens += ch != '\0' ? 1 : 0;
   report.conflicts = search::FindConflicts(givens);
 
-  WatchedSearch watched(report.timeout);
+  WatchedSearch watched(report.timeout, SearchThreads(arguments));
   report.outcome = search::CountSolutions(givens, watched.Limits());
   watched.Finished();
   if (watched.Interrupted() && report.outcome.verdict == search::Verdict::Undecided) {

@@ -51,6 +51,9 @@ struct Option {
 inline constexpr Option kTimeoutOption{"--timeout", ValueKind::Seconds, "SECONDES",
                                        "abandonne la recherche après ce temps : verdict « indécis »\n"
                                        "(aucune limite par défaut ; 2,5 ou 2.5, 1e3 s'écrivent aussi)"};
+inline constexpr Option kThreadsOption{"--threads", ValueKind::Text, "N",
+                                       "la recherche sur N cœurs (tous par défaut) ; la réponse\n"
+                                       "est la même quel que soit N"};
 inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
                                     "écrit les mêmes faits en un objet JSON, pour les scripts"};
 // The booklet's own, for "pdf" and "generate --pdf".

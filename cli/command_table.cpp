@@ -44,7 +44,9 @@ const std::vector<Command>& Commands() {
 
       {"solve",
        "FICHIER",
-       {{"-o", ValueKind::File, "SORTIE", "enregistre la solution dans SORTIE au lieu de l'écrire"}, kTimeoutOption},
+       {{"-o", ValueKind::File, "SORTIE", "enregistre la solution dans SORTIE au lieu de l'écrire"},
+        kTimeoutOption,
+        kThreadsOption},
        "résout la grille du fichier FICHIER et dit, sur la sortie d'erreur, si\n"
        "sa solution est unique. La solution, vérifiée, est écrite sur la sortie standard\n"
        "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk).\n",
@@ -58,7 +60,7 @@ const std::vector<Command>& Commands() {
 
       {"check",
        "FICHIER",
-       {kTimeoutOption, kJsonOption},
+       {kTimeoutOption, kJsonOption, kThreadsOption},
        "écrit un rapport sur la grille du fichier FICHIER : le nombre de cases\n"
        "remplies, les conflits entre elles (ligne, colonne), le verdict (aucune solution,\n"
        "une seule solution, plusieurs solutions ou indécis), et ce que fait la passe\n"
@@ -70,7 +72,7 @@ const std::vector<Command>& Commands() {
 
       {"rate",
        "FICHIER",
-       {kTimeoutOption, kJsonOption},
+       {kTimeoutOption, kJsonOption, kThreadsOption},
        "évalue la difficulté de la grille du fichier FICHIER (format .sdk) d'après les\n"
        "techniques qu'il faut pour la finir, appliquées de la plus simple à la plus difficile, la\n"
        "plus simple qui s'applique d'abord, et écrit le nombre de données (cases remplies), le\n"

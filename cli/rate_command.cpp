@@ -97,7 +97,7 @@ ExitStatus Rate(const Arguments& arguments) {
   const std::string& file = arguments.Operand();
   const gridfile::GridTexts texts = ReadGrid(file);
 
-  WatchedSearch watched(arguments.Seconds("--timeout"));
+  WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
   const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits());
   watched.Finished();
   if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "geometry.h"
+#include "portfolio.h"
 #include "symbols.h"
 
 namespace mosalix::cli {
@@ -19,27 +20,22 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 
 extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_order_relaxed); }
 
-std::string UnitName(const search::Conflict& c) {
-  switch (c.unit) {
-    case search::UnitKind::Row: return "la ligne " + std::to_string(c.index + 1);
-    case search::UnitKind::Column: return "la colonne " + std::to_string(c.index + 1);
-    case search::UnitKind::Box: break;
-  }
-  return "le bloc " + std::to_string(c.index + 1);
-}
-
-const char* UnitCode(search::UnitKind kind) {
+const char* UnitCode(UnitKind kind) {
   switch (kind) {
-    case search::UnitKind::Row: return "row";
-    case search::UnitKind::Column: return "column";
-    case search::UnitKind::Box: break;
+    case UnitKind::Row: return "row";
+    case UnitKind::Column: return "column";
+    case UnitKind::Box: break;
   }
   return "box";
 }
 
-std::string JsonCell(int n) {
-  return "{\"row\":" + std::to_string(RowOf(n) + 1) + ",\"column\":" + std::to_string(ColumnOf(n) + 1) + "}";
+// "\"row\":5,\"column\":12" of a cell index.
+std::string JsonPlace(int cell) {
+  return "\"row\":" + std::to_string(CellRow(cell) + 1) + ",\"column\":" + std::to_string(CellColumn(cell) + 1);
 }
+
+// "{\"row\":5,\"column\":12}" of cell number n.
+std::string JsonCell(int n) { return "{" + JsonPlace(CellIndexOf(n)) + "}"; }
 
 // Characters of a UTF-8 text, for aligning columns.
 std::size_t Utf8Length(const std::string& text) {
@@ -49,9 +45,9 @@ std::size_t Utf8Length(const std::string& text) {
 }
 
 // "4K": the symbols of a mask, in alphabet order.
-std::string SymbolsOf(puzzle::Mask m) {
+std::string SymbolsOf(Mask m) {
   std::string text;
-  for (; m != 0; m &= m - 1) text += IndexSymbolChar(__builtin_ctzll(m));
+  for (const int s : SetBits(m)) text += IndexSymbolChar(s);
   return text;
 }
 
@@ -66,11 +62,6 @@ const char* RoleKey(puzzle::CellRole role) {
 
 const char* LevelOf(puzzle::Technique technique) {
   return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
-}
-
-// "\"row\":5,\"column\":12" of a cell index.
-std::string JsonPlace(int cell) {
-  return "\"row\":" + std::to_string(cell / kSide + 1) + ",\"column\":" + std::to_string(cell % kSide + 1);
 }
 
 }  // namespace
@@ -88,11 +79,12 @@ void StoreGrid(const std::string& path, const CellTexts& cells) {
 }
 
 std::string CellPlace(int n) {
-  return "ligne " + std::to_string(RowOf(n) + 1) + ", colonne " + std::to_string(ColumnOf(n) + 1);
+  const int cell = CellIndexOf(n);
+  return "ligne " + std::to_string(CellRow(cell) + 1) + ", colonne " + std::to_string(CellColumn(cell) + 1);
 }
 
 std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitName(c) + " : " +
+  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + puzzle::UnitLabel(UnitOf(c.unit, c.index)) + " : " +
          CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
 }
 
@@ -273,8 +265,23 @@ const std::atomic<bool>& CatchInterrupt() {
   return interruptRequested;
 }
 
-WatchedSearch::WatchedSearch(double timeout) : interrupted_(&CatchInterrupt()) {
+int SearchThreads(const Arguments& arguments) {
+  if (!arguments.Has("--threads")) return search::PortfolioThreads(0);
+  const std::string& text = arguments.Text("--threads");
+  int threads = 0;
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) threads = std::atoi(text.c_str());
+  if (threads < 1 || threads > 1024) {
+    throw Failure{"L'option « --threads » attend un nombre de cœurs, un entier de 1 à 1024, pas " + Quoted(text) +
+                  "."};
+  }
+  return threads;
+}
+
+WatchedSearch::WatchedSearch(double timeout, int threads) : interrupted_(&CatchInterrupt()) {
   limits_.seconds = timeout;
+  limits_.threads = threads;
   limits_.stop = interrupted_;
   limits_.progress = [this](const search::Stats& stats) {
     progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
@@ -335,14 +342,13 @@ std::string JsonTechniques(const puzzle::Counts& counts) {
 }
 
 std::string JsonStep(const puzzle::Step& step) {
-  static const char* const kKinds[] = {"row", "column", "box"};
   std::string out = "{\"technique\":\"" + std::string(puzzle::TechniqueKey(step.technique)) +
                     "\",\"label\":" + JsonString(puzzle::TechniqueLabel(step.technique)) +
                     ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
                     ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
   for (std::size_t i = 0; i < step.units.size(); ++i) {
-    out += std::string(i ? "," : "") + "{\"kind\":\"" + kKinds[step.units[i] / kSide] +
-           "\",\"index\":" + std::to_string(step.units[i] % kSide + 1) + "}";
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + UnitCode(KindOf(step.units[i])) +
+           "\",\"index\":" + std::to_string(IndexInKind(step.units[i]) + 1) + "}";
   }
   out += "],\"cells\":[";
   for (std::size_t i = 0; i < step.cells.size(); ++i) {

@@ -146,12 +146,18 @@ ExitStatus ReportInterrupted(const std::string& task);
 // a Ctrl-C while a result is being written lets the writing finish.
 const std::atomic<bool>& CatchInterrupt();
 
+// The threads of the search of solve, check and rate: --threads N, else
+// every core (search::PortfolioThreads); a Failure when N is not a whole
+// number from 1 to 1024.
+int SearchThreads(const Arguments& arguments);
+
 // The limits of a search run from the command line: the time limit, Ctrl-C,
 // which ends the search undecided, and the progress line, "Recherche en
 // cours : 2,1 s, 12 345 conflits (Ctrl-C pour arrêter)".
 class WatchedSearch {
  public:
-  explicit WatchedSearch(double timeout);
+  // `threads`: search::Limits::threads (0: one search on this thread).
+  explicit WatchedSearch(double timeout, int threads = 0);
   WatchedSearch(const WatchedSearch&) = delete;
   WatchedSearch& operator=(const WatchedSearch&) = delete;
   const search::Limits& Limits() const { return limits_; }

@@ -21,7 +21,7 @@ ExitStatus Solve(const Arguments& arguments) {
     return ExitStatus::NoSolution;
   }
 
-  WatchedSearch watched(arguments.Seconds("--timeout"));
+  WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
   const search::Outcome outcome = search::CountSolutions(givens, watched.Limits());
   watched.Finished();
   const search::Verdict verdict = outcome.verdict;

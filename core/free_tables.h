@@ -8,10 +8,11 @@
 #include <string>
 
 #include "grid_access.h"
+#include "units.h"
 
 namespace mosalix {
 
-using FreeTable = std::array<std::string, 36>;
+using FreeTable = std::array<std::string, kSide>;
 
 // One table per kind of unit, shared by the whole process. Empty strings until
 // the first BuildFreeTables; from then on every string is exactly 36

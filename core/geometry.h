@@ -1,30 +1,27 @@
-// Cell numbering and the geometry of the 36 x 36 grid.
+// Cell numbers: the 1-based numbering of the window, its interfaces
+// (grid_access.h) and the grid files, and the names of the window's cells.
 //
-// Cell number n is 1..1296, row-major: n = 36 * row + column + 1. Rows,
-// columns, boxes and positions within a box are 0..35. Box b covers rows
-// (b / 6) * 6 .. +5 and columns (b % 6) * 6 .. +5.
+// Cell number n is 1..1296, row-major: n = 36 * row + column + 1, that is
+// the engine's cell index (units.h) + 1. Code that talks to the window or
+// reads a file converts here and works on indices inside.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "units.h"
+
 namespace mosalix {
 
-inline constexpr int kSide = 36;
-inline constexpr int kBoxSide = 6;
-inline constexpr int kCellCount = kSide * kSide;
+constexpr int CellNumberOf(int cell) { return cell + 1; }
+constexpr int CellIndexOf(int n) { return n - 1; }
 
-constexpr int CellNumber(int row, int column) { return row * kSide + column + 1; }
-constexpr int RowOf(int n) { return (n - 1) / kSide; }
-constexpr int ColumnOf(int n) { return (n - 1) % kSide; }
-constexpr int BoxOf(int row, int column) { return (row / kBoxSide) * kBoxSide + column / kBoxSide; }
-constexpr int BoxOfCell(int n) { return BoxOf(RowOf(n), ColumnOf(n)); }
-constexpr int PositionInBox(int row, int column) {
-  return (row % kBoxSide) * kBoxSide + column % kBoxSide;
-}
-constexpr int BoxRow(int box, int position) { return (box / kBoxSide) * kBoxSide + position / kBoxSide; }
-constexpr int BoxColumn(int box, int position) { return (box % kBoxSide) * kBoxSide + position % kBoxSide; }
-constexpr int CellOfBoxPosition(int box, int position) {
+constexpr int CellNumber(int row, int column) { return CellNumberOf(CellAt(row, column)); }
+constexpr int RowOf(int n) { return CellRow(CellIndexOf(n)); }
+constexpr int ColumnOf(int n) { return CellColumn(CellIndexOf(n)); }
+constexpr int BoxOfNumber(int n) { return CellBox(CellIndexOf(n)); }
+// The number of the cell at `position` of box `box` (0..35 both).
+constexpr int NumberAtBoxPosition(int box, int position) {
   return CellNumber(BoxRow(box, position), BoxColumn(box, position));
 }
 

@@ -17,10 +17,10 @@ MemoryGrid MemoryGrid::FromText(std::string_view text) {
     if (IsSymbol(ch)) {
       grid.text_[n] = ch;
     } else if (ch != ' ' && ch != '.') {
-      throw std::invalid_argument("not a grid character: " + std::string(1, ch));
+      throw std::invalid_argument("caractère hors d'une grille : " + std::string(1, ch));
     }
   }
-  if (n != kCellCount) throw std::invalid_argument("a grid holds 1296 cells, not " + std::to_string(n));
+  if (n != kCellCount) throw std::invalid_argument("une grille a " + std::to_string(kCellCount) + " cases, pas " + std::to_string(n));
   return grid;
 }
 

@@ -97,7 +97,7 @@ bool GridTextReader::Feed(const char* data, std::size_t size) {
       done_ = true;
       break;
     }
-    texts_[static_cast<std::size_t>(line_ * kSide + column_)] = cell;
+    texts_[static_cast<std::size_t>(CellAt(line_, column_))] = cell;
     ++column_;
   }
   return !done_;

@@ -14,7 +14,7 @@
 namespace mosalix::gridfile {
 
 // The 1296 cell texts of a file, [n - 1] for cell n: a symbol, or '\0' when empty.
-using GridTexts = std::array<char, kCellCount>;
+using GridTexts = Cells;
 
 // No grid file comes near this size (a written one is 1368 bytes): a file
 // whose 36 lines have not ended within it is refused without reading further.

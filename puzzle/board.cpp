@@ -1,16 +1,14 @@
 #include "board.h"
 
+#include <cassert>
+
 #include "expert.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
 namespace {
 
-constexpr Mask Bit(int i) { return Mask{1} << i; }
-constexpr bool Single(Mask m) { return m != 0 && (m & (m - 1)) == 0; }
-inline int Lowest(Mask m) { return __builtin_ctzll(m); }
-constexpr bool AtMost(Mask m, int k) { return BitCount(m) <= k; }
-constexpr bool TwoToFour(Mask m) { return (m & (m - 1)) != 0 && AtMost(m, 4); }
+constexpr bool TwoToFour(Mask m) { return WithoutLowest(m) != 0 && AtMostBits(m, 4); }
 
 // Naked and hidden subsets alike: among n entries (cells with their
 // candidates, or symbols with their places), the sets of `size` (2 to 4), in
@@ -22,7 +20,7 @@ bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike stri
   for (int a = 0; a < n; ++a) {
     for (int b = a + 1; b < n; ++b) {
       const Mask ab = masks[a] | masks[b];
-      if (!AtMost(ab, size)) continue;
+      if (!AtMostBits(ab, size)) continue;
       const Mask idsAB = Bit(ids[a]) | Bit(ids[b]);
       if (size == 2) {
         if (strike(ab, idsAB)) return true;
@@ -30,14 +28,14 @@ bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike stri
       }
       for (int c = b + 1; c < n; ++c) {
         const Mask abc = ab | masks[c];
-        if (!AtMost(abc, size)) continue;
+        if (!AtMostBits(abc, size)) continue;
         if (size == 3) {
           if (strike(abc, idsAB | Bit(ids[c]))) return true;
           continue;
         }
         for (int d = c + 1; d < n; ++d) {
           const Mask abcd = abc | masks[d];
-          if (AtMost(abcd, 4) && strike(abcd, idsAB | Bit(ids[c]) | Bit(ids[d]))) return true;
+          if (AtMostBits(abcd, 4) && strike(abcd, idsAB | Bit(ids[c]) | Bit(ids[d]))) return true;
         }
       }
     }
@@ -48,63 +46,42 @@ bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike stri
 constexpr Technique kNaked[] = {Technique::NakedPair, Technique::NakedTriple, Technique::NakedQuad};
 constexpr Technique kHidden[] = {Technique::HiddenPair, Technique::HiddenTriple, Technique::HiddenQuad};
 
-// Positions of a box's row i: bits 6i..6i+5; of its column j: bits j, j+6, ..., j+30.
-constexpr Mask kBoxRow = 0x3F;
-constexpr Mask kBoxColumn = 0x41041041ull;
-
-Geometry MakeGeometry() {
-  Geometry g{};
-  for (int i = 0; i < kCellCount; ++i) {
-    const int row = i / kSide, column = i % kSide, box = BoxOf(row, column);
-    const int position = PositionInBox(row, column);
-    g.cellUnits[i] = {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(36 + column),
-                      static_cast<std::uint8_t>(72 + box)};
-    g.cellPos[i] = {static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-                    static_cast<std::uint8_t>(position)};
-    g.unitCells[row][column] = static_cast<std::int16_t>(i);
-    g.unitCells[36 + column][row] = static_cast<std::int16_t>(i);
-    g.unitCells[72 + box][position] = static_cast<std::int16_t>(i);
-  }
-  return g;
+// The symbols that the row, column and box of a cell hold.
+Mask HeldAround(const std::array<Mask, kUnitCount>& placed, int cell) {
+  const auto& units = CellUnits(cell);
+  return placed[units[0]] | placed[units[1]] | placed[units[2]];
 }
 
 // Locked candidates of symbol s: its places `pattern` in unit `inside`, all
 // within unit `rest`, where it is struck from the places `outside`.
 void TellLocked(Step* step, Technique technique, int s, int inside, Mask pattern, int rest, Mask outside) {
-  const Geometry& g = TheGeometry();
   *step = Step{};
   step->technique = technique;
   step->symbols = Bit(s);
   step->units = {inside, rest};
-  for (; pattern != 0; pattern &= pattern - 1) step->AddPattern(g.unitCells[inside][Lowest(pattern)], Bit(s));
-  for (; outside != 0; outside &= outside - 1) step->AddStrike(g.unitCells[rest][Lowest(outside)], Bit(s));
+  for (const int p : SetBits(pattern)) step->AddPattern(UnitCell(inside, p), Bit(s));
+  for (const int p : SetBits(outside)) step->AddStrike(UnitCell(rest, p), Bit(s));
 }
 
 }  // namespace
 
-const Geometry& TheGeometry() {
-  static const Geometry geometry = MakeGeometry();
-  return geometry;
-}
-
-void Board::Load(const std::array<char, kCellCount>& givens) {
-  const Geometry& g = TheGeometry();
+void Board::Load(const Cells& givens) {
   broken_ = false;
   empty_ = 0;
   placed_.fill(0);
   nakedQueue_.clear();
   hiddenQueue_.clear();
   stamp_.fill(1);
-  pointingDirty_.fill(kAll36);
-  claimingDirty_.fill(kAll36);
+  pointingDirty_.fill(kFullMask);
+  claimingDirty_.fill(kFullMask);
   for (auto& examined : examined_) examined.fill(0);
   for (int i = 0; i < kCellCount; ++i) {
     value_[i] = -1;
     if (!IsSymbol(givens[i])) continue;
     const int s = SymbolIndex(givens[i]) - 1;
     value_[i] = static_cast<std::int8_t>(s);
-    for (int k = 0; k < 3; ++k) {
-      Mask& placed = placed_[g.cellUnits[i][k]];
+    for (const int u : CellUnits(i)) {
+      Mask& placed = placed_[u];
       if (placed & Bit(s)) broken_ = true;  // the same symbol twice in a unit
       placed |= Bit(s);
     }
@@ -117,20 +94,19 @@ void Board::Load(const std::array<char, kCellCount>& givens) {
       continue;
     }
     ++empty_;
-    const auto& units = g.cellUnits[i];
-    const Mask m = kAll36 & ~(placed_[units[0]] | placed_[units[1]] | placed_[units[2]]);
+    const Mask m = kFullMask & ~HeldAround(placed_, i);
     candidates_[i] = m;
     if (m == 0) broken_ = true;
-    for (int k = 0; k < 3; ++k) {
-      auto& where = where_[units[k]];
-      const Mask p = Bit(g.cellPos[i][k]);
-      for (Mask rest = m; rest != 0; rest &= rest - 1) where[Lowest(rest)] |= p;
-      if (TwoToFour(m)) fewCandidates_[units[k]] |= p;
+    for (int k = 0; k < kUnitKindCount; ++k) {
+      const int u = CellUnits(i)[k];
+      const Mask p = Bit(CellPositions(i)[k]);
+      for (const int s : SetBits(m)) where_[u][s] |= p;
+      if (TwoToFour(m)) fewCandidates_[u] |= p;
     }
   }
   for (int u = 0; u < kUnitCount; ++u) {
     fewPlaces_[u] = 0;
-    for (int s = 0; s < 36; ++s) {
+    for (int s = 0; s < kSymbolCount; ++s) {
       const Mask w = where_[u][s];
       if (w == 0 && !(placed_[u] & Bit(s))) broken_ = true;
       if (TwoToFour(w)) fewPlaces_[u] |= Bit(s);
@@ -141,25 +117,26 @@ void Board::Load(const std::array<char, kCellCount>& givens) {
 
 void Board::QueueAll() {
   for (int i = kCellCount - 1; i >= 0; --i) {
-    if (Single(candidates_[i])) nakedQueue_.push_back(static_cast<std::int16_t>(i));
+    if (SingleBit(candidates_[i])) nakedQueue_.push_back(static_cast<std::int16_t>(i));
   }
-  for (int e = kUnitCount * 36 - 1; e >= 0; --e) {
-    if (Single(where_[e / 36][e % 36])) hiddenQueue_.push_back(static_cast<std::int16_t>(e));
+  for (int u = kUnitCount - 1; u >= 0; --u) {
+    for (int s = kSymbolCount - 1; s >= 0; --s) {
+      if (SingleBit(where_[u][s])) hiddenQueue_.push_back(HiddenEntry(u, s));
+    }
   }
 }
 
-std::array<char, kCellCount> Board::Texts() const {
-  std::array<char, kCellCount> texts{};
+Cells Board::Texts() const {
+  Cells texts{};
   for (int i = 0; i < kCellCount; ++i) texts[i] = value_[i] < 0 ? '\0' : IndexSymbolChar(value_[i]);
   return texts;
 }
 
 void Board::NoteCandidates(int cell) {
-  const Geometry& g = TheGeometry();
   const bool few = TwoToFour(candidates_[cell]);
-  for (int k = 0; k < 3; ++k) {
-    Mask& mask = fewCandidates_[g.cellUnits[cell][k]];
-    const Mask p = Bit(g.cellPos[cell][k]);
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    Mask& mask = fewCandidates_[CellUnits(cell)[k]];
+    const Mask p = Bit(CellPositions(cell)[k]);
     mask = few ? mask | p : mask & ~p;
   }
 }
@@ -176,21 +153,20 @@ void Board::Remove(int cell, int s) {
   candidates &= ~b;
   if (candidates == 0) {
     broken_ = true;
-  } else if (Single(candidates)) {
+  } else if (SingleBit(candidates)) {
     nakedQueue_.push_back(static_cast<std::int16_t>(cell));
   }
   NoteCandidates(cell);
-  const Geometry& g = TheGeometry();
-  for (int k = 0; k < 3; ++k) {
-    const int u = g.cellUnits[cell][k];
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    const int u = CellUnits(cell)[k];
     ++stamp_[u];
     Dirty(u, b);
     Mask& where = where_[u][s];
-    where &= ~Bit(g.cellPos[cell][k]);
+    where &= ~Bit(CellPositions(cell)[k]);
     if (where == 0) {
       if (!(placed_[u] & b)) broken_ = true;
-    } else if (Single(where)) {
-      hiddenQueue_.push_back(static_cast<std::int16_t>(u * 36 + s));
+    } else if (SingleBit(where)) {
+      hiddenQueue_.push_back(HiddenEntry(u, s));
     }
     NotePlaces(u, s);
   }
@@ -203,32 +179,30 @@ void Board::Place(int cell, int s) {
     broken_ = true;
     return;
   }
-  const Geometry& g = TheGeometry();
   const Mask others = candidates_[cell] & ~b;
   candidates_[cell] = 0;
   NoteCandidates(cell);
   value_[cell] = static_cast<std::int8_t>(s);
   --empty_;
-  for (int k = 0; k < 3; ++k) {
-    const int u = g.cellUnits[cell][k];
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    const int u = CellUnits(cell)[k];
     ++stamp_[u];
     Dirty(u, b | others);
     placed_[u] |= b;
-    Mask peers = where_[u][s] & ~Bit(g.cellPos[cell][k]);
+    const Mask peers = where_[u][s] & ~Bit(CellPositions(cell)[k]);
     where_[u][s] = 0;
     fewPlaces_[u] &= ~b;
-    for (; peers != 0; peers &= peers - 1) Remove(g.unitCells[u][Lowest(peers)], s);
+    for (const int p : SetBits(peers)) Remove(UnitCell(u, p), s);
   }
-  for (Mask rest = others; rest != 0; rest &= rest - 1) {
-    const int t = Lowest(rest);
-    for (int k = 0; k < 3; ++k) {
-      const int u = g.cellUnits[cell][k];
+  for (const int t : SetBits(others)) {
+    for (int k = 0; k < kUnitKindCount; ++k) {
+      const int u = CellUnits(cell)[k];
       Mask& where = where_[u][t];
-      where &= ~Bit(g.cellPos[cell][k]);
+      where &= ~Bit(CellPositions(cell)[k]);
       if (where == 0) {
         if (!(placed_[u] & Bit(t))) broken_ = true;
-      } else if (Single(where)) {
-        hiddenQueue_.push_back(static_cast<std::int16_t>(u * 36 + t));
+      } else if (SingleBit(where)) {
+        hiddenQueue_.push_back(HiddenEntry(u, t));
       }
       NotePlaces(u, t);
     }
@@ -236,66 +210,63 @@ void Board::Place(int cell, int s) {
 }
 
 void Board::Unplace(int cell) {
-  const Geometry& g = TheGeometry();
   const int s = value_[cell];
   if (s < 0) return;
   const Mask b = Bit(s);
-  const auto& units = g.cellUnits[cell];
+  const auto& units = CellUnits(cell);
   value_[cell] = -1;
   ++empty_;
-  for (int k = 0; k < 3; ++k) {
-    placed_[units[k]] &= ~b;
-    ++stamp_[units[k]];
+  for (const int u : units) {
+    placed_[u] &= ~b;
+    ++stamp_[u];
   }
   // The cell itself: every symbol its units lack.
-  const Mask m = kAll36 & ~(placed_[units[0]] | placed_[units[1]] | placed_[units[2]]);
+  const Mask m = kFullMask & ~HeldAround(placed_, cell);
   candidates_[cell] = m;
   NoteCandidates(cell);
-  for (int k = 0; k < 3; ++k) {
-    auto& where = where_[units[k]];
-    const Mask p = Bit(g.cellPos[cell][k]);
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    const Mask p = Bit(CellPositions(cell)[k]);
     Dirty(units[k], m);
-    for (Mask rest = m; rest != 0; rest &= rest - 1) {
-      where[Lowest(rest)] |= p;
-      NotePlaces(units[k], Lowest(rest));
+    for (const int t : SetBits(m)) {
+      where_[units[k]][t] |= p;
+      NotePlaces(units[k], t);
     }
   }
-  // Its empty peers regain s where none of their units holds it.
-  for (int k = 0; k < 3; ++k) {
-    const int u = units[k];
-    for (int q = 0; q < 36; ++q) {
-      const int peer = g.unitCells[u][q];
+  // Its empty peers regain s where none of their units holds it. (The loop
+  // meets the cells the row or column shares with the box twice; the
+  // second time they have s back and are passed over.)
+  for (const int u : units) {
+    for (const int peer : UnitCells(u)) {
       if (value_[peer] >= 0 || (candidates_[peer] & b)) continue;
-      const auto& peerUnits = g.cellUnits[peer];
-      if ((placed_[peerUnits[0]] | placed_[peerUnits[1]] | placed_[peerUnits[2]]) & b) continue;
+      if (HeldAround(placed_, peer) & b) continue;
       candidates_[peer] |= b;
       NoteCandidates(peer);
-      for (int j = 0; j < 3; ++j) {
-        where_[peerUnits[j]][s] |= Bit(g.cellPos[peer][j]);
-        NotePlaces(peerUnits[j], s);
-        ++stamp_[peerUnits[j]];
-        Dirty(peerUnits[j], b);
+      for (int j = 0; j < kUnitKindCount; ++j) {
+        const int v = CellUnits(peer)[j];
+        where_[v][s] |= Bit(CellPositions(peer)[j]);
+        NotePlaces(v, s);
+        ++stamp_[v];
+        Dirty(v, b);
       }
     }
   }
   // Only the cell itself and the symbol in its own units can have become
   // singles: every other candidate that came back joins one or more.
   if (m == 0) broken_ = true;
-  if (Single(m)) nakedQueue_.push_back(static_cast<std::int16_t>(cell));
-  for (int k = 0; k < 3; ++k) {
-    if (Single(where_[units[k]][s])) hiddenQueue_.push_back(static_cast<std::int16_t>(units[k] * 36 + s));
+  if (SingleBit(m)) nakedQueue_.push_back(static_cast<std::int16_t>(cell));
+  for (const int u : units) {
+    if (SingleBit(where_[u][s])) hiddenQueue_.push_back(HiddenEntry(u, s));
   }
 }
 
 void Board::PlaceSingles(Counts& counts, int watch) {
-  const Geometry& g = TheGeometry();
   while (!broken_) {
     if (watch >= 0 && value_[watch] >= 0) return;
     if (!nakedQueue_.empty()) {
       const int cell = nakedQueue_.back();
       nakedQueue_.pop_back();
-      if (value_[cell] < 0 && Single(candidates_[cell])) {
-        Place(cell, Lowest(candidates_[cell]));
+      if (value_[cell] < 0 && SingleBit(candidates_[cell])) {
+        Place(cell, LowestBit(candidates_[cell]));
         ++counts[static_cast<int>(Technique::NakedSingle)];
       }
       continue;
@@ -303,9 +274,11 @@ void Board::PlaceSingles(Counts& counts, int watch) {
     if (!hiddenQueue_.empty()) {
       const int e = hiddenQueue_.back();
       hiddenQueue_.pop_back();
-      const int u = e / 36, s = e % 36;
-      if (!(placed_[u] & Bit(s)) && Single(where_[u][s])) {
-        Place(g.unitCells[u][Lowest(where_[u][s])], s);
+      const int u = e / kSymbolCount, s = e % kSymbolCount;
+      if (!(placed_[u] & Bit(s)) && SingleBit(where_[u][s])) {
+        const int cell = UnitCell(u, LowestBit(where_[u][s]));
+        assert(value_[cell] < 0);  // a unit that lacks s has s's places empty
+        Place(cell, s);
         ++counts[static_cast<int>(Technique::HiddenSingle)];
       }
       continue;
@@ -315,12 +288,11 @@ void Board::PlaceSingles(Counts& counts, int watch) {
 }
 
 bool Board::PlaceSingle(Counts& counts, Step* described) {
-  const Geometry& g = TheGeometry();
   while (!broken_ && !nakedQueue_.empty()) {
     const int cell = nakedQueue_.back();
     nakedQueue_.pop_back();
-    if (value_[cell] >= 0 || !Single(candidates_[cell])) continue;
-    const int s = Lowest(candidates_[cell]);
+    if (value_[cell] >= 0 || !SingleBit(candidates_[cell])) continue;
+    const int s = LowestBit(candidates_[cell]);
     if (described != nullptr) {
       *described = Step{};
       described->technique = Technique::NakedSingle;
@@ -335,9 +307,10 @@ bool Board::PlaceSingle(Counts& counts, Step* described) {
   while (!broken_ && !hiddenQueue_.empty()) {
     const int e = hiddenQueue_.back();
     hiddenQueue_.pop_back();
-    const int u = e / 36, s = e % 36;
-    if ((placed_[u] & Bit(s)) || !Single(where_[u][s])) continue;
-    const int cell = g.unitCells[u][Lowest(where_[u][s])];
+    const int u = e / kSymbolCount, s = e % kSymbolCount;
+    if ((placed_[u] & Bit(s)) || !SingleBit(where_[u][s])) continue;
+    const int cell = UnitCell(u, LowestBit(where_[u][s]));
+    assert(value_[cell] < 0);  // a unit that lacks s has s's places empty
     if (described != nullptr) {
       *described = Step{};
       described->technique = Technique::HiddenSingle;
@@ -355,7 +328,7 @@ bool Board::PlaceSingle(Counts& counts, Step* described) {
 
 void Board::Perform(const Step& step) {
   for (const StepCell& c : step.cells) {
-    for (Mask rest = c.struck & candidates_[c.cell]; rest != 0; rest &= rest - 1) Remove(c.cell, Lowest(rest));
+    for (const int s : SetBits(c.struck & candidates_[c.cell])) Remove(c.cell, s);
   }
   for (const StepCell& c : step.cells) {
     if (c.placed >= 0) Place(c.cell, c.placed);
@@ -363,8 +336,8 @@ void Board::Perform(const Step& step) {
 }
 
 void Board::Strike(int cell, Mask symbols, bool& struck) {
-  for (Mask rest = candidates_[cell] & symbols; rest != 0; rest &= rest - 1) {
-    Remove(cell, Lowest(rest));
+  for (const int s : SetBits(candidates_[cell] & symbols)) {
+    Remove(cell, s);
     struck = true;
   }
 }
@@ -415,31 +388,34 @@ void Board::Close(int maxStep, bool oneAtATime, Counts& counts, int watch) {
 // column. A box is looked at only for the symbols whose places changed in it,
 // its rows or its columns since the last whole sweep.
 bool Board::Pointing(bool all, int& applied, Step* described) {
-  const Geometry& g = TheGeometry();
   const std::array<Mask, kUnitCount> dirty = pointingDirty_;
   pointingDirty_.fill(0);
   bool any = false;
-  for (int b = 0; b < 36 && !broken_; ++b) {
-    Mask symbols = dirty[72 + b];
-    for (int i = 0; i < 6; ++i) symbols |= dirty[(b / 6) * 6 + i] | dirty[36 + (b % 6) * 6 + i];
-    for (; symbols != 0 && !broken_; symbols &= symbols - 1) {
-      const int s = Lowest(symbols);
-      const Mask m = where_[72 + b][s];
+  for (int b = 0; b < kSide && !broken_; ++b) {
+    const int box = UnitOf(UnitKind::Box, b);
+    // The box's six rows are consecutive units, and so are its six columns.
+    const int firstRow = UnitOf(UnitKind::Row, BoxRow(b, 0));
+    const int firstColumn = UnitOf(UnitKind::Column, BoxColumn(b, 0));
+    Mask symbols = dirty[box];
+    for (int i = 0; i < kBoxSide; ++i) symbols |= dirty[firstRow + i] | dirty[firstColumn + i];
+    for (; symbols != 0 && !broken_; symbols = WithoutLowest(symbols)) {
+      const int s = LowestBit(symbols);
+      const Mask m = where_[box][s];
       if (m == 0) continue;
-      const int i = Lowest(m) / 6, j = Lowest(m) % 6;
+      const int low = LowestBit(m);
       int u = -1;
       Mask outside = 0;
-      if (!(m & ~(kBoxRow << (6 * i)))) {
-        u = (b / 6) * 6 + i;  // the row
-        outside = where_[u][s] & ~(kBoxRow << ((b % 6) * 6));
+      if (!(m & ~BoxRowMask(RowInBox(low)))) {
+        u = UnitOf(UnitKind::Row, BoxRow(b, low));
+        outside = where_[u][s] & ~SegmentMask(SegmentAtBox(UnitKind::Row, b));
       }
-      if (outside == 0 && !(m & ~(kBoxColumn << j))) {
-        u = 36 + (b % 6) * 6 + j;  // the column
-        outside = where_[u][s] & ~(kBoxRow << ((b / 6) * 6));
+      if (outside == 0 && !(m & ~BoxColumnMask(ColumnInBox(low)))) {
+        u = UnitOf(UnitKind::Column, BoxColumn(b, low));
+        outside = where_[u][s] & ~SegmentMask(SegmentAtBox(UnitKind::Column, b));
       }
       if (outside == 0) continue;
-      if (described != nullptr) TellLocked(described, Technique::Pointing, s, 72 + b, m, u, outside);
-      for (; outside != 0; outside &= outside - 1) Remove(g.unitCells[u][Lowest(outside)], s);
+      if (described != nullptr) TellLocked(described, Technique::Pointing, s, box, m, u, outside);
+      for (const int p : SetBits(outside)) Remove(UnitCell(u, p), s);
       ++applied;
       any = true;
       if (!all) {
@@ -456,33 +432,26 @@ bool Board::Pointing(bool all, int& applied, Step* described) {
 // only for the symbols whose places changed in it or in the boxes it crosses
 // since the last whole sweep.
 bool Board::Claiming(bool all, int& applied, Step* described) {
-  const Geometry& g = TheGeometry();
   const std::array<Mask, kUnitCount> dirty = claimingDirty_;
   claimingDirty_.fill(0);
   bool any = false;
-  for (int u = 0; u < 72 && !broken_; ++u) {
-    const int line = u % 36;
+  // The rows and the columns come before the boxes.
+  for (int u = 0; u < UnitOf(UnitKind::Box, 0) && !broken_; ++u) {
+    const UnitKind kind = KindOf(u);
+    const int line = IndexInKind(u);
     Mask symbols = dirty[u];
-    for (int k = 0; k < 6; ++k) symbols |= dirty[72 + (u < 36 ? (line / 6) * 6 + k : k * 6 + line / 6)];
-    for (; symbols != 0 && !broken_; symbols &= symbols - 1) {
-      const int s = Lowest(symbols);
+    for (int k = 0; k < kBoxSide; ++k) symbols |= dirty[UnitOf(UnitKind::Box, BoxAtSegment(kind, line, k))];
+    for (; symbols != 0 && !broken_; symbols = WithoutLowest(symbols)) {
+      const int s = LowestBit(symbols);
       const Mask m = where_[u][s];
       if (m == 0) continue;
-      const int k = Lowest(m) / 6;
-      if (m & ~(kBoxRow << (6 * k))) continue;
-      int box;
-      Mask inLine;
-      if (u < 36) {
-        box = (line / 6) * 6 + k;
-        inLine = kBoxRow << (6 * (line % 6));
-      } else {
-        box = k * 6 + line / 6;
-        inLine = kBoxColumn << (line % 6);
-      }
-      Mask outside = where_[72 + box][s] & ~inLine;
+      const int k = SegmentOf(LowestBit(m));
+      if (m & ~SegmentMask(k)) continue;
+      const int box = UnitOf(UnitKind::Box, BoxAtSegment(kind, line, k));
+      const Mask outside = where_[box][s] & ~LineInBox(kind, line);
       if (outside == 0) continue;
-      if (described != nullptr) TellLocked(described, Technique::Claiming, s, u, m, 72 + box, outside);
-      for (; outside != 0; outside &= outside - 1) Remove(g.unitCells[72 + box][Lowest(outside)], s);
+      if (described != nullptr) TellLocked(described, Technique::Claiming, s, u, m, box, outside);
+      for (const int p : SetBits(outside)) Remove(UnitCell(box, p), s);
       ++applied;
       any = true;
       if (!all) {
@@ -497,17 +466,15 @@ bool Board::Claiming(bool all, int& applied, Step* described) {
 // Units 0..107; in each, sets of cells taken in the order of their positions.
 bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
                         Step* described) {
-  const Geometry& g = TheGeometry();
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
     if (examined[u] == stamp_[u]) continue;
-    int positions[36];
-    Mask masks[36];
+    int positions[kSide];
+    Mask masks[kSide];
     int n = 0;
-    for (Mask rest = fewCandidates_[u]; rest != 0; rest &= rest - 1) {
-      const int p = Lowest(rest);
-      const Mask m = candidates_[g.unitCells[u][p]];
-      if (AtMost(m, size)) {
+    for (const int p : SetBits(fewCandidates_[u])) {
+      const Mask m = candidates_[UnitCell(u, p)];
+      if (AtMostBits(m, size)) {
         positions[n] = p;
         masks[n++] = m;
       }
@@ -515,24 +482,24 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
     // Strikes `symbols` from the unit's cells outside `inside`.
     const auto strike = [&](Mask symbols, Mask inside) {
       Mask outside = 0;
-      for (Mask rest = symbols; rest != 0; rest &= rest - 1) outside |= where_[u][Lowest(rest)];
+      for (const int s : SetBits(symbols)) outside |= where_[u][s];
       outside &= ~inside;
       if (outside != 0 && described != nullptr) {
         *described = Step{};
         described->technique = kNaked[size - 2];
         described->symbols = symbols;
         described->units = {u};
-        for (Mask rest = inside; rest != 0; rest &= rest - 1) {
-          const int cell = g.unitCells[u][Lowest(rest)];
+        for (const int p : SetBits(inside)) {
+          const int cell = UnitCell(u, p);
           described->AddPattern(cell, candidates_[cell]);
         }
-        for (Mask rest = outside; rest != 0; rest &= rest - 1) {
-          const int cell = g.unitCells[u][Lowest(rest)];
+        for (const int p : SetBits(outside)) {
+          const int cell = UnitCell(u, p);
           described->AddStrike(cell, candidates_[cell] & symbols);
         }
       }
       bool struck = false;
-      for (; outside != 0; outside &= outside - 1) Strike(g.unitCells[u][Lowest(outside)], symbols, struck);
+      for (const int p : SetBits(outside)) Strike(UnitCell(u, p), symbols, struck);
       return struck;
     };
     const bool done = FirstSubset(n, masks, positions, size, strike);
@@ -550,17 +517,15 @@ bool Board::NakedSubset(int size, bool all, int& applied, std::array<std::uint32
 // Units 0..107; in each, sets of symbols taken in alphabet order.
 bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined,
                          Step* described) {
-  const Geometry& g = TheGeometry();
   bool any = false;
   for (int u = 0; u < kUnitCount && !broken_; ++u) {
     if (examined[u] == stamp_[u]) continue;
-    int symbols[36];
-    Mask masks[36];
+    int symbols[kSymbolCount];
+    Mask masks[kSymbolCount];
     int n = 0;
-    for (Mask rest = fewPlaces_[u]; rest != 0; rest &= rest - 1) {
-      const int s = Lowest(rest);
+    for (const int s : SetBits(fewPlaces_[u])) {
       const Mask m = where_[u][s];
-      if (AtMost(m, size)) {
+      if (AtMostBits(m, size)) {
         symbols[n] = s;
         masks[n++] = m;
       }
@@ -569,23 +534,21 @@ bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint3
     const auto strike = [&](Mask places, Mask kept) {
       if (described != nullptr) {
         bool any = false;
-        for (Mask rest = places; rest != 0; rest &= rest - 1) any = any || (candidates_[g.unitCells[u][Lowest(rest)]] & ~kept);
+        for (const int p : SetBits(places)) any = any || (candidates_[UnitCell(u, p)] & ~kept);
         if (any) {
           *described = Step{};
           described->technique = kHidden[size - 2];
           described->symbols = kept;
           described->units = {u};
-          for (Mask rest = places; rest != 0; rest &= rest - 1) {
-            const int cell = g.unitCells[u][Lowest(rest)];
+          for (const int p : SetBits(places)) {
+            const int cell = UnitCell(u, p);
             described->AddPattern(cell, candidates_[cell] & kept);
             if (candidates_[cell] & ~kept) described->AddStrike(cell, candidates_[cell] & ~kept);
           }
         }
       }
       bool struck = false;
-      for (Mask rest = places; rest != 0; rest &= rest - 1) {
-        Strike(g.unitCells[u][Lowest(rest)], kAll36 & ~kept, struck);
-      }
+      for (const int p : SetBits(places)) Strike(UnitCell(u, p), kFullMask & ~kept, struck);
       return struck;
     };
     const bool done = FirstSubset(n, masks, symbols, size, strike);
@@ -601,7 +564,7 @@ bool Board::HiddenSubset(int size, bool all, int& applied, std::array<std::uint3
 }
 
 int Board::FewestCandidates(const std::int16_t* order) const {
-  int best = -1, bestCount = 37;
+  int best = -1, bestCount = kSymbolCount + 1;
   for (int k = 0; k < kCellCount; ++k) {
     const int cell = order[k];
     if (value_[cell] >= 0) continue;

@@ -3,10 +3,8 @@
 // once, the eliminations of locked candidates and of naked and hidden pairs,
 // triples and quads, and those of the techniques of step 4 (expert.h).
 //
-// Representation. Cells are indexed 0..1295 (cell number - 1). Units are
-// numbered 0..107: rows 0..35, then columns (36 + column), then boxes
-// (72 + box). A cell's position in a unit is its column in a row, its row in
-// a column, and (row % 6) * 6 + column % 6 in a box. Symbols are 0..35. Two
+// Representation. Cells, units and positions in a unit are numbered as in
+// units.h (cell indices 0..1295, units 0..107); symbols are 0..35. Two
 // views of the candidates are kept equal at every step:
 // - cell-major: candidates_[cell] has bit s when symbol s can still go into
 //   the empty cell (0 for a filled cell);
@@ -24,29 +22,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry.h"
 #include "step.h"
 #include "technique.h"
+#include "units.h"
 
 namespace mosalix::puzzle {
-
-inline constexpr int kUnitCount = 108;
-inline constexpr Mask kAll36 = (Mask{1} << 36) - 1;
 
 // Applications of each technique, indexed by Technique.
 using Counts = std::array<int, kTechniqueCount>;
 
-struct Geometry {
-  std::array<std::array<std::int16_t, 36>, kUnitCount> unitCells;  // cell index of each position
-  std::array<std::array<std::uint8_t, 3>, kCellCount> cellUnits;   // row, column and box unit
-  std::array<std::array<std::uint8_t, 3>, kCellCount> cellPos;     // position in each of them
-};
-const Geometry& TheGeometry();
-
 class Board {
  public:
   // `givens[i]` for cell index i: a symbol, or anything else for an empty cell.
-  void Load(const std::array<char, kCellCount>& givens);
+  void Load(const Cells& givens);
 
   bool Broken() const { return broken_; }
   int EmptyCells() const { return empty_; }
@@ -56,7 +44,7 @@ class Board {
   // The positions of `unit` where symbol s can still go (0 once the unit holds s).
   Mask Places(int unit, int s) const { return where_[unit][s]; }
   // The cells as texts: a symbol, or '\0' when empty.
-  std::array<char, kCellCount> Texts() const;
+  Cells Texts() const;
 
   // Places symbol s into the empty cell and propagates the removals; a cell
   // that is filled or cannot take s breaks the board.
@@ -105,6 +93,7 @@ class Board {
   int FewestCandidates(const std::int16_t* order) const;
 
  private:
+  static std::int16_t HiddenEntry(int unit, int s) { return static_cast<std::int16_t>(unit * kSymbolCount + s); }
   void QueueAll();
   void NoteCandidates(int cell);
   void NotePlaces(int unit, int s);
@@ -119,7 +108,7 @@ class Board {
   bool HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined, Step* described);
 
   std::array<Mask, kCellCount> candidates_;
-  std::array<std::array<Mask, 36>, kUnitCount> where_;
+  std::array<std::array<Mask, kSymbolCount>, kUnitCount> where_;
   std::array<Mask, kUnitCount> placed_;
   // Kept for the subsets: fewCandidates_[u] has bit p when the cell at
   // position p of unit u has two to four candidates; fewPlaces_[u] has bit s
@@ -141,7 +130,7 @@ class Board {
   bool broken_ = false;
   // Singles waiting to be placed; entries may be stale and are checked when taken.
   std::vector<std::int16_t> nakedQueue_;   // cell indices
-  std::vector<std::int16_t> hiddenQueue_;  // unit * 36 + symbol
+  std::vector<std::int16_t> hiddenQueue_;  // HiddenEntry(unit, symbol)
 };
 
 }  // namespace mosalix::puzzle

@@ -7,28 +7,19 @@
 namespace mosalix::puzzle {
 namespace {
 
-constexpr Mask Bit(int i) { return Mask{1} << i; }
-inline int Lowest(Mask m) { return __builtin_ctzll(m); }
-inline bool Single(Mask m) { return m != 0 && (m & (m - 1)) == 0; }
-
-inline bool Sees(int a, int b) {
-  const auto& units = TheGeometry().cellUnits;
-  return a / 36 == b / 36 || a % 36 == b % 36 || units[a][2] == units[b][2];
-}
-
 // The cells other than `a` and `b` that see both and can still take s, in
 // cell order; with `c` >= 0, they must see c too.
 std::vector<int> CommonPeers(const Board& board, int s, int a, int b, int c = -1) {
-  const Geometry& g = TheGeometry();
+  const auto& units = CellUnits(a);
   std::vector<int> cells;
-  for (int k = 0; k < 3; ++k) {
-    const int u = g.cellUnits[a][k];
-    for (Mask places = board.Places(u, s); places != 0; places &= places - 1) {
-      const int cell = g.unitCells[u][Lowest(places)];
-      if (cell == a || cell == b || !Sees(cell, b) || (c >= 0 && (cell == c || !Sees(cell, c)))) continue;
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    const int u = units[k];
+    for (const int p : SetBits(board.Places(u, s))) {
+      const int cell = UnitCell(u, p);
+      if (cell == a || cell == b || !ShareUnit(cell, b) || (c >= 0 && (cell == c || !ShareUnit(cell, c)))) continue;
       // A cell of a's row is met again in its box, one of its column too.
       bool seen = false;
-      for (int j = 0; j < k; ++j) seen = seen || g.cellUnits[cell][j] == g.cellUnits[a][j];
+      for (int j = 0; j < k; ++j) seen = seen || CellUnits(cell)[j] == units[j];
       if (!seen) cells.push_back(cell);
     }
   }
@@ -38,27 +29,20 @@ std::vector<int> CommonPeers(const Board& board, int s, int a, int b, int c = -1
 
 // The cells of two candidates (or of `count`) that see `cell`, in cell order.
 std::vector<int> PeersWithCount(const Board& board, int cell, int count) {
-  const Geometry& g = TheGeometry();
   std::vector<int> cells;
-  for (int k = 0; k < 3; ++k) {
-    const int u = g.cellUnits[cell][k];
-    for (int p = 0; p < 36; ++p) {
-      const int other = g.unitCells[u][p];
-      if (other != cell && BitCount(board.Candidates(other)) == count) cells.push_back(other);
-    }
+  for (const int other : CellPeers(cell)) {
+    if (BitCount(board.Candidates(other)) == count) cells.push_back(other);
   }
   std::sort(cells.begin(), cells.end());
-  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   return cells;
 }
 
 // A unit that holds both cells, the first of row, column, box; with
 // `onlyTwo`, one where they are the only places of s, or -1.
 int SharedUnit(const Board& board, int a, int b, int s, bool onlyTwo) {
-  const Geometry& g = TheGeometry();
-  for (int k = 0; k < 3; ++k) {
-    const int u = g.cellUnits[a][k];
-    if (u != g.cellUnits[b][k]) continue;
+  for (int k = 0; k < kUnitKindCount; ++k) {
+    const int u = CellUnits(a)[k];
+    if (u != CellUnits(b)[k]) continue;
     if (!onlyTwo || BitCount(board.Places(u, s)) == 2) return u;
   }
   return -1;
@@ -67,16 +51,17 @@ int SharedUnit(const Board& board, int a, int b, int s, bool onlyTwo) {
 }  // namespace
 
 std::optional<Step> FindFish(const Board& board, int size) {
-  const Geometry& g = TheGeometry();
   static constexpr Technique kFish[] = {Technique::XWing, Technique::Swordfish, Technique::Jellyfish};
-  for (int s = 0; s < 36; ++s) {
-    for (int orientation = 0; orientation < 2; ++orientation) {
-      const int first = orientation * 36;  // base lines: rows 0..35 or columns 36..71
-      int lines[36];
-      Mask places[36];
+  for (int s = 0; s < kSymbolCount; ++s) {
+    // Base lines rows, then columns; the cover lines are the other kind,
+    // the line at each position of a base line.
+    for (const UnitKind baseKind : {UnitKind::Row, UnitKind::Column}) {
+      const UnitKind coverKind = baseKind == UnitKind::Row ? UnitKind::Column : UnitKind::Row;
+      int lines[kSide];
+      Mask places[kSide];
       int n = 0;
-      for (int i = 0; i < 36; ++i) {
-        const Mask m = board.Places(first + i, s);
+      for (int i = 0; i < kSide; ++i) {
+        const Mask m = board.Places(UnitOf(baseKind, i), s);
         if (BitCount(m) >= 2 && BitCount(m) <= size) {
           lines[n] = i;
           places[n++] = m;
@@ -109,23 +94,20 @@ std::optional<Step> FindFish(const Board& board, int size) {
         if (BitCount(together) == size) {
           Mask base = 0;
           for (int k = 0; k < size; ++k) base |= Bit(lines[chosen[k]]);
-          const int coverFirst = 36 - first;  // columns when the base is rows, and back
           Step step;
-          for (Mask cover = together; cover != 0; cover &= cover - 1) {
-            const int u = coverFirst + Lowest(cover);
-            for (Mask outside = board.Places(u, s) & ~base; outside != 0; outside &= outside - 1) {
-              step.AddStrike(g.unitCells[u][Lowest(outside)], Bit(s));
-            }
+          for (const int line : SetBits(together)) {
+            const int u = UnitOf(coverKind, line);
+            for (const int p : SetBits(board.Places(u, s) & ~base)) step.AddStrike(UnitCell(u, p), Bit(s));
           }
           if (!step.cells.empty()) {
             step.technique = kFish[size - 2];
             step.symbols = Bit(s);
             for (int k = 0; k < size; ++k) {
-              const int u = first + lines[chosen[k]];
+              const int u = UnitOf(baseKind, lines[chosen[k]]);
               step.units.push_back(u);
-              for (Mask m = places[chosen[k]]; m != 0; m &= m - 1) step.AddPattern(g.unitCells[u][Lowest(m)], Bit(s));
+              for (const int p : SetBits(places[chosen[k]])) step.AddPattern(UnitCell(u, p), Bit(s));
             }
-            for (Mask cover = together; cover != 0; cover &= cover - 1) step.units.push_back(coverFirst + Lowest(cover));
+            for (const int line : SetBits(together)) step.units.push_back(UnitOf(coverKind, line));
             return step;
           }
         }
@@ -148,15 +130,15 @@ std::optional<Step> FindWing(const Board& board, bool xyz) {
     const std::vector<int> peers = PeersWithCount(board, pivot, 2);
     for (std::size_t i = 0; i < peers.size(); ++i) {
       const Mask a = board.Candidates(peers[i]);
-      if (xyz ? (a & ~p) != 0 : !Single(a & p)) continue;
+      if (xyz ? (a & ~p) != 0 : !SingleBit(a & p)) continue;
       for (std::size_t j = i + 1; j < peers.size(); ++j) {
         const Mask b = board.Candidates(peers[j]);
         // Pincers of an XYZ-wing: two pairs of the pivot's three symbols;
         // of an XY-wing: one symbol of the pivot each, not the same, and z.
         const bool wing = xyz ? (b & ~p) == 0 && b != a
-                              : Single(b & p) && (b & p) != (a & p) && (b & ~p) == (a & ~p);
+                              : SingleBit(b & p) && (b & p) != (a & p) && (b & ~p) == (a & ~p);
         if (!wing) continue;
-        const int z = Lowest(a & b);
+        const int z = LowestBit(a & b);
         const std::vector<int> targets = CommonPeers(board, z, peers[i], peers[j], xyz ? pivot : -1);
         if (targets.empty()) continue;
         Step step;
@@ -168,8 +150,8 @@ std::optional<Step> FindWing(const Board& board, bool xyz) {
         for (int t : targets) step.AddStrike(t, Bit(z));
         // The reasoning: if the first pincer is not z, it is its other
         // symbol, then the pivot is not, then the second pincer is z.
-        step.chain = {{peers[i], Lowest(a & ~Bit(z)), SharedUnit(board, peers[i], pivot, 0, false), false},
-                      {pivot, Lowest(b & ~Bit(z)), SharedUnit(board, pivot, peers[j], 0, false), false},
+        step.chain = {{peers[i], LowestBit(a & ~Bit(z)), SharedUnit(board, peers[i], pivot, 0, false), false},
+                      {pivot, LowestBit(b & ~Bit(z)), SharedUnit(board, pivot, peers[j], 0, false), false},
                       {peers[j], z, -1, false}};
         return step;
       }
@@ -228,20 +210,19 @@ struct Walks {
 // weak link, or the start: a strong link comes next", side 1 "reached by a
 // strong link: a weak link comes next, or the chain ends here".
 std::optional<Step> FindXChain(const Board& board, int maxLinks) {
-  const Geometry& g = TheGeometry();
   std::optional<Step> best;
   int bestLinks = maxLinks + 2;
   Walks walks;
   std::vector<int> cells;
   std::vector<std::vector<int>> strong, weak;
   std::array<int, kCellCount> node;
-  for (int s = 0; s < 36; ++s) {
+  for (int s = 0; s < kSymbolCount; ++s) {
     cells.clear();
     for (int cell = 0; cell < kCellCount; ++cell) {
       node[cell] = -1;
       if (!(board.Candidates(cell) & Bit(s))) continue;
-      for (int k = 0; k < 3; ++k) {
-        if (BitCount(board.Places(g.cellUnits[cell][k], s)) == 2) {
+      for (const int u : CellUnits(cell)) {
+        if (BitCount(board.Places(u, s)) == 2) {
           node[cell] = static_cast<int>(cells.size());
           cells.push_back(cell);
           break;
@@ -254,11 +235,11 @@ std::optional<Step> FindXChain(const Board& board, int maxLinks) {
     weak.assign(static_cast<std::size_t>(n), {});
     for (int i = 0; i < n; ++i) {
       const int cell = cells[static_cast<std::size_t>(i)];
-      for (int k = 0; k < 3; ++k) {
-        const int u = g.cellUnits[cell][k];
+      for (int k = 0; k < kUnitKindCount; ++k) {
+        const int u = CellUnits(cell)[k];
         const Mask places = board.Places(u, s);
-        for (Mask rest = places & ~Bit(g.cellPos[cell][k]); rest != 0; rest &= rest - 1) {
-          const int j = node[g.unitCells[u][Lowest(rest)]];
+        for (const int p : SetBits(places & ~Bit(CellPositions(cell)[k]))) {
+          const int j = node[UnitCell(u, p)];
           if (j < 0) continue;
           (BitCount(places) == 2 ? strong : weak)[static_cast<std::size_t>(i)].push_back(j);
           if (BitCount(places) == 2) weak[static_cast<std::size_t>(i)].push_back(j);
@@ -340,7 +321,7 @@ std::optional<Step> FindXYChain(const Board& board, int maxCells) {
   }
   const auto symbolOf = [&](int state) {
     const Mask m = board.Candidates(cells[static_cast<std::size_t>(state / 2)]);
-    return state % 2 == 0 ? Lowest(m) : 63 - __builtin_clzll(m);
+    return state % 2 == 0 ? LowestBit(m) : HighestBit(m);
   };
   std::optional<Step> best;
   int bestCells = maxCells + 1;

@@ -19,13 +19,13 @@
 //   last (a walk may pass a cell twice: the inference holds link by link,
 //   whatever the cells); chains longer than the bound are not looked for.
 //
-// The bounds on chains were chosen by measurement (BENCHMARKS.md, "Hints and
-// explanations"): on 20 "expert" puzzles made with chains of any length, the
-// chains taken were 3 to 13 links long (X-chains) and 4 to 8 cells
-// (XY-chains), and the bounds below finish every one of them; a stalled
-// search costs the same with longer bounds (the walks reach every cell they
-// can within about 9 links), but a longer chain is one a person can hardly
-// follow.
+// The bounds on chains were chosen by measurement (bench/NOTES.md, "The
+// bounds of X-chains and XY-chains"): on 20 "expert" puzzles made with
+// chains of any length, the chains taken were 3 to 13 links long (X-chains)
+// and 4 to 8 cells (XY-chains), and the bounds below finish every one of
+// them; a stalled search costs the same with longer bounds (the walks reach
+// every cell they can within about 9 links), but a longer chain is one a
+// person can hardly follow.
 #pragma once
 
 #include <optional>

@@ -45,10 +45,11 @@ constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 constexpr std::size_t kRemovalBatch = 16;
 constexpr std::uint64_t kProofBudget = 0;
 
+// One of the set bits of m, drawn at random.
 int PickBit(Random& rng, Mask m) {
-  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(__builtin_popcountll(m))));
-  for (; k > 0; --k) m &= m - 1;
-  return __builtin_ctzll(m);
+  int k = static_cast<int>(rng.Below(static_cast<std::uint64_t>(BitCount(m))));
+  for (; k > 0; --k) m = WithoutLowest(m);
+  return LowestBit(m);
 }
 
 using SymbolCounts = std::array<int, kSymbolCount>;
@@ -67,7 +68,7 @@ class UnitGivens {
     }
   }
   bool LastOfAUnit(int cell) const {
-    for (int u : TheGeometry().cellUnits[cell]) {
+    for (const int u : CellUnits(cell)) {
       if (count_[u] <= 1) return true;
     }
     return false;
@@ -77,13 +78,13 @@ class UnitGivens {
   bool LastOfAUnit(int cell, int partner) {
     if (partner < 0) return LastOfAUnit(cell);
     Add(partner, -1);
-    const bool last = LastOfAUnit(cell) || count_[TheGeometry().cellUnits[partner][0]] < 1 ||
-                      count_[TheGeometry().cellUnits[partner][1]] < 1 || count_[TheGeometry().cellUnits[partner][2]] < 1;
+    const bool last = LastOfAUnit(cell) || count_[CellUnits(partner)[0]] < 1 ||
+                      count_[CellUnits(partner)[1]] < 1 || count_[CellUnits(partner)[2]] < 1;
     Add(partner, 1);
     return last;
   }
   void Add(int cell, int delta) {
-    for (int u : TheGeometry().cellUnits[cell]) count_[u] += delta;
+    for (const int u : CellUnits(cell)) count_[u] += delta;
   }
 
  private:
@@ -375,11 +376,11 @@ class Maker {
       back.clear();
       while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
       const auto near = [&](int cell) {
-        const auto& units = TheGeometry().cellUnits[cell];
+        const auto& units = CellUnits(cell);
         for (int item : back) {
           for (int other : {item, Partner(item)}) {
             if (other < 0) break;
-            const auto& otherUnits = TheGeometry().cellUnits[other];
+            const auto& otherUnits = CellUnits(other);
             if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
                 solution_[cell] == solution_[other]) {
               return true;
@@ -563,10 +564,12 @@ class Maker {
     search::Limits limits;
     limits.conflicts = budget;
     limits.stop = options_.stop;
-    const search::Verdict other =
-        search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict;
-    if (other == search::Verdict::None) return search::Verdict::One;
-    return other == search::Verdict::One ? search::Verdict::Several : search::Verdict::Undecided;
+    switch (search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict) {
+      case search::OtherVerdict::None: return search::Verdict::One;
+      case search::OtherVerdict::Found: return search::Verdict::Several;
+      case search::OtherVerdict::Undecided: break;
+    }
+    return search::Verdict::Undecided;
   }
 
   // RemovalVerdict of each of `cells` on `puzzle`, on the threads of the
@@ -653,12 +656,12 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    search::Verdict verdict = search::Verdict::One;  // another solution: the given stays
+    search::OtherVerdict other = search::OtherVerdict::Found;  // the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
-      verdict = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
+      other = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
-    if (verdict == search::Verdict::None || verdict == search::Verdict::Undecided) return true;
+    if (other != search::OtherVerdict::Found) return true;
   }
   return false;
 }

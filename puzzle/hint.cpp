@@ -4,32 +4,16 @@
 #include <stdexcept>
 
 #include "expert.h"
+#include "geometry.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
 namespace {
 
-constexpr Mask Bit(int i) { return Mask{1} << i; }
-
-void CheckBytes(const Cells& cells) {
-  for (char ch : cells) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
-  }
-}
-
-int Unit(const search::Conflict& c) {
-  switch (c.unit) {
-    case search::UnitKind::Row: return c.index;
-    case search::UnitKind::Column: return 36 + c.index;
-    case search::UnitKind::Box: break;
-  }
-  return 72 + c.index;
-}
-
 std::string ConflictText(const std::vector<search::Conflict>& conflicts) {
   const search::Conflict& c = conflicts.front();
-  std::string text = "Conflit : " + std::string(1, c.symbol) + " figure deux fois dans " + UnitLabel(Unit(c)) + ", en " +
-                     CellLabel(c.first - 1) + " et " + CellLabel(c.second - 1) + ".";
+  std::string text = "Conflit : " + std::string(1, c.symbol) + " figure deux fois dans " + UnitLabel(UnitOf(c.unit, c.index)) + ", en " +
+                     CellLabel(CellIndexOf(c.first)) + " et " + CellLabel(CellIndexOf(c.second)) + ".";
   if (conflicts.size() > 1) text += " Autres conflits : " + std::to_string(conflicts.size() - 1) + ".";
   return text;
 }
@@ -44,7 +28,7 @@ Hint Reason(HintKind kind, std::string sentence) {
 // The Search step where the techniques are stuck: the solution's symbol in
 // the empty cell of fewest candidates.
 Step SearchStep(const Board& board, const Cells& solution) {
-  int best = -1, fewest = 37;
+  int best = -1, fewest = kSymbolCount + 1;
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (board.Value(cell) >= 0) continue;
     const int n = BitCount(board.Candidates(cell));
@@ -85,8 +69,8 @@ bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep) {
 }
 
 Hint NextHint(const Position& position, const HintOptions& options) {
-  CheckBytes(position.givens);
-  CheckBytes(position.cells);
+  CheckCells(position.givens);
+  CheckCells(position.cells);
   Hint hint;
   hint.conflicts = search::FindConflicts(position.cells);
   if (!hint.conflicts.empty()) {
@@ -98,7 +82,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   Cells solution{};
   if (options.solution != nullptr) {
     if (!search::IsSolution(position.givens, *options.solution)) {
-      throw std::invalid_argument("the solution given is not a solution of the givens");
+      throw std::invalid_argument("la solution donnée n'est pas une solution de la grille");
     }
     solution = *options.solution;
   } else {
@@ -135,9 +119,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (position.cells[static_cast<std::size_t>(cell)] != '\0') continue;
     const Mask keep = Bit(SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1);
-    for (Mask struck = position.struck[static_cast<std::size_t>(cell)] & ~keep; struck != 0; struck &= struck - 1) {
-      board->Remove(cell, __builtin_ctzll(struck));
-    }
+    for (const int s : SetBits(position.struck[static_cast<std::size_t>(cell)] & ~keep)) board->Remove(cell, s);
   }
   Counts counts{};
   hint.kind = HintKind::Step;
@@ -159,7 +141,7 @@ void ApplyStep(const Step& step, Position& position) {
 }
 
 Explanation Explain(const Cells& grid, const ExplainOptions& options) {
-  CheckBytes(grid);
+  CheckCells(grid);
   Explanation explanation;
   for (char ch : grid) explanation.givens += ch != '\0';
   explanation.conflicts = search::FindConflicts(grid);

@@ -24,10 +24,8 @@ Deduction Deduce(const Cells& givens, int maxStep) {
 
 Rating Rate(const Cells& givens, const search::Limits& limits) {
   Rating rating;
-  for (char ch : givens) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("a cell holds a byte that is not a symbol");
-    if (ch != '\0') ++rating.givens;
-  }
+  CheckCells(givens);
+  for (char ch : givens) rating.givens += ch != '\0';
   rating.conflicts = search::FindConflicts(givens);
   if (!rating.conflicts.empty()) {
     rating.verdict = Verdict::Conflicts;
@@ -39,7 +37,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
   const Board& board = deduction->board;
   if (board.Solved()) {
     const Cells solution = board.Texts();
-    if (!search::IsSolution(givens, solution)) throw std::logic_error("the techniques filled the grid wrongly");
+    if (!search::IsSolution(givens, solution)) throw std::logic_error("les techniques ont mal rempli la grille");
     rating.verdict = Verdict::Proper;
     rating.counts = deduction->counts;
     rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
@@ -55,7 +53,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
     case search::Verdict::One:
       // The techniques make sound deductions only: on a grid with a solution
       // they never reach a contradiction.
-      if (board.Broken()) throw std::logic_error("the techniques found a contradiction in a grid with a solution");
+      if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a une solution");
       rating.verdict = Verdict::Proper;
       rating.level = Level::Extreme;
       rating.counts = deduction->counts;
@@ -63,7 +61,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
       rating.solution = outcome.solution;
       break;
     case search::Verdict::Several:
-      if (board.Broken()) throw std::logic_error("the techniques found a contradiction in a grid with solutions");
+      if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a des solutions");
       rating.verdict = Verdict::Several;
       rating.solution = outcome.solution;
       rating.second = outcome.second;

@@ -20,7 +20,7 @@
 
 namespace mosalix::puzzle {
 
-using Cells = search::Cells;
+using mosalix::Cells;
 
 enum class Verdict {
   Proper,     // exactly one solution: `level` and `counts` tell how hard it is

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry.h"
 #include "symbols.h"
+#include "units.h"
 
 namespace mosalix::puzzle {
 namespace {
@@ -24,9 +24,9 @@ GivenSpread SpreadOf(const Cells& givens) {
     if (!IsSymbol(givens[i])) continue;
     ++spread.givens;
     ++spread.perSymbol[SymbolIndex(givens[i]) - 1];
-    ++rows[RowOf(i + 1)];
-    ++columns[ColumnOf(i + 1)];
-    ++boxes[BoxOfCell(i + 1)];
+    ++rows[CellRow(i)];
+    ++columns[CellColumn(i)];
+    ++boxes[CellBox(i)];
   }
   spread.symbols = RangeOf(spread.perSymbol);
   spread.rows = RangeOf(rows);

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "geometry.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
 namespace {
-
-constexpr int kRowUnits = 0, kColumnUnits = 36, kBoxUnits = 72;
-
 
 std::string Symbol(int s) { return std::string(1, IndexSymbolChar(s)); }
 
@@ -40,11 +36,12 @@ std::vector<int> PatternCells(const Step& step) {
 // The pattern cells of a unit by what tells them apart within it: "colonnes
 // 3 et 17" in a row, "lignes 3 et 17" in a column, the cells themselves in a box.
 std::string PlacesInUnit(int unit, const std::vector<int>& cells) {
-  if (unit >= kBoxUnits) return CellList(cells);
+  const UnitKind kind = KindOf(unit);
+  if (kind == UnitKind::Box) return CellList(cells);
   std::vector<std::string> numbers;
-  for (int cell : cells) numbers.push_back(std::to_string((unit < kColumnUnits ? cell % kSide : cell / kSide) + 1));
-  const char* word = unit < kColumnUnits ? (cells.size() > 1 ? "colonnes " : "colonne ")
-                                         : (cells.size() > 1 ? "lignes " : "ligne ");
+  for (int cell : cells) numbers.push_back(std::to_string((kind == UnitKind::Row ? CellColumn(cell) : CellRow(cell)) + 1));
+  const char* word = kind == UnitKind::Row ? (cells.size() > 1 ? "colonnes " : "colonne ")
+                                           : (cells.size() > 1 ? "lignes " : "ligne ");
   return word + Join(numbers);
 }
 
@@ -75,13 +72,13 @@ Mask AllStruck(const Step& step) {
 }
 
 const char* LineWord(int unit, bool plural) {
-  if (unit < kColumnUnits) return plural ? "lignes" : "ligne";
+  if (KindOf(unit) == UnitKind::Row) return plural ? "lignes" : "ligne";
   return plural ? "colonnes" : "colonne";
 }
 
 std::string LineNumbers(const std::vector<int>& units) {
   std::vector<std::string> numbers;
-  for (int u : units) numbers.push_back(std::to_string(u % kSide + 1));
+  for (int u : units) numbers.push_back(std::to_string(IndexInKind(u) + 1));
   return Join(numbers);
 }
 
@@ -99,7 +96,7 @@ std::string Singles(const Step& step) {
 // "de la ligne 5", "du bloc 3".
 std::string OfUnit(int unit) {
   const std::string label = UnitLabel(unit);
-  return unit >= kBoxUnits ? "du" + label.substr(2) : "de " + label;
+  return KindOf(unit) == UnitKind::Box ? "du" + label.substr(2) : "de " + label;
 }
 
 std::string Locked(const Step& step) {
@@ -118,7 +115,9 @@ std::string Subset(const Step& step) {
   std::string text = TechniqueLabel(step.technique) + std::string(" ") + SymbolSet(step.symbols) + " dans " +
                      UnitLabel(unit);
   if (naked) {
-    const char* rest = unit < kColumnUnits ? "de la ligne" : unit < kBoxUnits ? "de la colonne" : "du bloc";
+    const char* rest = KindOf(unit) == UnitKind::Row      ? "de la ligne"
+                       : KindOf(unit) == UnitKind::Column ? "de la colonne"
+                                                          : "du bloc";
     return text + " (" + where + ") : " + Struck(AllStruck(step)) + " des autres cases " + rest + " : " +
            Targets(step) + ".";
   }
@@ -272,26 +271,28 @@ const std::string& Describe(Step& step) {
 }
 
 std::string CellLabel(int cell) {
-  return "L" + std::to_string(cell / kSide + 1) + "C" + std::to_string(cell % kSide + 1);
+  return "L" + std::to_string(CellRow(cell) + 1) + "C" + std::to_string(CellColumn(cell) + 1);
 }
 
 std::string UnitLabel(int unit) {
-  if (unit < kColumnUnits) return "la ligne " + std::to_string(unit - kRowUnits + 1);
-  if (unit < kBoxUnits) return "la colonne " + std::to_string(unit - kColumnUnits + 1);
-  return "le bloc " + std::to_string(unit - kBoxUnits + 1);
+  const std::string number = std::to_string(IndexInKind(unit) + 1);
+  switch (KindOf(unit)) {
+    case UnitKind::Row: return "la ligne " + number;
+    case UnitKind::Column: return "la colonne " + number;
+    case UnitKind::Box: break;
+  }
+  return "le bloc " + number;
 }
 
 std::string SymbolList(Mask symbols) {
   std::vector<std::string> items;
-  for (; symbols != 0; symbols &= symbols - 1) items.push_back(Symbol(__builtin_ctzll(symbols)));
+  for (const int s : SetBits(symbols)) items.push_back(Symbol(s));
   return Join(items);
 }
 
 std::string SymbolSet(Mask symbols) {
   std::string text = "{";
-  for (Mask rest = symbols; rest != 0; rest &= rest - 1) {
-    text += (rest == symbols ? "" : ", ") + Symbol(__builtin_ctzll(rest));
-  }
+  for (const int s : SetBits(symbols)) text += (text.size() > 1 ? ", " : "") + Symbol(s);
   return text + "}";
 }
 

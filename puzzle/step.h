@@ -10,24 +10,13 @@
 // written "L5C12" (row 5, column 12). Symbols are written as in the grid.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "technique.h"
+#include "units.h"
 
 namespace mosalix::puzzle {
-
-using Mask = std::uint64_t;  // bit s for symbol s (0..35), or for position p (0..35) of a unit
-
-// The bits set in a mask, without branches and without the population count
-// instruction (a library call on the baseline x86-64).
-constexpr int BitCount(Mask m) {
-  m -= (m >> 1) & 0x5555555555555555ull;
-  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
-  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
-}
 
 // What a cell is to a step, by what the step shows in it. A cell can be a
 // pattern cell and a target at once (a hidden pair strikes the other
@@ -39,8 +28,8 @@ enum class CellRole {
 };
 
 struct StepCell {
-  int cell = 0;        // index 0..1295 (cell number - 1)
-  Mask pattern = 0;    // its candidates that make the pattern
+  int cell = 0;        // index (units.h)
+  Mask pattern = 0;    // its candidates that make the pattern (bit s for symbol s)
   Mask struck = 0;     // its candidates that the step strikes
   int placed = -1;     // the symbol the step places into it, -1 for none
   CellRole Role() const {
@@ -70,10 +59,10 @@ struct Step {
   // candidates, of a fish, of an X-chain; the symbols of a naked subset or
   // of a hidden one; z of a wing; the symbol struck by an XY-chain.
   Mask symbols = 0;
-  // The units the sentence names, 0..107 (rows 0..35, columns 36 + c,
-  // boxes 72 + b): the unit of a hidden single or of a subset; the box then
-  // the line of pointing, the line then the box of claiming; the base lines
-  // then the cover lines of a fish. Empty for the others.
+  // The units the sentence names (units.h): the unit of a hidden single or
+  // of a subset; the box then the line of pointing, the line then the box of
+  // claiming; the base lines then the cover lines of a fish. Empty for the
+  // others.
   std::vector<int> units;
   std::vector<StepCell> cells;    // the cells the step shows, by index, each once
   std::vector<ChainNode> chain;   // wings and chains: their cells in the order of the reasoning

@@ -9,12 +9,6 @@ namespace {
 
 constexpr Lit kNoLit = ~Lit{0};
 
-// Bits of a box's positions in one row (k = row within the box) or one column.
-constexpr Mask BoxRowBits(int k) { return Mask{0x3F} << (6 * k); }
-constexpr Mask BoxColumnBits(int k) { return Mask{0x041041041} << k; }
-// Bits of a line's cells (columns of a row, rows of a column) within box band k.
-constexpr Mask BandBits(int k) { return Mask{0x3F} << (6 * k); }
-
 // The Luby sequence 1 1 2 1 1 2 4 1 1 2 ..., i from 0.
 std::uint64_t Luby(int i) {
   std::uint64_t size = 1;
@@ -41,7 +35,8 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 }
 
 // The settings below were chosen on the bench grids and on 16 more random
-// grids with 45-52 % givens (BENCHMARKS.md tells what else was tried).
+// grids with 45-52 % givens (bench/NOTES.md, "Complete solver", tells what
+// else was tried).
 constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
 constexpr std::uint64_t kFirstReduce = 2000;     // conflicts before the first reduction
 constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this much
@@ -79,7 +74,7 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   conflictsAtClock_ = 0;
 
   std::fill(litValue_.begin(), litValue_.end(), std::int8_t{0});
-  std::fill(members_.begin(), members_.end(), kAllMembers);
+  std::fill(members_.begin(), members_.end(), kFullMask);
   std::fill(fixedFalse_.begin(), fixedFalse_.end(), Mask{0});
   trail_.clear();
   trailLimits_.clear();
@@ -122,6 +117,7 @@ double Cdcl::Seconds() const {
 // Assignment and propagation.
 
 void Cdcl::Assign(Lit l, std::uint32_t reason) {
+  assert(litValue_[l] == 0);  // a variable is assigned once until backtracked
   const int v = VarOf(l);
   litValue_[l] = 1;
   litValue_[l ^ 1u] = -1;
@@ -162,136 +158,149 @@ void Cdcl::Backtrack(int level) {
 
 // Falsifies the members of group `line` within `outside`, as the locked
 // candidates of group `source` require.
-void Cdcl::Eliminate(int source, int line, Mask outside, Conflict& conflict) {
+void Cdcl::Eliminate(int source, int line, Mask outside, Falsified& conflict) {
   Mask m = members_[line] & outside;
   while (m != 0) {
     const int w = kGroupTables.MemberVar(line, LowestBit(m));
     m = WithoutLowest(m);
     if (VarValue(w) > 0) {
-      conflict = Conflict{kLocked, static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(line),
-                          static_cast<std::uint32_t>(w)};
+      conflict = Falsified{kLocked, static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(line),
+                           static_cast<std::uint32_t>(w)};
       return;
     }
     Assign(NegLit(w), LockedReason(source, line));
   }
 }
 
-// Locked candidates from group g, of kind 1 to 3 (row, column, box) and
-// symbol `symbol` in unit `unit`, whose mask has just lost a member: its
-// remaining members confined to one row or column of a box, or to one box
-// of a line. Called for every falsified variable: kept inline.
-[[gnu::always_inline]] inline bool Cdcl::LockedCandidates(int g, int kind, int unit, int symbol, Conflict& conflict) {
+// Locked candidates from group g, of symbol `symbol` in the unit of `kind`
+// and `index` (its row's, column's or box's own number), whose mask has just
+// lost a member: its remaining members confined to one row or column of a
+// box, or to the segment of a line that crosses one box. Called for every
+// falsified variable: kept inline.
+[[gnu::always_inline]] inline bool Cdcl::LockedCandidates(int g, UnitKind kind, int index, int symbol,
+                                                          Falsified& conflict) {
   const Mask m = members_[g];
   if (m == 0 || SingleBit(m)) return true;
-  // Members confined to one row (column, box) lie in the row (column, box)
-  // of the lowest one.
+  // Members confined to one row (column, segment) lie in the row (column,
+  // segment) of the lowest one.
   const int low = LowestBit(m);
-  if (kind == 3) {
-    if ((m & ~BoxRowBits(low / 6)) == 0) {
-      const int row = (unit / 6) * 6 + low / 6;
-      Eliminate(g, kGroupsPerKind + row * 36 + symbol, ~BandBits(unit % 6), conflict);
-    } else if ((m & ~BoxColumnBits(low % 6)) == 0) {
-      const int column = (unit % 6) * 6 + low % 6;
-      Eliminate(g, 2 * kGroupsPerKind + column * 36 + symbol, ~BandBits(unit / 6), conflict);
+  if (kind == UnitKind::Box) {
+    if ((m & ~BoxRowMask(RowInBox(low))) == 0) {
+      const int row = BoxRow(index, low);
+      const Mask outside = ~SegmentMask(SegmentAtBox(UnitKind::Row, index));
+      Eliminate(g, UnitGroup(UnitOf(UnitKind::Row, row), symbol), outside, conflict);
+    } else if ((m & ~BoxColumnMask(ColumnInBox(low))) == 0) {
+      const int column = BoxColumn(index, low);
+      const Mask outside = ~SegmentMask(SegmentAtBox(UnitKind::Column, index));
+      Eliminate(g, UnitGroup(UnitOf(UnitKind::Column, column), symbol), outside, conflict);
     }
-  } else if ((m & ~BandBits(low / 6)) == 0) {
-    const int k = low / 6;
-    const int box = kind == 1 ? BoxOf(unit, 6 * k) : BoxOf(6 * k, unit);
-    const Mask inLine = kind == 1 ? BoxRowBits(unit % 6) : BoxColumnBits(unit % 6);
-    Eliminate(g, 3 * kGroupsPerKind + box * 36 + symbol, ~inLine & kAllMembers, conflict);
+  } else if ((m & ~SegmentMask(SegmentOf(low))) == 0) {
+    const int box = BoxAtSegment(kind, index, SegmentOf(low));
+    Eliminate(g, UnitGroup(UnitOf(UnitKind::Box, box), symbol), ~LineInBox(kind, index) & kFullMask, conflict);
   }
   return conflict.kind == kNone;
 }
 
-Cdcl::Conflict Cdcl::Propagate() {
-  Conflict conflict;
-  std::uint64_t propagated = 0;
+// v true: every other member w of its four groups becomes false.
+[[gnu::always_inline]] inline void Cdcl::FalsifyMates(int v, const VarGroups& vg, Falsified& conflict) {
+  for (int k = 0; k < kGroupKinds; ++k) {
+    const int g = vg.group[k];
+    Mask m = members_[g] & ~Bit(vg.bit[k]);
+    const int base = kGroupTables.Base(g);
+    const int* offsets = kGroupTables.Offsets(g);
+    while (m != 0) {
+      const int w = base + offsets[LowestBit(m)];
+      m = WithoutLowest(m);
+      if (VarValue(w) > 0) {
+        conflict = Falsified{kMate, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(w), 0};
+        return;
+      }
+      Assign(NegLit(w), MakeReason(kMate, static_cast<std::uint32_t>(v)));
+    }
+  }
+}
+
+// A variable false: each of its groups may be empty (a conflict), down to
+// one member (made true), or locked.
+[[gnu::always_inline]] inline void Cdcl::ShrinkGroups(const VarGroups& vg, Falsified& conflict) {
+  // The row's, column's and box's own numbers: the cell's row is its bit in
+  // the column group, and the other way round.
+  const int index[kGroupKinds] = {0, vg.bit[2], vg.bit[1], vg.box};
+  for (int k = 0; k < kGroupKinds; ++k) {
+    const int g = vg.group[k];
+    const Mask m = members_[g];
+    if (m == 0) {
+      conflict = Falsified{kGroup, static_cast<std::uint32_t>(g), 0, 0};
+      return;
+    }
+    if (SingleBit(m)) {
+      const int u = kGroupTables.MemberVar(g, LowestBit(m));
+      if (VarValue(u) == 0) Assign(PosLit(u), MakeReason(kGroup, static_cast<std::uint32_t>(g)));
+    } else if (k > 0 && !LockedCandidates(g, kUnitKinds[k - 1], index[k], vg.bit[0], conflict)) {
+      return;
+    }
+  }
+}
+
+// The stored clauses watching the literal that has just become false.
+[[gnu::always_inline]] inline void Cdcl::VisitWatches(Lit f, Falsified& conflict) {
+  if (!MayBeWatched(f)) return;
+  std::vector<Watcher>& ws = watches_[f];
+  std::size_t i = 0, j = 0;
+  const std::size_t n = ws.size();
+  while (i < n) {
+    const Watcher w = ws[i++];
+    if (Value(w.blocker) > 0) {
+      ws[j++] = w;
+      continue;
+    }
+    Lit* lits = ClauseLits(w.clause);
+    if (lits[0] == f) std::swap(lits[0], lits[1]);
+    const Lit first = lits[0];
+    if (first != w.blocker && Value(first) > 0) {
+      ws[j++] = Watcher{w.clause, first};
+      continue;
+    }
+    const std::uint32_t size = ClauseHeader(w.clause).size;
+    bool moved = false;
+    for (std::uint32_t k = 2; k < size; ++k) {
+      if (Value(lits[k]) >= 0) {
+        std::swap(lits[1], lits[k]);
+        Watch(lits[1], Watcher{w.clause, first});
+        moved = true;
+        break;
+      }
+    }
+    if (moved) continue;
+    ws[j++] = Watcher{w.clause, first};
+    if (Value(first) < 0) {
+      while (i < n) ws[j++] = ws[i++];
+      ws.resize(j);
+      conflict = Falsified{kClause, w.clause, 0, 0};
+      return;
+    }
+    Assign(first, MakeReason(kClause, w.clause));
+  }
+  ws.resize(j);
+  if (j == 0) watched_[f >> 6] &= ~(std::uint64_t{1} << (f & 63));
+}
+
+Cdcl::Falsified Cdcl::Propagate() {
+  Falsified conflict;
+  const std::size_t first = head_;
   while (head_ < trail_.size()) {
     const Lit p = trail_[head_++];
-    const int v = VarOf(p);
-    ++propagated;
-    const VarGroups vg = kGroupTables.Of(v);
+    const VarGroups vg = kGroupTables.Of(VarOf(p));
     if (!IsNeg(p)) {
-      // v true: its mates become false.
-      for (int k = 0; k < 4; ++k) {
-        const int g = vg.group[k];
-        Mask m = members_[g] & ~Bit(vg.bit[k]);
-        const int base = kGroupTables.Base(g);
-        const int* offsets = kGroupTables.Offsets(g);
-        while (m != 0) {
-          const int w = base + offsets[LowestBit(m)];
-          m = WithoutLowest(m);
-          if (VarValue(w) > 0) {
-            stats_->propagations += propagated;
-            return Conflict{kMate, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(w), 0};
-          }
-          Assign(NegLit(w), MakeReason(kMate, static_cast<std::uint32_t>(v)));
-        }
-      }
+      FalsifyMates(VarOf(p), vg, conflict);
     } else {
-      // v false: a group of v may be empty, down to one member, or locked.
-      const int box = (vg.group[3] - 3 * kGroupsPerKind) / 36;
-      const int units[4] = {0, vg.bit[2], vg.bit[1], box};  // row, column, box of v's cell
-      for (int k = 0; k < 4; ++k) {
-        const int g = vg.group[k];
-        const Mask m = members_[g];
-        if (m == 0) {
-          stats_->propagations += propagated;
-          return Conflict{kGroup, static_cast<std::uint32_t>(g), 0, 0};
-        }
-        if (SingleBit(m)) {
-          const int u = kGroupTables.MemberVar(g, LowestBit(m));
-          if (VarValue(u) == 0) Assign(PosLit(u), MakeReason(kGroup, static_cast<std::uint32_t>(g)));
-        } else if (k > 0 && !LockedCandidates(g, k, units[k], vg.bit[0], conflict)) {
-          stats_->propagations += propagated;
-          return conflict;
-        }
-      }
+      ShrinkGroups(vg, conflict);
     }
-
-    // The stored clauses watching the literal that has just become false.
-    const Lit f = p ^ 1u;
-    if (!MayBeWatched(f)) continue;
-    std::vector<Watcher>& ws = watches_[f];
-    std::size_t i = 0, j = 0;
-    const std::size_t n = ws.size();
-    while (i < n) {
-      const Watcher w = ws[i++];
-      if (Value(w.blocker) > 0) {
-        ws[j++] = w;
-        continue;
-      }
-      Lit* lits = ClauseLits(w.clause);
-      if (lits[0] == f) std::swap(lits[0], lits[1]);
-      const Lit first = lits[0];
-      if (first != w.blocker && Value(first) > 0) {
-        ws[j++] = Watcher{w.clause, first};
-        continue;
-      }
-      const std::uint32_t size = ClauseHeader(w.clause).size;
-      bool moved = false;
-      for (std::uint32_t k = 2; k < size; ++k) {
-        if (Value(lits[k]) >= 0) {
-          std::swap(lits[1], lits[k]);
-          Watch(lits[1], Watcher{w.clause, first});
-          moved = true;
-          break;
-        }
-      }
-      if (moved) continue;
-      ws[j++] = Watcher{w.clause, first};
-      if (Value(first) < 0) {
-        while (i < n) ws[j++] = ws[i++];
-        ws.resize(j);
-        stats_->propagations += propagated;
-        return Conflict{kClause, w.clause, 0, 0};
-      }
-      Assign(first, MakeReason(kClause, w.clause));
-    }
-    ws.resize(j);
-    if (j == 0) watched_[f >> 6] &= ~(std::uint64_t{1} << (f & 63));
+    if (conflict.kind != kNone) break;
+    VisitWatches(p ^ 1u, conflict);
+    if (conflict.kind != kNone) break;
   }
-  stats_->propagations += propagated;
+  stats_->propagations += head_ - first;
   return conflict;
 }
 
@@ -313,16 +322,16 @@ void Cdcl::ForReasonLits(int v, F&& f) const {
       const int g = static_cast<int>(payload);
       const int base = kGroupTables.Base(g);
       const int* offsets = kGroupTables.Offsets(g);
-      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+      for (Mask m = kFullMask & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
         const int x = base + offsets[LowestBit(m)];
         if (x != v && !f(PosLit(x))) return;
       }
       return;
     }
     case kLocked: {
-      const int source = static_cast<int>(payload >> 13), line = static_cast<int>(payload & 0x1FFF);
-      const int lineKind = line / kGroupsPerKind;
-      for (Mask m = kAllMembers & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
+      const int source = LockedSource(payload), line = LockedLine(payload);
+      const int lineKind = GroupKind(line);
+      for (Mask m = kFullMask & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
         const int x = kGroupTables.MemberVar(source, LowestBit(m));
         if (kGroupTables.Of(x).group[lineKind] != line && !f(PosLit(x))) return;
       }
@@ -343,7 +352,7 @@ void Cdcl::ForReasonLits(int v, F&& f) const {
 // Calls f(lit) for each literal of the falsified clause, skipping literals
 // false at level 0 in groups.
 template <typename F>
-void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
+void Cdcl::ForConflictLits(const Falsified& conflict, F&& f) const {
   switch (conflict.kind) {
     case kMate:
       f(NegLit(static_cast<int>(conflict.a)));
@@ -351,16 +360,16 @@ void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
       return;
     case kGroup: {
       const int g = static_cast<int>(conflict.a);
-      for (Mask m = kAllMembers & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
+      for (Mask m = kFullMask & ~fixedFalse_[g]; m != 0; m = WithoutLowest(m)) {
         f(PosLit(kGroupTables.MemberVar(g, LowestBit(m))));
       }
       return;
     }
     case kLocked: {
       const int source = static_cast<int>(conflict.a), line = static_cast<int>(conflict.b);
-      const int lineKind = line / kGroupsPerKind;
+      const int lineKind = GroupKind(line);
       f(NegLit(static_cast<int>(conflict.c)));
-      for (Mask m = kAllMembers & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
+      for (Mask m = kFullMask & ~fixedFalse_[source]; m != 0; m = WithoutLowest(m)) {
         const int x = kGroupTables.MemberVar(source, LowestBit(m));
         if (kGroupTables.Of(x).group[lineKind] != line) f(PosLit(x));
       }
@@ -379,28 +388,54 @@ void Cdcl::ForConflictLits(const Conflict& conflict, F&& f) const {
 // Learns the first-UIP clause of `conflict` into learnt_ (asserting literal
 // first, the literal of the backjump level second); gives the backjump level
 // and the clause's LBD. Bumps the variables it resolves on.
-void Cdcl::Analyze(const Conflict& conflict, int& backLevel, int& lbd) {
-  std::vector<Lit>& learnt = learnt_;
-  learnt.clear();
-  learnt.push_back(kNoLit);
-  int pathCount = 0;
-  const int current = Level();
-  auto visit = [&](Lit q) {
-    const int x = VarOf(q);
-    if (seen_[x] == 0 && level_[x] > 0) {
-      seen_[x] = 1;
-      Bump(x);
-      if (level_[x] >= current) ++pathCount;
-      else learnt.push_back(q);
-    }
+void Cdcl::Analyze(const Falsified& conflict, int& backLevel, int& lbd) {
+  LearnFirstUip(conflict);
+  ResolveMates();
+  Minimize();
+  backLevel = PutBackjumpLiteralSecond();
+  lbd = LearntLbd();
+}
+
+// One literal of the conflict or of a reason met by the analysis (CaDiCaL's
+// analyze_literal): a variable above level 0 not seen yet is marked and
+// bumped; at the current level it is one more to resolve (`open`), below it
+// the literal goes into the learned clause.
+[[gnu::always_inline]] inline void Cdcl::AnalyzeLiteral(Lit q, int current, int& open) {
+  const int x = VarOf(q);
+  if (seen_[x] != 0 || level_[x] == 0) return;
+  seen_[x] = 1;
+  Bump(x);
+  if (level_[x] >= current) {
+    ++open;
+  } else {
+    learnt_.push_back(q);
+  }
+}
+
+// The reason of v, resolved on (CaDiCaL's analyze_reason): a learned clause
+// gains activity, and each of its other literals is analysed.
+[[gnu::always_inline]] inline void Cdcl::AnalyzeReason(int v, int current, int& open) {
+  if (TagOf(reason_[v]) == kClause) BumpClause(PayloadOf(reason_[v]));
+  ForReasonLits(v, [&](Lit q) {
+    AnalyzeLiteral(q, current, open);
     return true;
-  };
-  auto bumpClause = [&](std::uint32_t c) {
-    Header& h = ClauseHeader(c);
-    if (h.learnt) h.activity += clauseIncrement_;
-  };
-  if (conflict.kind == kClause) bumpClause(conflict.a);
-  ForConflictLits(conflict, visit);
+  });
+}
+
+// Resolves back along the trail from the conflict until one literal of the
+// current level is left (the first unique implication point): learnt_ gets
+// its negation first, then the lower-level literals met. Every variable
+// visited is bumped, every learned clause resolved on too; the lower-level
+// ones stay seen_.
+void Cdcl::LearnFirstUip(const Falsified& conflict) {
+  learnt_.clear();
+  learnt_.push_back(kNoLit);
+  int open = 0;
+  const int current = Level();
+  if (conflict.kind == kClause) BumpClause(conflict.a);
+  ForConflictLits(conflict, [&](Lit q) { AnalyzeLiteral(q, current, open); });
+  // The seen literals of the current level, latest first: each resolved on
+  // until it is the last one open.
   std::size_t index = trail_.size();
   Lit p = kNoLit;
   for (;;) {
@@ -409,16 +444,18 @@ void Cdcl::Analyze(const Conflict& conflict, int& backLevel, int& lbd) {
     p = trail_[index];
     const int v = VarOf(p);
     seen_[v] = 0;
-    if (--pathCount == 0) break;
-    if (TagOf(reason_[v]) == kClause) bumpClause(PayloadOf(reason_[v]));
-    ForReasonLits(v, visit);
+    if (--open == 0) break;
+    AnalyzeReason(v, current, open);
   }
-  learnt[0] = p ^ 1u;
+  learnt_[0] = p ^ 1u;
+}
 
-  // A lower-level literal w that is false because a mate v is true is
-  // resolved with its reason {-w, -v}: -v takes its place. The candidates
-  // that one placed symbol excludes become that one placement (the learned
-  // clauses are then about a fifth as long).
+// A lower-level literal w that is false because a mate v is true is
+// resolved with its reason {-w, -v}: -v takes its place. The candidates
+// that one placed symbol excludes become that one placement (the learned
+// clauses are then about a fifth as long).
+void Cdcl::ResolveMates() {
+  std::vector<Lit>& learnt = learnt_;
   std::size_t j = 1;
   for (std::size_t i = 1; i < learnt.size(); ++i) {
     const Lit q = learnt[i];
@@ -435,40 +472,50 @@ void Cdcl::Analyze(const Conflict& conflict, int& backLevel, int& lbd) {
     }
   }
   learnt.resize(j);
+}
 
-  // Minimisation: drop the literals that the others imply.
+// Drops the literals that the others imply, and clears seen_.
+void Cdcl::Minimize() {
+  std::vector<Lit>& learnt = learnt_;
   std::uint32_t levels = 0;
   toClear_.clear();
   for (std::size_t i = 1; i < learnt.size(); ++i) {
     levels |= AbstractLevel(VarOf(learnt[i]));
     toClear_.push_back(VarOf(learnt[i]));
   }
-  j = 1;
+  std::size_t j = 1;
   for (std::size_t i = 1; i < learnt.size(); ++i) {
     if (TagOf(reason_[VarOf(learnt[i])]) == kNone || !Redundant(learnt[i], levels)) learnt[j++] = learnt[i];
   }
   learnt.resize(j);
   for (int x : toClear_) seen_[x] = 0;
+}
 
-  // The highest level below the current one goes second: it is watched.
-  backLevel = 0;
-  if (learnt.size() > 1) {
-    std::size_t best = 1;
-    for (std::size_t i = 2; i < learnt.size(); ++i) {
-      if (level_[VarOf(learnt[i])] > level_[VarOf(learnt[best])]) best = i;
-    }
-    std::swap(learnt[1], learnt[best]);
-    backLevel = level_[VarOf(learnt[1])];
+// The highest level below the current one goes second: it is watched, and
+// it is the level to jump back to (0 for a unit clause).
+int Cdcl::PutBackjumpLiteralSecond() {
+  std::vector<Lit>& learnt = learnt_;
+  if (learnt.size() == 1) return 0;
+  std::size_t best = 1;
+  for (std::size_t i = 2; i < learnt.size(); ++i) {
+    if (level_[VarOf(learnt[i])] > level_[VarOf(learnt[best])]) best = i;
   }
+  std::swap(learnt[1], learnt[best]);
+  return level_[VarOf(learnt[1])];
+}
+
+// The number of distinct levels among the learned literals.
+int Cdcl::LearntLbd() {
   ++stamp_;
-  lbd = 0;
-  for (Lit l : learnt) {
+  int lbd = 0;
+  for (Lit l : learnt_) {
     const int lv = level_[VarOf(l)];
     if (levelStamp_[lv] != stamp_) {
       levelStamp_[lv] = stamp_;
       ++lbd;
     }
   }
+  return lbd;
 }
 
 // True when l's reason literals are, recursively, in the clause being
@@ -677,8 +724,8 @@ bool Cdcl::SetStart(const SinglesGrid& start, std::uint64_t order) {
   for (int cell = 0; cell < kCellCount; ++cell) {
     const Mask candidates = start.candidates[static_cast<std::size_t>(cell)];
     const bool placed = start.placed[static_cast<std::size_t>(cell)] >= 0;
-    for (int s = 0; s < 36; ++s) {
-      const int v = cell * 36 + s;
+    for (int s = 0; s < kSymbolCount; ++s) {
+      const int v = VarOfCell(cell, s);
       if ((candidates >> s & 1) == 0) {
         Assign(NegLit(v), MakeReason(kNone, 0));
       } else if (placed) {
@@ -698,10 +745,11 @@ bool Cdcl::SetStart(const SinglesGrid& start, std::uint64_t order) {
   // candidates, which only changes trigger: every unit-symbol group is
   // looked at once.
   head_ = trail_.size();
-  Conflict conflict;
-  for (int g = kGroupsPerKind; g < kGroups; ++g) {
-    const int kind = g / kGroupsPerKind, x = g % kGroupsPerKind;
-    if (!LockedCandidates(g, kind, x / 36, x % 36, conflict)) return false;
+  Falsified conflict;
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (!LockedCandidates(UnitGroup(unit, s), KindOf(unit), IndexInKind(unit), s, conflict)) return false;
+    }
   }
   return Propagate().kind == kNone;
 }
@@ -726,7 +774,7 @@ Cdcl::Result Cdcl::Solve() {
   if (Interrupted()) return Result::Interrupted;
   int lbd = 0, backLevel = 0;
   for (;;) {
-    const Conflict conflict = Propagate();
+    const Falsified conflict = Propagate();
     if (conflict.kind != kNone) {
       ++stats_->conflicts;
       ++conflicts_;
@@ -775,8 +823,8 @@ Cdcl::Result Cdcl::Solve() {
 Cells Cdcl::Model() const {
   Cells cells{};
   for (int cell = 0; cell < kCellCount; ++cell) {
-    for (int s = 0; s < 36; ++s) {
-      if (VarValue(cell * 36 + s) > 0) cells[static_cast<std::size_t>(cell)] = IndexSymbolChar(s);
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (VarValue(VarOfCell(cell, s)) > 0) cells[static_cast<std::size_t>(cell)] = IndexSymbolChar(s);
     }
   }
   return cells;
@@ -786,7 +834,7 @@ bool Cdcl::Block(const Cells& solution) {
   Backtrack(0);
   std::vector<Lit> clause;
   for (int cell = 0; cell < kCellCount; ++cell) {
-    const int v = cell * 36 + SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1;
+    const int v = VarOfCell(cell, SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1);
     if (VarValue(v) == 0) clause.push_back(NegLit(v));
   }
   if (clause.empty()) return false;

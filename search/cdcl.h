@@ -25,11 +25,11 @@
 // on every machine.
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
-#include "bits.h"
 #include "grid_groups.h"
 #include "search.h"
 #include "singles.h"
@@ -74,19 +74,29 @@ class Cdcl {
   // Why a variable has its value: a tag in the top three bits, a payload below.
   static constexpr std::uint32_t kTagShift = 29;
   enum Tag : std::uint32_t { kNone = 0, kMate = 1, kGroup = 2, kClause = 3, kLocked = 4 };
-  static constexpr std::uint32_t MakeReason(Tag tag, std::uint32_t payload) { return (tag << kTagShift) | payload; }
+  static std::uint32_t MakeReason(Tag tag, std::uint32_t payload) {
+    assert(payload < (1u << kTagShift));  // a clause's arena offset grows with the search
+    return (tag << kTagShift) | payload;
+  }
   static constexpr Tag TagOf(std::uint32_t reason) { return static_cast<Tag>(reason >> kTagShift); }
   static constexpr std::uint32_t PayloadOf(std::uint32_t reason) { return reason & ((1u << kTagShift) - 1); }
   // A locked reason: the source group (whose members outside the line are
   // false) and the line group the eliminated variable belongs to.
-  static constexpr std::uint32_t LockedReason(int source, int line) {
-    return MakeReason(kLocked, static_cast<std::uint32_t>(source) << 13 | static_cast<std::uint32_t>(line));
+  static constexpr int kLineBits = 13;
+  static_assert(kGroups <= (1 << kLineBits) && (kGroups << kLineBits) <= (1 << kTagShift),
+                "a locked reason holds two groups");
+  static std::uint32_t LockedReason(int source, int line) {
+    assert(line < (1 << kLineBits));
+    return MakeReason(kLocked, static_cast<std::uint32_t>(source) << kLineBits | static_cast<std::uint32_t>(line));
   }
+  static int LockedSource(std::uint32_t payload) { return static_cast<int>(payload >> kLineBits); }
+  static int LockedLine(std::uint32_t payload) { return static_cast<int>(payload & ((1u << kLineBits) - 1)); }
 
-  // A falsified clause: kMate (two true mates a and b), kGroup (group a
-  // empty), kClause (stored clause a), kLocked (variable c true although
-  // the locked candidates of source a exclude it from line b).
-  struct Conflict {
+  // A falsified clause, the conflict that analysis starts from: kMate (two
+  // true mates a and b), kGroup (group a empty), kClause (stored clause a),
+  // kLocked (variable c true although the locked candidates of source a
+  // exclude it from line b). kNone: no conflict.
+  struct Falsified {
     Tag kind = kNone;
     std::uint32_t a = 0, b = 0, c = 0;
   };
@@ -120,13 +130,32 @@ class Cdcl {
 
   void Assign(Lit l, std::uint32_t reason);
   void Backtrack(int level);
-  Conflict Propagate();
-  bool LockedCandidates(int g, int kind, int unit, int symbol, Conflict& conflict);
-  void Eliminate(int source, int line, Mask outside, Conflict& conflict);
+  // Propagation, one literal of the trail at a time: a true variable
+  // falsifies its mates; a false one may leave a group empty, with one
+  // member, or locked; the stored clauses watching its negation are visited.
+  Falsified Propagate();
+  void FalsifyMates(int v, const VarGroups& vg, Falsified& conflict);
+  void ShrinkGroups(const VarGroups& vg, Falsified& conflict);
+  void VisitWatches(Lit falsified, Falsified& conflict);
+  bool LockedCandidates(int g, UnitKind kind, int index, int symbol, Falsified& conflict);
+  void Eliminate(int source, int line, Mask outside, Falsified& conflict);
 
   template <typename F> void ForReasonLits(int v, F&& f) const;
-  template <typename F> void ForConflictLits(const Conflict& conflict, F&& f) const;
-  void Analyze(const Conflict& conflict, int& backLevel, int& lbd);
+  template <typename F> void ForConflictLits(const Falsified& conflict, F&& f) const;
+  // Conflict analysis, in steps: the first-UIP clause, the mates resolved
+  // into placements, the minimisation, the backjump literal second, the LBD.
+  void Analyze(const Falsified& conflict, int& backLevel, int& lbd);
+  void LearnFirstUip(const Falsified& conflict);
+  void AnalyzeLiteral(Lit q, int current, int& open);
+  void AnalyzeReason(int v, int current, int& open);
+  void BumpClause(std::uint32_t c) {
+    Header& h = ClauseHeader(c);
+    if (h.learnt) h.activity += clauseIncrement_;
+  }
+  void ResolveMates();
+  void Minimize();
+  int PutBackjumpLiteralSecond();
+  int LearntLbd();
   bool Redundant(Lit l, std::uint32_t abstractLevels);
   std::uint32_t AbstractLevel(int v) const { return 1u << (level_[v] & 31); }
 

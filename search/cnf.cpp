@@ -1,19 +1,31 @@
 #include "cnf.h"
 
 #include <charconv>
-#include <stdexcept>
 
-#include "bits.h"
+#include "geometry.h"
 #include "symbols.h"
 
 namespace mosalix::search {
 namespace {
 
-// Cell number (1..1296) of the i-th cell of a unit: kind 0 row, 1 column, 2 box.
-int UnitCell(int kind, int unit, int i) {
-  if (kind == 0) return CellNumber(unit, i);
-  if (kind == 1) return CellNumber(i, unit);
-  return CellOfBoxPosition(unit, i);
+// Per unit, the symbols that the givens hold there. Throws
+// std::invalid_argument on a byte that is neither '\0' nor a symbol, unless
+// `skipOthers`.
+std::array<Mask, kUnitCount> UnitHolds(const Cells& givens, bool skipOthers) {
+  if (!skipOthers) CheckCells(givens);
+  std::array<Mask, kUnitCount> holds{};
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const char ch = givens[static_cast<std::size_t>(cell)];
+    if (!IsSymbol(ch)) continue;
+    for (const int u : CellUnits(cell)) holds[u] |= Bit(SymbolIndex(ch) - 1);
+  }
+  return holds;
+}
+
+// The symbols that the givens hold in the row, column or box of `cell`.
+Mask HeldAround(const std::array<Mask, kUnitCount>& holds, int cell) {
+  const auto& units = CellUnits(cell);
+  return holds[units[0]] | holds[units[1]] | holds[units[2]];
 }
 
 // Appends clauses to a text, each literal formatted once per constraint.
@@ -33,8 +45,8 @@ class Writer {
   }
   // At least one of `vars`, then at most one of every pair.
   void ExactlyOne(const int* vars, int count) {
-    char negated[36][12];
-    int length[36];
+    char negated[kSymbolCount][12];
+    int length[kSymbolCount];
     for (int i = 0; i < count; ++i) {
       Literal(vars[i]);
       negated[i][0] = '-';
@@ -61,55 +73,40 @@ class Writer {
 }  // namespace
 
 std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, CnfForm form) {
-  // What the givens hold: per unit the symbols, per cell the symbols its units hold.
-  Mask unitHolds[3][36] = {};
-  for (int n = 1; n <= kCellCount; ++n) {
-    const char ch = givens[static_cast<std::size_t>(n - 1)];
-    if (ch == '\0') continue;
-    if (!IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
-    const Mask bit = Bit(SymbolIndex(ch) - 1);
-    const int r = RowOf(n), c = ColumnOf(n);
-    unitHolds[0][r] |= bit;
-    unitHolds[1][c] |= bit;
-    unitHolds[2][BoxOf(r, c)] |= bit;
-  }
+  const std::array<Mask, kUnitCount> unitHolds = UnitHolds(givens, false);
   const bool pruned = form == CnfForm::Pruned;
-  auto candidate = [&](int n, int s) {
+  auto candidate = [&](int cell, int s) {
     if (!pruned) return true;
-    if (givens[static_cast<std::size_t>(n - 1)] != '\0') return false;
-    const int r = RowOf(n), c = ColumnOf(n);
-    return ((unitHolds[0][r] | unitHolds[1][c] | unitHolds[2][BoxOf(r, c)]) >> s & 1) == 0;
+    if (givens[static_cast<std::size_t>(cell)] != '\0') return false;
+    return !HasBit(HeldAround(unitHolds, cell), s);
   };
 
   std::string body;
   body.reserve(pruned ? std::size_t{1} << 20 : std::size_t{52} << 20);
   Writer writer(body);
-  int vars[36];
-  for (int n = 1; n <= kCellCount; ++n) {
-    if (pruned && givens[static_cast<std::size_t>(n - 1)] != '\0') continue;
+  int vars[kSymbolCount];
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (pruned && givens[static_cast<std::size_t>(cell)] != '\0') continue;
     int count = 0;
-    for (int s = 0; s < 36; ++s) {
-      if (candidate(n, s)) vars[count++] = CnfVariable(n, s);
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (candidate(cell, s)) vars[count++] = CnfVariable(CellNumberOf(cell), s);
     }
     writer.ExactlyOne(vars, count);
   }
-  for (int kind = 0; kind < 3; ++kind) {
-    for (int unit = 0; unit < 36; ++unit) {
-      for (int s = 0; s < 36; ++s) {
-        if (pruned && (unitHolds[kind][unit] >> s & 1)) continue;
-        int count = 0;
-        for (int i = 0; i < 36; ++i) {
-          const int n = UnitCell(kind, unit, i);
-          if (candidate(n, s)) vars[count++] = CnfVariable(n, s);
-        }
-        writer.ExactlyOne(vars, count);
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (pruned && HasBit(unitHolds[unit], s)) continue;
+      int count = 0;
+      for (const int cell : UnitCells(unit)) {
+        if (candidate(cell, s)) vars[count++] = CnfVariable(CellNumberOf(cell), s);
       }
+      writer.ExactlyOne(vars, count);
     }
   }
-  for (int n = 1; n <= kCellCount; ++n) {
-    const char ch = givens[static_cast<std::size_t>(n - 1)];
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const char ch = givens[static_cast<std::size_t>(cell)];
     if (ch == '\0') continue;
-    writer.Literal(CnfVariable(n, SymbolIndex(ch) - 1));
+    writer.Literal(CnfVariable(CellNumberOf(cell), SymbolIndex(ch) - 1));
     writer.EndClause();
   }
   for (const Clause& clause : extra) {
@@ -150,26 +147,16 @@ std::optional<Cells> DecodeModel(const std::vector<int>& literals, const Cells& 
   // Symbols that a given holds in each unit: a variable of such a symbol in
   // the unit's other cells is false in every model of the plain form, and
   // left out of the pruned one, where a solver may set it either way.
-  Mask unitHolds[3][36] = {};
-  for (int n = 1; n <= kCellCount; ++n) {
-    const char ch = givens[static_cast<std::size_t>(n - 1)];
-    if (!IsSymbol(ch)) continue;
-    const Mask bit = Bit(SymbolIndex(ch) - 1);
-    unitHolds[0][RowOf(n)] |= bit;
-    unitHolds[1][ColumnOf(n)] |= bit;
-    unitHolds[2][BoxOfCell(n)] |= bit;
-  }
+  const std::array<Mask, kUnitCount> unitHolds = UnitHolds(givens, true);
   Cells cells{};
   for (int lit : literals) {
     if (lit == 0 || lit > kCnfVariables || lit < -kCnfVariables) return std::nullopt;
     if (lit < 0) continue;
-    const std::size_t cell = static_cast<std::size_t>((lit - 1) / 36);
-    if (givens[cell] != '\0') continue;
-    const int n = static_cast<int>(cell) + 1;
-    if (((unitHolds[0][RowOf(n)] | unitHolds[1][ColumnOf(n)] | unitHolds[2][BoxOfCell(n)]) >> ((lit - 1) % 36) & 1) != 0)
-      continue;
-    if (cells[cell] != '\0') return std::nullopt;
-    cells[cell] = IndexSymbolChar((lit - 1) % 36);
+    const int cell = (lit - 1) / kSymbolCount, s = (lit - 1) % kSymbolCount;
+    if (givens[static_cast<std::size_t>(cell)] != '\0') continue;
+    if (HasBit(HeldAround(unitHolds, cell), s)) continue;
+    if (cells[static_cast<std::size_t>(cell)] != '\0') return std::nullopt;
+    cells[static_cast<std::size_t>(cell)] = IndexSymbolChar(s);
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (givens[i] != '\0') cells[i] = givens[i];
@@ -180,10 +167,10 @@ std::optional<Cells> DecodeModel(const std::vector<int>& literals, const Cells& 
 
 Clause BlockingClause(const Cells& givens, const Cells& solution) {
   Clause clause;
-  for (int n = 1; n <= kCellCount; ++n) {
-    const std::size_t i = static_cast<std::size_t>(n - 1);
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const std::size_t i = static_cast<std::size_t>(cell);
     if (givens[i] != '\0' || !IsSymbol(solution[i])) continue;
-    clause.push_back(-CnfVariable(n, SymbolIndex(solution[i]) - 1));
+    clause.push_back(-CnfVariable(CellNumberOf(cell), SymbolIndex(solution[i]) - 1));
   }
   return clause;
 }

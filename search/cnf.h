@@ -26,10 +26,10 @@
 
 namespace mosalix::search {
 
-inline constexpr int kCnfVariables = kCellCount * 36;
+inline constexpr int kCnfVariables = kCellCount * kSymbolCount;
 
 // Cell n (1..1296), symbol number s (0..35).
-constexpr int CnfVariable(int n, int s) { return (n - 1) * 36 + s + 1; }
+constexpr int CnfVariable(int n, int s) { return (n - 1) * kSymbolCount + s + 1; }
 
 using Clause = std::vector<int>;  // DIMACS literals: v or -v
 

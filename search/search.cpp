@@ -7,37 +7,18 @@
 #include <string>
 #include <stdexcept>
 
-#include "bits.h"
 #include "cdcl.h"
+#include "geometry.h"
+#include "portfolio.h"
 #include "singles.h"
 #include "symbols.h"
 
 namespace mosalix::search {
 namespace {
 
-constexpr int kUnitKinds = 3;
-
 // Conflicts of the first of FindOtherSolution's fresh starts (chosen on
-// the removals a minimal "extrême" puzzle tries; BENCHMARKS.md).
+// the removals a minimal "extrême" puzzle tries; bench/NOTES.md, "Generator").
 constexpr std::uint64_t kFirstAttemptConflicts = 1000;
-
-// Cell index (0..1295) of the i-th cell of a unit.
-int UnitCellIndex(UnitKind kind, int unit, int i) {
-  switch (kind) {
-    case UnitKind::Row: return unit * kSide + i;
-    case UnitKind::Column: return i * kSide + unit;
-    case UnitKind::Box: break;
-  }
-  return CellOfBoxPosition(unit, i) - 1;
-}
-
-constexpr UnitKind kKinds[kUnitKinds] = {UnitKind::Row, UnitKind::Column, UnitKind::Box};
-
-void CheckSymbols(const Cells& cells) {
-  for (char ch : cells) {
-    if (ch != '\0' && !IsSymbol(ch)) throw std::invalid_argument("une case contient un caractère qui n'est pas un symbole");
-  }
-}
 
 // One solver per thread, kept between calls so that a call only clears it
 // (a puzzle generator makes thousands of calls). A call made from inside
@@ -74,13 +55,11 @@ thread_local bool SolverLease::busy_ = false;
 }  // namespace
 
 std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
-  // cellOf[s][k][u]: the cell holding symbol s in unit u of kind k.
-  std::array<std::array<std::array<std::int16_t, kSide>, kUnitKinds>, kSymbolCount> cellOf{};
+  // cellOf[s][u]: the cell holding symbol s in unit u.
+  std::array<std::array<std::int16_t, kUnitCount>, kSymbolCount> cellOf{};
   for (int i = 0; i < kCellCount; ++i) {
-    const int s = SymbolIndex(solution[i]) - 1, r = i / kSide, c = i % kSide;
-    cellOf[s][0][r] = static_cast<std::int16_t>(i);
-    cellOf[s][1][c] = static_cast<std::int16_t>(i);
-    cellOf[s][2][BoxOf(r, c)] = static_cast<std::int16_t>(i);
+    const int s = SymbolIndex(solution[i]) - 1;
+    for (const int u : CellUnits(i)) cellOf[s][u] = static_cast<std::int16_t>(i);
   }
   std::array<std::uint16_t, kCellCount> visited{};  // pair number + 1 once visited for that pair
   std::uint16_t pair = 0;
@@ -90,7 +69,7 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
     for (int b = a + 1; b < kSymbolCount; ++b) {
       ++pair;
       for (int r = 0; r < kSide; ++r) {
-        const int startCell = cellOf[a][0][r];
+        const int startCell = cellOf[a][UnitOf(UnitKind::Row, r)];
         if (visited[startCell] == pair) continue;
         int top = 0, size = 0;
         bool touchesGiven = false;
@@ -101,9 +80,8 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
           component[size++] = x;
           touchesGiven = touchesGiven || givens[x] != '\0';
           const int other = SymbolIndex(solution[x]) - 1 == a ? b : a;
-          const int units[kUnitKinds] = {x / kSide, x % kSide, BoxOf(x / kSide, x % kSide)};
-          for (int k = 0; k < kUnitKinds; ++k) {
-            const int y = cellOf[other][k][units[k]];
+          for (const int u : CellUnits(x)) {
+            const int y = cellOf[other][u];
             if (visited[y] != pair) {
               visited[y] = pair;
               stack[top++] = y;
@@ -125,26 +103,27 @@ std::optional<Cells> SwapNeighbour(const Cells& givens, const Cells& solution) {
 
 std::vector<Conflict> FindConflicts(const Cells& givens) {
   std::vector<Conflict> conflicts;
-  for (UnitKind kind : kKinds) {
-    for (int unit = 0; unit < kSide; ++unit) {
-      // Most units hold no symbol twice: a mask finds out before the pairs are looked at.
-      std::uint64_t seen = 0;
-      bool twice = false;
-      for (int k = 0; k < kSide && !twice; ++k) {
-        const char ch = givens[UnitCellIndex(kind, unit, k)];
-        if (!IsSymbol(ch)) continue;
-        const std::uint64_t bit = std::uint64_t{1} << (SymbolIndex(ch) - 1);
-        twice = (seen & bit) != 0;
-        seen |= bit;
-      }
-      if (!twice) continue;
-      for (int a = 0; a < kSide; ++a) {
-        const int i = UnitCellIndex(kind, unit, a);
-        const char ch = givens[i];
-        if (!IsSymbol(ch)) continue;
-        for (int b = 0; b < kSide; ++b) {
-          const int j = UnitCellIndex(kind, unit, b);
-          if (j > i && givens[j] == ch) conflicts.push_back({kind, unit, ch, i + 1, j + 1});
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    const std::array<std::int16_t, kSide>& cells = UnitCells(unit);
+    // Most units hold no symbol twice: a mask finds out before the pairs are looked at.
+    Mask seen = 0;
+    bool twice = false;
+    for (int k = 0; k < kSide && !twice; ++k) {
+      const char ch = givens[cells[k]];
+      if (!IsSymbol(ch)) continue;
+      const Mask bit = Bit(SymbolIndex(ch) - 1);
+      twice = (seen & bit) != 0;
+      seen |= bit;
+    }
+    if (!twice) continue;
+    for (int a = 0; a < kSide; ++a) {
+      const int i = cells[a];
+      const char ch = givens[i];
+      if (!IsSymbol(ch)) continue;
+      for (int b = a + 1; b < kSide; ++b) {
+        const int j = cells[b];
+        if (givens[j] == ch) {
+          conflicts.push_back({KindOf(unit), IndexInKind(unit), ch, CellNumberOf(i), CellNumberOf(j)});
         }
       }
     }
@@ -159,18 +138,17 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
     if (!IsSymbol(grid[i])) return false;
     if (givens[i] != '\0' && givens[i] != grid[i]) return false;
   }
-  for (UnitKind kind : kKinds) {
-    for (int unit = 0; unit < kSide; ++unit) {
-      std::uint64_t seen = 0;
-      for (int k = 0; k < kSide; ++k) seen |= std::uint64_t{1} << (SymbolIndex(grid[UnitCellIndex(kind, unit, k)]) - 1);
-      if (seen != kAllMembers) return false;
-    }
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    Mask seen = 0;
+    for (const int cell : UnitCells(unit)) seen |= Bit(SymbolIndex(grid[cell]) - 1);
+    if (seen != kFullMask) return false;
   }
   return true;
 }
 
 Outcome CountSolutions(const Cells& givens, const Limits& limits) {
-  CheckSymbols(givens);
+  if (limits.threads > 0) return CountSolutionsPortfolio(givens, limits, limits.threads);
+  CheckCells(givens);
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
   auto decided = [&](Verdict verdict) {
@@ -228,12 +206,12 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
   return decided(Verdict::Several);
 }
 
-Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits, OtherSearch how) {
-  CheckSymbols(givens);
+OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits, OtherSearch how) {
+  CheckCells(givens);
   if (!IsSolution(givens, known)) throw std::invalid_argument("la grille connue n'est pas une solution");
   const auto start = std::chrono::steady_clock::now();
-  Outcome outcome;
-  auto decided = [&](Verdict verdict) {
+  OtherOutcome outcome;
+  auto decided = [&](OtherVerdict verdict) {
     outcome.verdict = verdict;
     outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
@@ -241,11 +219,11 @@ Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits&
   auto found = [&](const Cells& grid) {
     if (!IsSolution(givens, grid) || grid == known) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
     outcome.solution = grid;
-    return decided(Verdict::One);
+    return decided(OtherVerdict::Found);
   };
   // `known` has no conflict and the singles cannot contradict it.
   SinglesGrid singles;
-  if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(Verdict::None);
+  if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(OtherVerdict::None);
   // One search, or fresh starts: each in an order of its own, with twice
   // the conflicts of the one before and nothing of what that one learned
   // (on the grids they are for, keeping it made the next searches longer).
@@ -263,9 +241,9 @@ Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits&
     // Any solution first: most often it is not the known one, and the search
     // ends there; else the known one is blocked and the search goes on.
     for (int round = 0; round < 2; ++round) {
-      if (round == 1 && !solver.Block(known)) return decided(Verdict::None);
+      if (round == 1 && !solver.Block(known)) return decided(OtherVerdict::None);
       const Cdcl::Result result = solver.Solve();
-      if (result == Cdcl::Result::Unsat) return decided(Verdict::None);
+      if (result == Cdcl::Result::Unsat) return decided(OtherVerdict::None);
       if (result == Cdcl::Result::Interrupted) break;
       const Cells model = solver.Model();
       if (model != known) return found(model);
@@ -273,7 +251,7 @@ Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits&
     }
     // Cut by a limit of the caller's, not by this attempt's budget: undecided.
     if (attemptLimits.conflicts != outcome.stats.conflicts || outcome.stats.conflicts == limits.conflicts) {
-      return decided(Verdict::Undecided);
+      return decided(OtherVerdict::Undecided);
     }
   }
 }

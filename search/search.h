@@ -14,17 +14,16 @@
 #include <optional>
 #include <vector>
 
-#include "geometry.h"
+#include "units.h"
 
 namespace mosalix::search {
 
-// [n - 1] for cell n: a symbol ('0'..'9', 'A'..'Z') or '\0' when empty; the same type as gridfile::GridTexts.
-using Cells = std::array<char, kCellCount>;
+// [cell]: a symbol ('0'..'9', 'A'..'Z') or '\0' when empty (units.h).
+using mosalix::Cells;
 
-enum class UnitKind { Row, Column, Box };
-
-// Two equal givens in one unit. Cells are numbered 1..1296, first < second;
-// `index` is the unit's index 0..35.
+// Two equal givens in one unit, as a person is told of them: the unit's
+// kind and its index 0..35 within the kind, and the two cells by number
+// 1..1296 (geometry.h), first < second.
 struct Conflict {
   UnitKind unit;
   int index;
@@ -42,6 +41,7 @@ inline bool operator==(const Conflict& a, const Conflict& b) {
 // gives three pairs. Bytes that are not symbols are ignored.
 std::vector<Conflict> FindConflicts(const Cells& givens);
 
+// How many solutions CountSolutions found: none, one, two or more, or undecided.
 enum class Verdict { None, One, Several, Undecided };
 
 struct Stats {
@@ -54,6 +54,9 @@ struct Limits {
   std::uint64_t conflicts = 0;                 // deterministic budget; 0: none
   const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
   std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
+  // CountSolutions only. 0: one search, on the calling thread; N >= 1: the
+  // portfolio of portfolio.h on N threads (its answer is the same for any N).
+  int threads = 0;
 };
 
 struct Outcome {
@@ -84,16 +87,26 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
 // is as often slower as faster.
 enum class OtherSearch { OneSearch, FreshStarts };
 
-// A solution of `givens` other than `known`, itself a solution of them:
-// Verdict::None when `known` is the only one, Verdict::One with another in
-// `solution` once one is found (the search stops there: solutions are not
-// counted), Undecided when a limit or the stop flag ended the search.
-// Complete and deterministic as CountSolutions (`stats` counts the
-// conflicts of every search it made). It takes the first solution found
-// when that is not `known`, where CountSolutions would go on for a second
-// one. Throws std::invalid_argument when `known` is not a solution of
-// `givens`.
-Outcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits = {},
+// What FindOtherSolution tells of the solutions other than the known one.
+enum class OtherVerdict {
+  None,       // there is none: the known solution is the only one
+  Found,      // there is one, in `solution`
+  Undecided,  // a limit or the stop flag ended the search first
+};
+
+struct OtherOutcome {
+  OtherVerdict verdict = OtherVerdict::Undecided;
+  Cells solution{};  // Found: the other solution (checked with IsSolution); else all '\0'
+  Stats stats;
+};
+
+// A solution of `givens` other than `known`, itself a solution of them. The
+// search stops at the first one found: solutions are not counted. Complete
+// and deterministic as CountSolutions (`stats` counts the conflicts of every
+// search it made). It takes the first solution found when that is not
+// `known`, where CountSolutions would go on for a second one. Throws
+// std::invalid_argument when `known` is not a solution of `givens`.
+OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Limits& limits = {},
                           OtherSearch how = OtherSearch::OneSearch);
 
 // A second solution next to `solution`, a solution of `givens`, when two

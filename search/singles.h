@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "bits.h"
 #include "search.h"
+#include "units.h"
 
 namespace mosalix::search {
 

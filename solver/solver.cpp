@@ -13,19 +13,6 @@ bool StopRequested = false;
 
 namespace {
 
-enum class UnitKind { Row, Column, Box };
-
-// Cell number of the i-th cell (0..35, in scan order) of a unit. In every kind
-// of unit the scan order index is also the position recorded for a symbol.
-int UnitCell(UnitKind kind, int unit, int i) {
-  switch (kind) {
-    case UnitKind::Row: return CellNumber(unit, i);
-    case UnitKind::Column: return CellNumber(i, unit);
-    case UnitKind::Box: break;
-  }
-  return CellOfBoxPosition(unit, i);
-}
-
 struct HiddenPass {
   UnitKind kind;
   Rgb noCandidate;
@@ -99,12 +86,14 @@ class Run {
     return true;
   }
 
+  // A unit is scanned by position (units.h).
   bool Pass(const HiddenPass& pass) {
-    for (int unit = 0; unit < kSide; ++unit) {
+    for (int index = 0; index < kSide; ++index) {
+      const int unit = UnitOf(pass.kind, index);
       std::array<int, kSymbolCount> symbolCount{};  // empty cells of the unit that can take symbol s
-      std::array<int, kSymbolCount> symbolPos{};    // scan position of the last such cell
+      std::array<int, kSymbolCount> symbolPos{};    // position of the last such cell
       for (int i = 0; i < kSide; ++i) {
-        const int n = UnitCell(pass.kind, unit, i);
+        const int n = CellNumberOf(UnitCell(unit, i));
         const Visit visit = VisitCell(n);
         if (visit == Visit::Stop) return false;
         if (visit == Visit::Filled) continue;
@@ -117,7 +106,7 @@ class Run {
         }
       }
       for (int s = 0; s < kSymbolCount; ++s) {
-        if (symbolCount[s] == 1 && !Place(UnitCell(pass.kind, unit, symbolPos[s]), IndexSymbolChar(s), pass.placed))
+        if (symbolCount[s] == 1 && !Place(CellNumberOf(UnitCell(unit, symbolPos[s])), IndexSymbolChar(s), pass.placed))
           return false;
       }
     }

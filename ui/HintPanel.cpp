@@ -5,20 +5,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "geometry.h"
+#include "CellLayout.h"
 
 namespace {
 
-// The grid's extent in the client area, and a cell's rectangle in it.
+// The grid's extent in the client area (its cells: CellLayout.h).
 constexpr int kGridLeft = 2, kGridTop = 2, kGridRight = 693, kGridBottom = 657;
 constexpr int kInset = 4;          // between the panel and the grid's edge
 constexpr int kFullWidth = kGridRight - kGridLeft + 1 - 2 * kInset;
 constexpr int kHalfWidth = 340;
-
-QRect CellRect(int n) {
-  const int c = mosalix::ColumnOf(n), r = mosalix::RowOf(n);
-  return QRect(2 + 19 * c + 2 * (c / 6), 2 + 18 * r + 2 * (r / 6), 17, 16);
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ void HintPanel::ShowAbout(const QString& text, const std::vector<int>& cells) {
     for (const QRect& place : Places(height)) {
       if (place.width() != width) continue;
       int covered = 0;
-      for (int n : cells) covered += place.intersects(CellRect(n));
+      for (int n : cells) covered += place.intersects(cell_layout::CellRect(n));
       if (covered < fewest) {
         fewest = covered;
         best = place;

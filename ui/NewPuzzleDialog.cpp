@@ -49,8 +49,8 @@ bool NewPuzzleDialog::Execute() {
   QPushButton* create = buttons->addButton(QStringLiteral("Créer"), QDialogButtonBox::AcceptRole);
   create->setDefault(true);
   buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-  // Twenty digits may still go past the largest seed (2^64 - 1): such a
-  // seed cannot be made again, so the puzzle is not asked for.
+  // Twenty digits may still go past the largest seed (2^64 - 1): "Créer"
+  // waits for a seed that can name a puzzle, rather than drawing one.
   QObject::connect(seed, &QLineEdit::textChanged, create, [create](const QString& text) {
     bool ok = text.isEmpty();
     if (!ok) text.toULongLong(&ok);

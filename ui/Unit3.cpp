@@ -15,6 +15,7 @@
 
 #include "Application.h"
 #include "BackgroundPicture.h"
+#include "CellLayout.h"
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "System.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 694;
-constexpr int kCellWidth = 17;
-constexpr int kCellHeight = 16;
-
-int CellLeft(int column) { return 2 + 19 * column + 2 * (column / 6); }
-int CellTop(int row) { return 2 + 18 * row + 2 * (row / 6); }
 
 // Gives the watched widget the focus on a left press, as a click does.
 class LeftClickFocus : public QObject {
@@ -129,7 +125,7 @@ void TForm3::BuildCells() {
   auto makeCell = [this](int n) {
     auto* cell = new qtlayer::CellEdit(Client);
     cell->setObjectName(QString::fromStdString(mosalix::CellName(n)));
-    cell->setGeometry(CellLeft(mosalix::ColumnOf(n)), CellTop(mosalix::RowOf(n)), kCellWidth, kCellHeight);
+    cell->setGeometry(cell_layout::CellRect(n));
     cell->onKeyPress = [this](QObject* sender, QChar& key) {
       // The history's keys and the Escape that takes highlights away come
       // before the key filter, which would refuse them.

@@ -76,13 +76,6 @@ QString WrongWords(const std::vector<int>& wrong) {
   return QStringLiteral("%1 symboles tapés ne sont pas ceux de la solution : %2.").arg(wrong.size()).arg(CellList(wrong));
 }
 
-// The cell numbers of unit u (0..35 rows, 36..71 columns, 72..107 boxes).
-int UnitCell(int unit, int i) {
-  if (unit < 36) return mosalix::CellNumber(unit, i);
-  if (unit < 72) return mosalix::CellNumber(i, unit - 36);
-  return mosalix::CellOfBoxPosition(unit - 72, i);
-}
-
 // While a symbol is highlighted: a left click anywhere in the window's
 // client area but on a cell the highlight marks takes it away.
 class ClickWatch : public QObject {
@@ -196,7 +189,7 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   if (restoring_) return;
   // A cell emptied or changed makes the candidates struck by hints unsound.
   const bool dropStruck =
-      !before.isEmpty() && std::any_of(struck_.begin(), struck_.end(), [](puzzle::Mask m) { return m != 0; });
+      !before.isEmpty() && std::any_of(struck_.begin(), struck_.end(), [](mosalix::Mask m) { return m != 0; });
   if (!edited || recordDepth_ > 0) {
     if (dropStruck) struck_ = {};
     return;
@@ -390,19 +383,19 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
   switch (hint.kind) {
     case puzzle::HintKind::Step: {
       std::vector<bool> shown(mosalix::kCellCount + 1, false);
-      for (const puzzle::StepCell& c : hint.step.cells) shown[c.cell + 1] = true;
+      for (const puzzle::StepCell& c : hint.step.cells) shown[mosalix::CellNumberOf(c.cell)] = true;
       // The units the sentence names, lightly, under the cells of the step.
       for (int unit : hint.step.units) {
-        for (int i = 0; i < mosalix::kSide; ++i) {
-          const int n = UnitCell(unit, i);
+        for (const int cell : mosalix::UnitCells(unit)) {
+          const int n = mosalix::CellNumberOf(cell);
           if (!shown[n]) display.frames.emplace_back(n, kUnitFrame);
         }
       }
       for (const puzzle::StepCell& c : hint.step.cells) {
         switch (c.Role()) {
-          case puzzle::CellRole::Placement: frame(c.cell + 1, kPlacementFrame); break;
-          case puzzle::CellRole::Target: frame(c.cell + 1, kTargetFrame); break;
-          case puzzle::CellRole::Pattern: frame(c.cell + 1, kPatternFrame); break;
+          case puzzle::CellRole::Placement: frame(mosalix::CellNumberOf(c.cell), kPlacementFrame); break;
+          case puzzle::CellRole::Target: frame(mosalix::CellNumberOf(c.cell), kTargetFrame); break;
+          case puzzle::CellRole::Pattern: frame(mosalix::CellNumberOf(c.cell), kPatternFrame); break;
         }
       }
       display.step = hint.step;
@@ -415,7 +408,7 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
       }
       break;
     case puzzle::HintKind::WrongSymbol:
-      for (int cell : hint.wrongCells) frame(cell + 1, kWrongFrame);
+      for (int cell : hint.wrongCells) frame(mosalix::CellNumberOf(cell), kWrongFrame);
       break;
     default:
       break;

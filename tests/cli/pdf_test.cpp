@@ -57,6 +57,34 @@ class Sdk36PdfTest : public proctest::ScratchFolderTest {
         Tool("pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});
     return std::regex_replace(text, std::regex("\\s+"), " ");
   }
+  // The words of a page that are one symbol, line after line from the top,
+  // left to right within a line, placed by their boxes as pdftotext finds
+  // them: its plain reading order wanders between columns on sparse grids.
+  std::string PageSymbols(const std::string& pdf, int page) {
+    const std::string boxes =
+        Tool("pdftotext", {"-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});
+    struct Word {
+      double x, y;
+      char symbol;
+    };
+    std::vector<Word> words;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([0-9A-Z])</word>)re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+      words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3].str()[0]});
+    }
+    // One line: tops within 2 points (bold and regular glyphs may differ by a hair).
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.y < b.y; });
+    double lineTop = -100;
+    for (Word& w : words) {
+      if (w.y - lineTop > 2) lineTop = w.y;
+      w.y = lineTop;
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const Word& a, const Word& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::string symbols;
+    for (const Word& w : words) symbols += w.symbol;
+    return symbols;
+  }
 };
 
 // The symbols of a grid file, row after row ('\0' dropped: empty cells).
@@ -67,16 +95,6 @@ std::string Symbols(const fs::path& grid) {
     for (const char ch : line) {
       if (ch != ' ' && ch != '\r') symbols += ch;
     }
-  }
-  return symbols;
-}
-
-// The words of a page that are one symbol, in the order pdftotext reads them.
-std::string PageSymbols(const std::string& text) {
-  std::string symbols;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (word.size() == 1 && ((word[0] >= '0' && word[0] <= '9') || (word[0] >= 'A' && word[0] <= 'Z'))) symbols += word;
   }
   return symbols;
 }
@@ -125,7 +143,7 @@ TEST_F(Sdk36PdfTest, TheSymbolsReadRowByRow) {
   ASSERT_EQ(o.exit, 0) << o.err;
   const std::string symbols = Symbols(grid);
   ASSERT_EQ(symbols.size(), 1296u);
-  const std::string page = PageSymbols(Text(Path("full.pdf"), 1));
+  const std::string page = PageSymbols(Path("full.pdf"), 1);
   EXPECT_NE(page.find(symbols), std::string::npos) << page;
 }
 
@@ -207,10 +225,10 @@ TEST_F(Sdk36PdfTest, GenerateMakesTheBookletOfItsPuzzles) {
   EXPECT_EQ(Info(Path("two.pdf"), "Pages"), "3");
   for (int i = 1; i <= 2; ++i) {
     const std::string symbols = Symbols(Path("lot-" + std::to_string(i) + ".sdk"));
-    EXPECT_NE(PageSymbols(Text(Path("two.pdf"), i)).find(symbols), std::string::npos) << i;
+    EXPECT_NE(PageSymbols(Path("two.pdf"), i).find(symbols), std::string::npos) << i;
   }
   // The same seeds, the same puzzles as in the first booklet.
-  EXPECT_NE(PageSymbols(Text(Path("gen.pdf"), 2)).find(Symbols(Path("lot-2.sdk"))), std::string::npos);
+  EXPECT_NE(PageSymbols(Path("gen.pdf"), 2).find(Symbols(Path("lot-2.sdk"))), std::string::npos);
 }
 
 // Ctrl-C during a batch: the puzzles made so far make the booklet.

@@ -148,6 +148,25 @@ TEST_F(SolveCliTest, SolveGivesUpAtTheTimeLimit) {
   EXPECT_NE(o.err.find("0,0 s"), std::string::npos) << o.err;
 }
 
+// The same answer on 1, 2 or 4 cores, and without --threads (every core):
+// on a grid with several solutions, the same solution written, the same rating.
+TEST_F(SolveCliTest, SolveAndRateGiveTheSameAnswerOnAnyNumberOfCores) {
+  const std::string grid = Grid("bench36/changed-2.sdk");
+  for (const char* command : {"solve", "rate"}) {
+    const Outcome all = Run({command, grid});
+    EXPECT_EQ(all.exit, 3) << all.err;
+    if (std::string(command) == "solve") {
+      EXPECT_TRUE(IsSolution(LoadGrid("bench36/changed-2.sdk"), ParseGridText(all.out)));
+    }
+    for (const char* threads : {"1", "2", "4"}) {
+      const Outcome o = Run({command, grid, "--threads", threads});
+      EXPECT_EQ(o.exit, all.exit) << command << ' ' << threads;
+      EXPECT_EQ(o.out, all.out) << command << ' ' << threads;
+      EXPECT_EQ(o.err, all.err) << command << ' ' << threads;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // check
 
@@ -355,6 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"TimeoutForgotten", {"check", "@/good.sdk", "--timeout", "--json"},
                 "L'option « --timeout » attend une valeur : « --json » est une autre option."},
         BadCall{"TimeoutTwice", {"solve", "@/good.sdk", "--timeout", "1", "--timeout", "2"}, "donnée deux fois"},
+        BadCall{"ThreadsZero", {"solve", "@/good.sdk", "--threads", "0"}, "L'option « --threads » attend un nombre de cœurs, un entier de 1 à 1024, pas « 0 »."},
+        BadCall{"ThreadsNotANumber", {"check", "@/good.sdk", "--threads", "deux"}, "un entier de 1 à 1024, pas « deux »"},
+        BadCall{"ThreadsNegative", {"rate", "@/good.sdk", "--threads", "-2"}, "un entier de 1 à 1024"},
+        BadCall{"ThreadsTooMany", {"solve", "@/good.sdk", "--threads", "1025"}, "un entier de 1 à 1024, pas « 1025 »"},
+        BadCall{"ThreadsForgotten", {"solve", "@/good.sdk", "--threads"}, "attend une valeur"},
         BadCall{"MissingFile", {"check", "@/absent.sdk"}, "Impossible d'ouvrir le fichier"},
         BadCall{"InvalidFile", {"solve", "@/bad.sdk"}, "caractère « ! » interdit à la ligne 2, colonne 3"},
         BadCall{"OutputFolderMissing", {"solve", "@/good.sdk", "-o", "@/none/out.sdk"},

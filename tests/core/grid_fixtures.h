@@ -69,7 +69,7 @@ inline std::string ValidityFault(const CellTexts& grid, bool mustBeFull) {
 // The symbols that no cell of n's row, column or box holds, in alphabet order,
 // found by reading the cells.
 inline std::string OracleCandidates(const CellTexts& grid, int n) {
-  const int r = RowOf(n), c = ColumnOf(n), b = BoxOfCell(n);
+  const int r = RowOf(n), c = ColumnOf(n), b = BoxOfNumber(n);
   std::string result;
   for (char s : Symbols) {
     bool held = false;

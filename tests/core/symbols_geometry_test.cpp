@@ -60,11 +60,11 @@ TEST_P(CornerAndSeamCells, NumberRowColumnBoxPositionAndName) {
   EXPECT_EQ(RowOf(t.n), t.row);
   EXPECT_EQ(ColumnOf(t.n), t.column);
   EXPECT_EQ(BoxOf(t.row, t.column), t.box);
-  EXPECT_EQ(BoxOfCell(t.n), t.box);
+  EXPECT_EQ(BoxOfNumber(t.n), t.box);
   EXPECT_EQ(PositionInBox(t.row, t.column), t.position);
   EXPECT_EQ(BoxRow(t.box, t.position), t.row);
   EXPECT_EQ(BoxColumn(t.box, t.position), t.column);
-  EXPECT_EQ(CellOfBoxPosition(t.box, t.position), t.n);
+  EXPECT_EQ(NumberAtBoxPosition(t.box, t.position), t.n);
   EXPECT_EQ(CellName(t.n), t.name);
   EXPECT_EQ(CellNumberFromName(t.name), t.n);
 }
@@ -84,11 +84,11 @@ TEST(Geometry, UnitsPartitionTheGrid) {
   int rowSize[kSide] = {}, columnSize[kSide] = {}, boxSize[kSide] = {};
   std::set<std::pair<int, int>> boxPositions;
   for (int n = 1; n <= kCellCount; ++n) {
-    const int r = RowOf(n), c = ColumnOf(n), b = BoxOfCell(n), p = PositionInBox(r, c);
+    const int r = RowOf(n), c = ColumnOf(n), b = BoxOfNumber(n), p = PositionInBox(r, c);
     ASSERT_EQ(CellNumber(r, c), n);
     ASSERT_GE(b, 0);
     ASSERT_LT(b, kSide);
-    ASSERT_EQ(CellOfBoxPosition(b, p), n) << "n=" << n;
+    ASSERT_EQ(NumberAtBoxPosition(b, p), n) << "n=" << n;
     // Independent statement of the box: its six rows and six columns.
     ASSERT_EQ(r / 6, b / 6);
     ASSERT_EQ(c / 6, b % 6);

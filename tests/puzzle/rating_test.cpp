@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Rating& r) {
                    ASSERT_FALSE(r.conflicts.empty());
                    const search::Conflict& c = r.conflicts.front();
-                   EXPECT_EQ(c.unit, search::UnitKind::Row);
+                   EXPECT_EQ(c.unit, UnitKind::Row);
                    EXPECT_EQ(c.index, 4);
                    EXPECT_EQ(c.first, CellNumber(4, 7));
                    EXPECT_EQ(c.second, CellNumber(4, 8));

@@ -37,7 +37,7 @@ inline std::array<int, 36> UnitCells(int u) {
   for (int p = 0; p < 36; ++p) {
     if (u < 36) cells[p] = u * 36 + p;
     else if (u < 72) cells[p] = p * 36 + (u - 36);
-    else cells[p] = CellOfBoxPosition(u - 72, p) - 1;
+    else cells[p] = NumberAtBoxPosition(u - 72, p) - 1;
   }
   return cells;
 }
@@ -102,7 +102,7 @@ class Rater {
     const int row = cell / 36, column = cell % 36, box = BoxOf(row, column);
     Mask used = 0;
     for (int k = 0; k < 36; ++k) {
-      for (int other : {row * 36 + k, k * 36 + column, CellOfBoxPosition(box, k) - 1}) {
+      for (int other : {row * 36 + k, k * 36 + column, NumberAtBoxPosition(box, k) - 1}) {
         if (value_[other] >= 0) used |= Mask{1} << value_[other];
       }
     }

@@ -37,7 +37,9 @@ void ExpectSound(const Step& step, const Cells& solution) {
   EXPECT_TRUE(step.Places() || step.Strikes()) << step.sentence;
   for (const StepCell& c : step.cells) {
     const int s = SymbolOf(solution[static_cast<std::size_t>(c.cell)]);
-    if (c.placed >= 0) EXPECT_EQ(c.placed, s) << "wrong placement in " << CellLabel(c.cell) << ": " << step.sentence;
+    if (c.placed >= 0) {
+      EXPECT_EQ(c.placed, s) << "wrong placement in " << CellLabel(c.cell) << ": " << step.sentence;
+    }
     EXPECT_FALSE(c.struck & Bit(s)) << "the solution struck from " << CellLabel(c.cell) << ": " << step.sentence;
   }
 }
@@ -410,7 +412,9 @@ TEST(NextHint, FallsBackOnTheSolutionWhereTheTechniquesAreStuck) {
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (board->Value(cell) >= 0) continue;
     EXPECT_GE(__builtin_popcountll(board->Candidates(cell)), __builtin_popcountll(placed.pattern));
-    if (cell < placed.cell) EXPECT_GT(__builtin_popcountll(board->Candidates(cell)), __builtin_popcountll(placed.pattern));
+    if (cell < placed.cell) {
+      EXPECT_GT(__builtin_popcountll(board->Candidates(cell)), __builtin_popcountll(placed.pattern));
+    }
   }
   EXPECT_EQ(placed.pattern, board->Candidates(placed.cell));
   EXPECT_NE(hint.sentence.find(CellLabel(placed.cell)), std::string::npos);
@@ -606,7 +610,9 @@ TEST(Sentence, NamesTheTechniqueAndEveryCellActedOn) {
     EXPECT_EQ(step.sentence.rfind(TechniqueLabel(step.technique), 0), 0u) << step.sentence;
     EXPECT_EQ(step.sentence.back(), '.');
     for (const StepCell& c : step.cells) {
-      if (c.struck != 0 || c.placed >= 0) EXPECT_NE(step.sentence.find(CellLabel(c.cell)), std::string::npos) << step.sentence;
+      if (c.struck != 0 || c.placed >= 0) {
+        EXPECT_NE(step.sentence.find(CellLabel(c.cell)), std::string::npos) << step.sentence;
+      }
     }
   }
 }

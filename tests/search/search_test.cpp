@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OtherCase {
   const char* label;
   Cells (*givens)();
-  Verdict expected;  // None: the known solution is the only one
+  OtherVerdict expected;  // None: the known solution is the only one
 };
 void PrintTo(const OtherCase& c, std::ostream* os) { *os << c.label; }
 
@@ -288,15 +288,15 @@ TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
   const OtherCase& c = GetParam();
   const Cells givens = c.givens();
   const Outcome counted = CountSolutions(givens);
-  ASSERT_EQ(counted.verdict, c.expected == Verdict::None ? Verdict::One : Verdict::Several);
+  ASSERT_EQ(counted.verdict, c.expected == OtherVerdict::None ? Verdict::One : Verdict::Several);
   // Either solution of the count may be the known one.
   std::vector<Cells> knowns{counted.solution};
-  if (c.expected == Verdict::One) knowns.push_back(counted.second);
+  if (c.expected == OtherVerdict::Found) knowns.push_back(counted.second);
   for (const OtherSearch how : {OtherSearch::OneSearch, OtherSearch::FreshStarts}) {
     for (const Cells& known : knowns) {
-      const Outcome o = FindOtherSolution(givens, known, {}, how);
+      const OtherOutcome o = FindOtherSolution(givens, known, {}, how);
       EXPECT_EQ(o.verdict, c.expected);
-      if (c.expected == Verdict::One) {
+      if (c.expected == OtherVerdict::Found) {
         EXPECT_TRUE(IsSolution(givens, o.solution));
         EXPECT_NE(o.solution, known);
       } else {
@@ -308,12 +308,12 @@ TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, OtherSolutionTest,
-    ::testing::Values(OtherCase{"unique_hard_puzzle", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, Verdict::None},
-                      OtherCase{"unique_puzzle", [] { return LoadGrid("bench36/unique-3.sdk"); }, Verdict::None},
-                      OtherCase{"full_grid", FormulaGrid, Verdict::None},
-                      OtherCase{"rectangle_of_two_symbols", WithoutRectangle, Verdict::One},
-                      OtherCase{"several_solutions", [] { return LoadGrid("bench36/changed-2.sdk"); }, Verdict::One},
-                      OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, Verdict::One}),
+    ::testing::Values(OtherCase{"unique_hard_puzzle", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, OtherVerdict::None},
+                      OtherCase{"unique_puzzle", [] { return LoadGrid("bench36/unique-3.sdk"); }, OtherVerdict::None},
+                      OtherCase{"full_grid", FormulaGrid, OtherVerdict::None},
+                      OtherCase{"rectangle_of_two_symbols", WithoutRectangle, OtherVerdict::Found},
+                      OtherCase{"several_solutions", [] { return LoadGrid("bench36/changed-2.sdk"); }, OtherVerdict::Found},
+                      OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, OtherVerdict::Found}),
     [](const ::testing::TestParamInfo<OtherCase>& info) { return std::string(info.param.label); });
 
 // The budget counts the conflicts of every fresh start together, the one
@@ -322,9 +322,9 @@ TEST(OtherSolution, AConflictBudgetEndsUndecided) {
   for (const std::uint64_t budget : {1u, 1000u, 1500u, 5000u}) {
     Limits limits;
     limits.conflicts = budget;
-    const Outcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
-                                        LoadGrid("bench36/hard-unique-1.solution.sdk"), limits, OtherSearch::FreshStarts);
-    EXPECT_EQ(o.verdict, Verdict::Undecided) << budget;
+    const OtherOutcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
+                                             LoadGrid("bench36/hard-unique-1.solution.sdk"), limits, OtherSearch::FreshStarts);
+    EXPECT_EQ(o.verdict, OtherVerdict::Undecided) << budget;
     EXPECT_EQ(o.stats.conflicts, budget);
   }
 }

@@ -284,7 +284,7 @@ class GridCommandsTest : public QObject {
       for (int k = 0; k < 36; ++k) {
         if (u["kind"].string == "row") unitCells.insert(mosalix::CellNumber(i, k));
         if (u["kind"].string == "column") unitCells.insert(mosalix::CellNumber(k, i));
-        if (u["kind"].string == "box") unitCells.insert(mosalix::CellOfBoxPosition(i, k));
+        if (u["kind"].string == "box") unitCells.insert(mosalix::NumberAtBoxPosition(i, k));
       }
     }
     for (const auto& [role, cells] : roles)

@@ -1,0 +1,647 @@
+// The broad benchmark of the complete solver (broad.h): makes the grids,
+// runs ours and the peer programs on them, and reports per class and part.
+//
+//   bench_broad generate [COMMON] [--jobs J]
+//       makes the grids missing from the cache (J grids side by side)
+//   bench_broad list [COMMON]
+//       one line per grid: name, givens, fingerprint; compared with the list
+//       the figures of BENCHMARKS.md were taken on (bench/search/broad_grids.txt)
+//   bench_broad run [COMMON] [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--jobs J]
+//       ("ours" is the single search; "ours-tN" the portfolio on N threads,
+//       its processor time that of all its threads)
+//       runs each solver on each grid, the solvers in turn (their order turned
+//       by one at each grid; J grids side by side), and appends a line per grid
+//       and solver to the results file; a grid and solver already there are not
+//       run again, so an interrupted run goes on where it stopped
+//   bench_broad report [COMMON] [--limit S] [--grids] [--best-of a+b ...]
+//       per class and part: grids decided, medians of wall and processor time,
+//       ratios, peak memory; with --grids one line per grid too; --best-of adds
+//       a column for solvers a and b side by side, one core each, the first to
+//       decide ending the other (reckoned from their runs: the estimate of a
+//       portfolio's wall time)
+//   bench_broad cnf FILE
+//       the pruned CNF of a grid file, as the peers get it
+//
+// COMMON: [--cache DIR] [--count N] [--budget B] [--classes a,b,...] [--part tune|measure|all]
+//         [--results FILE]
+// The cache is $MOSALIX_BENCH_CACHE, else $XDG_CACHE_HOME/mosalix-bench-search,
+// else ~/.cache/mosalix-bench-search; the results file is results.tsv in it.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "broad.h"
+#include "cnf.h"
+#include "solvers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mosalix;
+using namespace mosalix::bench;
+using search::Verdict;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  std::string part;
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  return parts;
+}
+
+// "ours": the single search; "ours-tN": the portfolio on N threads.
+bool IsOurs(const std::string& solver) { return solver == "ours" || solver.rfind("ours-t", 0) == 0; }
+int OursThreads(const std::string& solver) { return solver == "ours" ? 0 : std::atoi(solver.c_str() + 6); }
+
+std::string Hex(std::uint64_t x) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(x));
+  return text;
+}
+
+struct Options {
+  std::string command;
+  fs::path cache;
+  fs::path results;
+  int count = 20;
+  std::uint64_t budget = kDigBudget;
+  std::vector<std::string> classes;
+  std::string part = "all";
+  std::vector<std::string> solvers = {"ours", "cadical", "cryptominisat5", "clasp"};
+  std::vector<std::string> bestOf;  // report: groups "a+b" of solvers run
+  double limit = 60;
+  int jobs = 1;
+  bool grids = false;
+  std::string file;
+};
+
+fs::path DefaultCache() {
+  if (const char* own = std::getenv("MOSALIX_BENCH_CACHE"); own != nullptr && *own != '\0') return own;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg != '\0') {
+    return fs::path(xdg) / "mosalix-bench-search";
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "/tmp") / ".cache" / "mosalix-bench-search";
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_broad generate|list|run|report [--cache DIR] [--count N] [--budget B]\n"
+               "         [--classes a,b] [--part tune|measure|all] [--results FILE] [--jobs J]\n"
+               "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--grids] [--best-of a+b]\n"
+               "       bench_broad cnf FILE\n");
+  return 2;
+}
+
+struct GridRef {
+  std::string cls;
+  int index;
+};
+
+std::vector<GridRef> Selected(const Options& o) {
+  std::vector<GridRef> refs;
+  for (const GridClass& c : BroadClasses()) {
+    const std::string name(c.name);
+    if (!o.classes.empty() && std::find(o.classes.begin(), o.classes.end(), name) == o.classes.end()) continue;
+    for (int i = 0; i < o.count; ++i) {
+      if (o.part != "all" && PartName(PartOf(i)) != o.part) continue;
+      refs.push_back({name, i});
+    }
+  }
+  return refs;
+}
+
+// ---------------------------------------------------------------------------
+// generate, list
+
+int Generate(const Options& o) {
+  BroadCache cache(o.cache, o.budget);
+  // The digs first, all of them: the derived classes read them.
+  const std::vector<GridRef> all = Selected(o);
+  std::vector<GridRef> digs, rest;
+  for (const GridRef& r : all) (r.cls.rfind("min-", 0) == 0 ? digs : rest).push_back(r);
+  cache.SetProgress([](const std::string& name, int givens, int tried, const MakeStats& stats) {
+    std::fprintf(stderr, "  %s: %d cells tried, %d givens left, %d searches (%d undecided), %llu conflicts\n",
+                 name.c_str(), tried, givens, stats.oracleCalls, stats.oracleUndecided,
+                 static_cast<unsigned long long>(stats.conflicts));
+  });
+  std::atomic<bool> failed{false};
+  for (const std::vector<GridRef>* stage : {&digs, &rest}) {
+    const std::vector<GridRef>& refs = *stage;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i = next++; i < refs.size(); i = next++) {
+        if (cache.Has(refs[i].cls, refs[i].index)) continue;
+        try {
+          MakeStats stats;
+          const BroadGrid grid = cache.Get(refs[i].cls, refs[i].index, &stats);
+          std::printf(
+              "%-15s %5d givens %8.1f s  %5d searches (%d undecided, %d givens went), %d full grids, %llu conflicts\n",
+              grid.name.c_str(), CountGivens(grid.givens), stats.seconds, stats.oracleCalls, stats.oracleUndecided,
+              stats.removed, stats.fullGrids, static_cast<unsigned long long>(stats.conflicts));
+          std::fflush(stdout);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s-%02d: %s\n", refs[i].cls.c_str(), refs[i].index, e.what());
+          failed = true;
+        }
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+  }
+  std::printf("grids in %s\n", cache.Folder().c_str());
+  return failed ? 1 : 0;
+}
+
+int List(const Options& o) {
+  BroadCache cache(o.cache, o.budget);
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(MOSALIX_BROAD_LIST);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::vector<std::string> f = Split(line, ' ');
+      if (f.size() >= 3 && line[0] != '#') expected[f[0]] = f[2];
+    }
+  }
+  int missing = 0, differ = 0, unlisted = 0;
+  for (const GridRef& r : Selected(o)) {
+    if (!cache.Has(r.cls, r.index)) {
+      ++missing;
+      continue;
+    }
+    const BroadGrid grid = cache.Get(r.cls, r.index);
+    const std::string print = Hex(Fingerprint(grid.givens));
+    std::printf("%s %d %s\n", grid.name.c_str(), CountGivens(grid.givens), print.c_str());
+    const auto it = expected.find(grid.name);
+    if (it == expected.end())
+      ++unlisted;
+    else if (it->second != print)
+      ++differ;
+  }
+  std::fprintf(stderr, "%d not made yet, %d differ from %s, %d not in it\n", missing, differ, MOSALIX_BROAD_LIST,
+               unlisted);
+  return differ == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+struct Result {
+  std::string grid, print, solver;
+  double limit = 0;
+  SolverRun run;
+};
+
+const char* kHeader =
+    "grid\tfingerprint\tsolver\tlimit\tverdict\twall\tcpu\tcpu1\tcpu2\trss_kib\tconflicts\tdecisions\tpropagations\t"
+    "restarts\tnote\tcall_wall\tcall_cpu";
+
+std::string ResultLine(const Result& r) {
+  char text[512];
+  std::snprintf(
+      text, sizeof text, "%s\t%s\t%s\t%g\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%llu\t%llu\t%llu\t%llu\t%s\t%.6f\t%.6f",
+      r.grid.c_str(), r.print.c_str(), r.solver.c_str(), r.limit, r.run.broken ? "broken" : VerdictName(r.run.verdict),
+      r.run.wall, r.run.cpu, r.run.cpu1, r.run.cpu2, r.run.maxRssKiB,
+      static_cast<unsigned long long>(r.run.counts.conflicts), static_cast<unsigned long long>(r.run.counts.decisions),
+      static_cast<unsigned long long>(r.run.counts.propagations),
+      static_cast<unsigned long long>(r.run.counts.restarts), r.run.note.empty() ? "-" : r.run.note.c_str(),
+      r.run.callWall, r.run.callCpu);
+  return text;
+}
+
+std::vector<Result> ReadResults(const fs::path& path) {
+  std::vector<Result> results;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = Split(line, '\t');
+    if (f.size() < 17 || f[0] == "grid") continue;
+    Result r;
+    r.grid = f[0];
+    r.print = f[1];
+    r.solver = f[2];
+    r.limit = std::atof(f[3].c_str());
+    r.run.broken = f[4] == "broken";
+    r.run.verdict = VerdictFrom(f[4]);
+    r.run.wall = std::atof(f[5].c_str());
+    r.run.cpu = std::atof(f[6].c_str());
+    r.run.cpu1 = std::atof(f[7].c_str());
+    r.run.cpu2 = std::atof(f[8].c_str());
+    r.run.maxRssKiB = std::atol(f[9].c_str());
+    r.run.counts.conflicts = std::strtoull(f[10].c_str(), nullptr, 10);
+    r.run.counts.decisions = std::strtoull(f[11].c_str(), nullptr, 10);
+    r.run.counts.propagations = std::strtoull(f[12].c_str(), nullptr, 10);
+    r.run.counts.restarts = std::strtoull(f[13].c_str(), nullptr, 10);
+    r.run.note = f[14] == "-" ? "" : f[14];
+    r.run.callWall = std::atof(f[15].c_str());
+    r.run.callCpu = std::atof(f[16].c_str());
+    results.push_back(r);
+  }
+  return results;
+}
+
+// What a stored result says at limit L per call: a run with a larger limit
+// tells whether each call ended within L; a decided run with a smaller one
+// is decided within L too. Nothing when it cannot tell.
+std::optional<Result> AtLimit(const Result& r, double limit) {
+  const bool decided = !r.run.broken && r.run.verdict != Verdict::Undecided;
+  if (r.limit < limit && !decided) return std::nullopt;
+  Result at = r;
+  if (decided && std::max(r.run.cpu1, r.run.cpu2) > limit) at.run.verdict = Verdict::Undecided;
+  return at;
+}
+
+class ResultTable {
+ public:
+  explicit ResultTable(std::vector<Result> results) : results_(std::move(results)) {}
+  std::optional<Result> Find(const std::string& grid, const std::string& print, const std::string& solver,
+                             double limit) const {
+    std::optional<Result> best;
+    for (const Result& r : results_) {
+      if (r.grid != grid || r.print != print || r.solver != solver) continue;
+      if (std::optional<Result> at = AtLimit(r, limit)) {
+        // The run made with the limit asked is the one to show when there is one.
+        if (!best || r.limit == limit) best = at;
+      }
+    }
+    return best;
+  }
+  void Add(const Result& r) { results_.push_back(r); }
+
+ private:
+  std::vector<Result> results_;
+};
+
+// ---------------------------------------------------------------------------
+// run
+
+int Run(const Options& o, const std::string& self) {
+  BroadCache cache(o.cache, o.budget);
+  for (const std::string& s : o.solvers) {
+    if (IsOurs(s)) continue;
+    const auto peer = std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == s; });
+    if (peer == Peers().end()) {
+      std::fprintf(stderr, "unknown solver %s\n", s.c_str());
+      return 2;
+    }
+    if (!OnPath(peer->arguments[0])) {
+      std::fprintf(stderr, "%s is not installed (bench/search/broad.sh installs the peers)\n", s.c_str());
+      return 2;
+    }
+  }
+  ResultTable table(ReadResults(o.results));
+  const bool fresh = !fs::exists(o.results);
+  std::ofstream out(o.results, std::ios::app);
+  if (fresh) out << kHeader << "\n";
+  std::mutex lock;  // the table, the results file and standard output
+
+  // The grids in turn, `jobs` of them side by side; on each, the solvers one
+  // after the other, their order turned by one from a grid to the next.
+  // Index by index across the classes, so that a run cut short leaves every class measured alike.
+  std::vector<GridRef> refs = Selected(o);
+  std::stable_sort(refs.begin(), refs.end(), [](const GridRef& a, const GridRef& b) { return a.index < b.index; });
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    std::string pattern = (fs::temp_directory_path() / "bench-broad-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    const fs::path scratch = pattern;
+    for (std::size_t turn = next++; turn < refs.size(); turn = next++) {
+      const GridRef& ref = refs[turn];
+      if (!cache.Has(ref.cls, ref.index)) {
+        std::fprintf(stderr, "%s not made yet (bench_broad generate)\n", GridName(ref.cls, ref.index).c_str());
+        continue;
+      }
+      const BroadGrid grid = cache.Get(ref.cls, ref.index);
+      const std::string print = Hex(Fingerprint(grid.givens));
+      std::vector<std::string> order = o.solvers;
+      std::rotate(order.begin(), order.begin() + static_cast<long>(turn % order.size()), order.end());
+      for (const std::string& solver : order) {
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (table.Find(grid.name, print, solver, o.limit)) continue;
+        }
+        Result r{grid.name, print, solver, o.limit, {}};
+        if (IsOurs(solver)) {
+          r.run = RunOurs(self, grid.givens, o.limit, scratch, OursThreads(solver));
+        } else {
+          const auto peer =
+              std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == solver; });
+          r.run = RunPeer(*peer, grid.givens, o.limit, scratch);
+        }
+        const std::lock_guard<std::mutex> hold(lock);
+        table.Add(r);
+        out << ResultLine(r) << "\n";
+        out.flush();
+        std::printf("%-15s %-15s %-9s %8.2f s cpu %8.2f s wall %8llu conflicts %7.1f MiB%s%s\n", grid.name.c_str(),
+                    solver.c_str(), VerdictName(r.run.verdict), r.run.cpu, r.run.wall,
+                    static_cast<unsigned long long>(r.run.counts.conflicts), r.run.maxRssKiB / 1024.0,
+                    r.run.broken ? " BROKEN " : "", r.run.note.c_str());
+        std::fflush(stdout);
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// report
+
+// The median, an undecided grid counting as longer than any decided one.
+double Median(std::vector<double> v) {
+  if (v.empty()) return kInfinity;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Seconds(double s, double limit) {
+  char text[32];
+  if (std::isinf(s))
+    std::snprintf(text, sizeof text, ">%g", limit);
+  else if (s < 0.1)
+    std::snprintf(text, sizeof text, "%.4f", s);
+  else
+    std::snprintf(text, sizeof text, "%.2f", s);
+  return text;
+}
+
+// Their median over ours; an undecided median is taken as the limit, which
+// makes the ratio a bound.
+std::string Ratio(double theirs, double ours, double limit) {
+  char text[32];
+  if (std::isinf(ours)) {
+    if (std::isinf(theirs)) return "—";
+    std::snprintf(text, sizeof text, "<%.2g", theirs / limit);
+    return text;
+  }
+  if (std::isinf(theirs)) {
+    std::snprintf(text, sizeof text, ">%.1f", limit / ours);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%.1f", theirs / ours);
+  return text;
+}
+
+struct Cell {
+  int grids = 0, decided = 0, broken = 0;
+  std::vector<double> wall, cpu;
+  std::vector<double> callCpu;  // ours: CountSolutions alone
+  long maxRss = 0;
+  std::uint64_t conflicts = 0;
+};
+
+int Report(const Options& o) {
+  BroadCache cache(o.cache, o.budget);
+  const ResultTable table(ReadResults(o.results));
+  // The solvers run, then the best-of groups, reckoned from their members' runs.
+  std::vector<std::string> solvers = o.solvers;
+  solvers.insert(solvers.end(), o.bestOf.begin(), o.bestOf.end());
+  const auto isPeer = [](const std::string& s) { return !IsOurs(s) && s.find('+') == std::string::npos; };
+  const bool withOurs = std::find(solvers.begin(), solvers.end(), "ours") != solvers.end();
+  std::printf(
+      "limit %g processor seconds per call; times are per grid, every call together; an undecided grid\n"
+      "counts as longer than any decided one; ratio: the fastest peer's median over ours\n",
+      o.limit);
+  std::printf("peak memory of a process that does nothing, started the same way: %.1f MiB\n\n",
+              BaselineRssKiB() / 1024.0);
+  // [part][class][solver]
+  std::map<std::string, std::map<std::string, std::map<std::string, Cell>>> cells;
+  std::map<std::string, std::map<std::string, int>> lost;  // [part][class]: a peer within the limit, ours not
+  std::vector<std::string> disagreements;
+  for (const GridRef& ref : Selected(o)) {
+    if (!cache.Has(ref.cls, ref.index)) continue;
+    const BroadGrid grid = cache.Get(ref.cls, ref.index);
+    const std::string print = Hex(Fingerprint(grid.givens));
+    const std::string part(PartName(PartOf(ref.index)));
+    std::map<std::string, Result> row;
+    for (const std::string& s : o.solvers) {
+      if (std::optional<Result> r = table.Find(grid.name, print, s, o.limit)) row[s] = *r;
+    }
+    if (row.size() != o.solvers.size()) continue;  // compared only where every solver ran
+    for (const std::string& group : o.bestOf) {
+      // Its members side by side, one core each, the first to decide ending the others: the least processor
+      // time of a member that decided (it stands for the group's wall time), their memory together.
+      Result best;
+      best.run.cpu = best.run.wall = kInfinity;
+      long memory = 0;
+      for (const std::string& member : Split(group, '+')) {
+        const Result& r = row.at(member);
+        memory += r.run.maxRssKiB;
+        if (!r.run.broken && r.run.verdict != Verdict::Undecided && r.run.cpu < best.run.cpu) best = r;
+      }
+      if (std::isinf(best.run.cpu)) best.run.cpu = best.run.wall = o.limit;
+      best.run.wall = best.run.cpu;
+      best.run.maxRssKiB = memory;
+      row[group] = best;
+    }
+    Verdict agreed = Verdict::Undecided;
+    bool agree = true, peerWithin = false;
+    for (const auto& [s, r] : row) {
+      Cell& c = cells[part][ref.cls][s];
+      const bool decided = !r.run.broken && r.run.verdict != Verdict::Undecided;
+      ++c.grids;
+      c.decided += decided ? 1 : 0;
+      c.broken += r.run.broken ? 1 : 0;
+      c.wall.push_back(decided ? r.run.wall : kInfinity);
+      c.cpu.push_back(decided ? r.run.cpu : kInfinity);
+      c.callCpu.push_back(decided ? r.run.callCpu : kInfinity);
+      c.maxRss = std::max(c.maxRss, r.run.maxRssKiB);
+      c.conflicts += r.run.counts.conflicts;
+      if (decided && isPeer(s) && r.run.cpu <= o.limit) peerWithin = true;
+      if (decided) {
+        if (agreed != Verdict::Undecided && agreed != r.run.verdict) agree = false;
+        agreed = r.run.verdict;
+      }
+    }
+    const Result& ours = row["ours"];
+    if (withOurs && peerWithin && (ours.run.broken || ours.run.verdict == Verdict::Undecided)) {
+      ++lost[part][ref.cls];
+    }
+    if (!agree) disagreements.push_back(grid.name);
+    if (o.grids) {
+      std::printf("%-15s %4d", grid.name.c_str(), CountGivens(grid.givens));
+      for (const std::string& s : solvers) {
+        const Result& r = row[s];
+        std::printf(" | %-8s %8s %8llu", r.run.broken ? "BROKEN" : VerdictName(r.run.verdict),
+                    Seconds(r.run.verdict == Verdict::Undecided ? kInfinity : r.run.cpu, o.limit).c_str(),
+                    static_cast<unsigned long long>(r.run.counts.conflicts));
+      }
+      std::printf("\n");
+    }
+  }
+  if (o.grids) std::printf("\n");
+
+  for (const std::string part : {"tune", "measure"}) {
+    if (cells.count(part) == 0) continue;
+    const auto& classes = cells[part];
+    std::printf("part %s: decided / grids, median processor s, median wall s, largest peak MiB\n", part.c_str());
+    std::printf("%-12s", "class");
+    for (const std::string& s : solvers) std::printf(" | %-28s", s.c_str());
+    if (withOurs) std::printf(" | %-13s | %s", "ratio cpu/wall", "peer only");
+    std::printf("\n");
+    std::map<std::string, Cell> overall;
+    auto line = [&](const std::string& name, std::map<std::string, Cell>& row, int lostCount) {
+      std::printf("%-12s", name.c_str());
+      double fastestCpu = kInfinity, fastestWall = kInfinity;
+      for (const std::string& s : solvers) {
+        const Cell& c = row[s];
+        const double cpu = Median(c.cpu), wall = Median(c.wall);
+        char text[96];
+        std::snprintf(text, sizeof text, "%2d/%-2d %7s %7s %5.1f%s", c.decided, c.grids, Seconds(cpu, o.limit).c_str(),
+                      Seconds(wall, o.limit).c_str(), c.maxRss / 1024.0, c.broken ? " !" : "");
+        std::printf(" | %-28s", text);
+        if (isPeer(s)) {
+          fastestCpu = std::min(fastestCpu, cpu);
+          fastestWall = std::min(fastestWall, wall);
+        }
+      }
+      if (withOurs) {
+        const Cell& ours = row["ours"];
+        const std::string ratio =
+            Ratio(fastestCpu, Median(ours.cpu), o.limit) + " / " + Ratio(fastestWall, Median(ours.wall), o.limit);
+        std::printf(" | %-14s | %d", ratio.c_str(), lostCount);
+      }
+      std::printf("\n");
+    };
+    int lostAll = 0;
+    for (const GridClass& gc : BroadClasses()) {
+      const auto it = classes.find(std::string(gc.name));
+      if (it == classes.end()) continue;
+      std::map<std::string, Cell> row = it->second;
+      const int lostCount = lost[part][std::string(gc.name)];
+      lostAll += lostCount;
+      line(std::string(gc.name), row, lostCount);
+      for (const auto& [s, c] : row) {
+        Cell& all = overall[s];
+        all.grids += c.grids;
+        all.decided += c.decided;
+        all.broken += c.broken;
+        all.wall.insert(all.wall.end(), c.wall.begin(), c.wall.end());
+        all.cpu.insert(all.cpu.end(), c.cpu.begin(), c.cpu.end());
+        all.maxRss = std::max(all.maxRss, c.maxRss);
+      }
+    }
+    line("all", overall, lostAll);
+    if (withOurs) {
+      std::printf("ours, CountSolutions alone (no process start, no file): median and largest processor ms\n ");
+      for (const GridClass& gc : BroadClasses()) {
+        const auto it = classes.find(std::string(gc.name));
+        if (it == classes.end()) continue;
+        const std::vector<double>& v = it->second.at("ours").callCpu;
+        const double largest = *std::max_element(v.begin(), v.end());
+        std::printf(" %s %s/%s", std::string(gc.name).c_str(), Seconds(Median(v) * 1000, o.limit * 1000).c_str(),
+                    Seconds(largest * 1000, o.limit * 1000).c_str());
+      }
+      std::printf("\n");
+    }
+    if (withOurs) {
+      for (const std::string& s : solvers) {
+        if (!isPeer(s)) continue;
+        std::printf("  overall median, %s over ours: processor %s, wall %s\n", s.c_str(),
+                    Ratio(Median(overall[s].cpu), Median(overall["ours"].cpu), o.limit).c_str(),
+                    Ratio(Median(overall[s].wall), Median(overall["ours"].wall), o.limit).c_str());
+      }
+    }
+    std::printf("\n");
+  }
+  if (withOurs)
+    std::printf("\"peer only\": grids some peer decided within %g processor seconds (both calls) and ours did not\n",
+                o.limit);
+  std::printf("verdicts equal wherever decided: %s\n", disagreements.empty() ? "yes" : "NO");
+  for (const std::string& g : disagreements) std::printf("  DISAGREE %s\n", g.c_str());
+  return disagreements.empty() ? 0 : 1;
+}
+
+int Cnf(const std::string& file) {
+  const std::optional<Cells> givens = ReadSdk(file);
+  if (!givens) return 2;
+  const std::string text = search::DimacsCnf(*givens, {}, search::CnfForm::Pruned);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  Options o;
+  o.command = argv[1];
+  if (o.command == "ours" && (argc == 3 || argc == 4)) return OursMain(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
+  if (o.command == "cnf" && argc == 3) return Cnf(argv[2]);
+  o.cache = DefaultCache();
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--grids") {
+      o.grids = true;
+      continue;
+    }
+    if (i + 1 == argc) return Usage();
+    const std::string value = argv[++i];
+    if (arg == "--cache") {
+      o.cache = value;
+    } else if (arg == "--results") {
+      o.results = value;
+    } else if (arg == "--count") {
+      o.count = std::atoi(value.c_str());
+    } else if (arg == "--budget") {
+      o.budget = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (arg == "--classes") {
+      o.classes = Split(value, ',');
+    } else if (arg == "--part") {
+      o.part = value;
+    } else if (arg == "--solvers") {
+      o.solvers = Split(value, ',');
+    } else if (arg == "--best-of") {
+      o.bestOf.push_back(value);
+    } else if (arg == "--limit") {
+      o.limit = std::atof(value.c_str());
+    } else if (arg == "--jobs") {
+      o.jobs = std::max(1, std::atoi(value.c_str()));
+    } else {
+      return Usage();
+    }
+  }
+  for (const std::string& c : o.classes) {
+    if (FindClass(c) == nullptr) {
+      std::fprintf(stderr, "unknown class %s\n", c.c_str());
+      return 2;
+    }
+  }
+  if (o.part != "all" && o.part != "tune" && o.part != "measure") return Usage();
+  if (o.results.empty()) o.results = o.cache / "results.tsv";
+  try {
+    if (o.command == "generate") return Generate(o);
+    if (o.command == "list") return List(o);
+    if (o.command == "run") return Run(o, "/proc/self/exe");  // the binary running, even once rebuilt
+    if (o.command == "report") return Report(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}

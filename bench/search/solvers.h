@@ -1,0 +1,71 @@
+// The solvers the broad benchmark compares, each run as a process of its own
+// under one processor-time limit per call: ours (this program started again
+// in its "ours" mode, which calls CountSolutions), and the `cadical`,
+// `cryptominisat5` and `clasp` programs on the pruned CNF (search/cnf.h):
+// solve, block the solution found, solve again.
+//
+// A call past its limit gets SIGINT (each of the four then stops and prints
+// its figures), and SIGKILL 5 s later if it has not ended; the limit counts
+// the processor time of the process, so that another program on the machine
+// does not steal it. Wall and processor time, peak resident memory and the
+// solver's own counts are taken from the process.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "search.h"
+
+namespace mosalix::bench {
+
+struct SolverCounts {
+  std::uint64_t conflicts = 0, decisions = 0, propagations = 0, restarts = 0;
+};
+
+struct SolverRun {
+  search::Verdict verdict = search::Verdict::Undecided;
+  double wall = 0, cpu = 0;          // seconds, every call together
+  double cpu1 = 0, cpu2 = 0;         // processor seconds of the first and second call (second 0 when there was none)
+  long maxRssKiB = 0;                // the largest of the calls
+  SolverCounts counts;               // summed over the calls
+  double callWall = 0, callCpu = 0;  // ours: CountSolutions alone, without the process around it
+  bool broken = false;               // a model that is not a solution, the same one twice, or a failed run
+  std::string note;                  // why it is broken
+};
+
+struct Peer {
+  std::string name;                    // as in the results and the report
+  std::vector<std::string> arguments;  // the program and its options; the CNF file goes last
+};
+
+// The words of a verdict in the results' lines and files, and back
+// ("undecided" for any other word).
+const char* VerdictName(search::Verdict v);
+search::Verdict VerdictFrom(const std::string& word);
+
+// cadical, cryptominisat5, clasp, with the options the benchmark uses.
+const std::vector<Peer>& Peers();
+// True when `program` can be found on PATH.
+bool OnPath(const std::string& program);
+
+// A peer on `givens`: pruned CNF, solve, block, solve; `scratch` holds the files.
+SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, const std::filesystem::path& scratch);
+
+// Ours: `self` started as `self ours FILE THREADS` on the grid written to
+// `scratch`; THREADS is search::Limits::threads (0: the single search).
+SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit,
+                  const std::filesystem::path& scratch, int threads);
+
+// The "ours" mode of the program: counts the solutions of the grid in
+// `file` (with `threads` as search::Limits::threads) until SIGINT, and
+// prints one line that RunOurs reads; its processor time is the process's
+// when the portfolio runs.
+int OursMain(const std::string& file, int threads);
+
+// The peak resident memory of a process that does nothing (`true`),
+// started as the solvers are: what every figure of memory carries anyway.
+long BaselineRssKiB();
+
+}  // namespace mosalix::bench

@@ -1,0 +1,46 @@
+// CountSolutions on several threads: a portfolio of searches of one grid,
+// each in an order of the variables of its own, run side by side.
+//
+// One search of a hard grid may take a hundred times the conflicts of
+// another search of the same grid in another order; running several cuts
+// that long tail, and several cores run them at once.
+//
+// The answer never depends on the number of threads nor on timing. The
+// searches advance in rounds, each round giving every search a fixed number
+// of conflicts more (the first round goes to search 0 alone, which decides
+// most grids by itself, exactly as the single search does); after a round in
+// which some search decided, the answer is that of the search with the
+// lowest number among those that decided in it. The threads only share out
+// the searches of a round. So the verdict is the grid's (the searches are
+// complete) and, on a grid with several solutions, the two handed out are
+// those that search found: the same with 1, 2 or 64 threads. Only a time
+// limit or the stop flag, which end rounds part way, can change the answer.
+#pragma once
+
+#include "search.h"
+
+namespace mosalix::search {
+
+// The searches of the portfolio; threads beyond it would have nothing to do.
+// Two: the proof that a puzzle has one solution takes about as long in any
+// order, and every search must reach the round where the first decides, so
+// each search more costs a core's worth of work on such a grid (four
+// searches on two cores took 2-3.5 times the single search's processor time
+// on near-minimal puzzles; bench/NOTES.md).
+inline constexpr int kPortfolioSearches = 2;
+
+// The threads that `threads` asks for: itself when at least 1, else the
+// processor's cores (at least 1); never more than kPortfolioSearches.
+int PortfolioThreads(int threads);
+
+// CountSolutions (search.h) by the portfolio on PortfolioThreads(threads)
+// threads; `limits.threads` is ignored. `limits.conflicts` bounds each
+// search; `limits.progress` is called on the calling thread, about every
+// 100 ms, with the conflicts of all the searches together. The outcome's
+// stats are the work of the rounds, the same for any number of threads: all
+// of it for the searches numbered up to the one whose answer is taken, the
+// rounds before the last for the others (which may be halted anywhere in
+// it). Every solution handed out has passed IsSolution.
+Outcome CountSolutionsPortfolio(const Cells& givens, const Limits& limits, int threads);
+
+}  // namespace mosalix::search

@@ -1,0 +1,158 @@
+// The portfolio (portfolio.h): the same answer whatever the number of
+// threads, the verdicts of the single search, and the limits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "portfolio.h"
+#include "search.h"
+#include "search_grids.h"
+
+namespace {
+
+using namespace mosalix;
+using namespace mosalix::search;
+using namespace mosalix::search::testing;
+
+Outcome OnThreads(const Cells& givens, int threads, Limits limits = {}) {
+  limits.threads = threads;
+  return CountSolutions(givens, limits);
+}
+
+struct GridCase {
+  const char* label;
+  std::function<Cells()> grid;
+  Verdict verdict;
+};
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.label; }
+
+class PortfolioTest : public ::testing::TestWithParam<GridCase> {};
+
+// 1, 2 and 4 threads, and a second run on 4: one answer, down to the two
+// solutions of a grid with several and the counts of the work.
+TEST_P(PortfolioTest, GivesOneAnswerWhateverTheThreads) {
+  const Cells givens = GetParam().grid();
+  const Outcome one = OnThreads(givens, 1);
+  ASSERT_EQ(one.verdict, GetParam().verdict);
+  if (one.verdict == Verdict::One || one.verdict == Verdict::Several) {
+    EXPECT_TRUE(IsSolution(givens, one.solution));
+  }
+  if (one.verdict == Verdict::Several) {
+    EXPECT_TRUE(IsSolution(givens, one.second));
+    EXPECT_NE(one.solution, one.second);
+  } else {
+    EXPECT_EQ(one.second, Cells{});
+  }
+  if (one.verdict == Verdict::None) {
+    EXPECT_EQ(one.solution, Cells{});
+  }
+  for (int threads : {2, 4, 4}) {
+    const Outcome other = OnThreads(givens, threads);
+    EXPECT_EQ(other.verdict, one.verdict) << threads;
+    EXPECT_EQ(other.solution, one.solution) << threads;
+    EXPECT_EQ(other.second, one.second) << threads;
+    EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
+    EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
+  }
+  // The single search's verdict, and its solution where there is only one.
+  const Outcome single = CountSolutions(givens);
+  EXPECT_EQ(single.verdict, one.verdict);
+  if (single.verdict == Verdict::One) {
+    EXPECT_EQ(single.solution, one.solution);
+  }
+}
+
+Cells WithConflict() {
+  Cells cells = WithoutRectangle();
+  At(cells, 0, 0) = At(cells, 0, 1);
+  return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PortfolioTest,
+    ::testing::Values(
+        GridCase{"singles_finish", [] { return LoadGrid("bench36/unique-1.sdk"); }, Verdict::One},
+        GridCase{"unique_after_search", [] { return LoadGrid("small-10.sdk"); }, Verdict::One},
+        GridCase{"two_solutions", WithoutRectangle, Verdict::Several},
+        GridCase{"givens_in_conflict", WithConflict, Verdict::None},
+        GridCase{"no_candidate", NoCandidateGrid, Verdict::None},
+        GridCase{"no_solution_by_search", [] { return LoadGrid("bench36/changed-1.sdk"); }, Verdict::None},
+        GridCase{"several_first_round", [] { return LoadGrid("bench36/rand-k40-1.sdk"); }, Verdict::Several},
+        // More than the first round: every search runs, and search 0 is not the first to decide.
+        GridCase{"several_later_round", [] { return LoadGrid("bench36/changed-2.sdk"); }, Verdict::Several},
+        GridCase{"several_random_45", [] { return LoadGrid("bench36/rand-k45-1.sdk"); }, Verdict::Several}),
+    [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.label); });
+
+// Where search 0 alone needs more than the first round, the answer is not
+// simply search 0's: another search decided first (fewer conflicts in all).
+TEST(Portfolio, TakesTheAnswerOfTheSearchThatDecidedFirst) {
+  const Cells givens = LoadGrid("bench36/changed-2.sdk");
+  const Outcome single = CountSolutions(givens);
+  const Outcome portfolio = OnThreads(givens, 2);
+  ASSERT_EQ(portfolio.verdict, Verdict::Several);
+  EXPECT_LT(portfolio.stats.conflicts, single.stats.conflicts);
+}
+
+// The budget bounds each search: every one of them spends it.
+TEST(Portfolio, AConflictBudgetEndsUndecidedAlikeOnAnyThreads) {
+  Limits limits;
+  limits.conflicts = 500;
+  const Outcome one = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 1, limits);
+  const Outcome four = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 4, limits);
+  EXPECT_EQ(one.verdict, Verdict::Undecided);
+  EXPECT_EQ(one.stats.conflicts, 500u * kPortfolioSearches);
+  EXPECT_EQ(four.verdict, Verdict::Undecided);
+  EXPECT_EQ(four.stats.conflicts, 500u * kPortfolioSearches);
+  EXPECT_EQ(one.solution, four.solution);
+}
+
+TEST(Portfolio, ATimeLimitEndsUndecided) {
+  Limits limits;
+  limits.seconds = 0.2;
+  const Outcome o = OnThreads(PigeonholeGrid(), 2, limits);
+  EXPECT_EQ(o.verdict, Verdict::Undecided);
+  EXPECT_EQ(o.solution, Cells{});
+  EXPECT_GE(o.stats.seconds, 0.2);
+}
+
+TEST(Portfolio, ARaisedStopFlagEndsUndecided) {
+  std::atomic<bool> stop{true};
+  Limits limits;
+  limits.stop = &stop;
+  EXPECT_EQ(OnThreads(PigeonholeGrid(), 4, limits).verdict, Verdict::Undecided);
+}
+
+// Progress comes on the calling thread, the searches' conflicts together;
+// the stop flag raised there (as Ctrl-C would) ends every search.
+TEST(Portfolio, TheStopFlagRaisedDuringTheSearchEndsIt) {
+  std::atomic<bool> stop{false};
+  int reports = 0;
+  Limits limits;
+  limits.stop = &stop;
+  limits.progress = [&](const Stats& stats) {
+    ++reports;
+    EXPECT_GT(stats.seconds, 0.0);
+    stop = true;
+  };
+  const Outcome o = OnThreads(PigeonholeGrid(), 4, limits);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(o.verdict, Verdict::Undecided);
+}
+
+TEST(Portfolio, ThreadsAskedForAreBoundedBySearches) {
+  EXPECT_EQ(PortfolioThreads(1), 1);
+  EXPECT_EQ(PortfolioThreads(64), kPortfolioSearches);
+  EXPECT_GE(PortfolioThreads(0), 1);
+  EXPECT_LE(PortfolioThreads(0), kPortfolioSearches);
+}
+
+TEST(Portfolio, AByteThatIsNotASymbolIsRefused) {
+  Cells cells{};
+  cells[5] = '!';
+  EXPECT_THROW(OnThreads(cells, 2), std::invalid_argument);
+}
+
+}  // namespace
