@@ -1,10 +1,12 @@
 #include "WorkDialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -122,9 +124,20 @@ WorkDialog::Outcome WorkDialog::Run(const std::function<void(const std::atomic<b
     layout->addWidget(buttons);
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &box, &StopDialog::Finish);
     tick();
+    // The window and the cell that had the keyboard get it back once the
+    // dialog is gone: a window manager would see to the window, but not every
+    // display has one.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     shown_ = true;
     if (!future.isFinished()) box.exec();
     shown_ = false;
+    if (parent_ != nullptr) {
+      parent_->window()->activateWindow();
+      // The activation arrives as an event of the display: taken now, so
+      // that the next key is the window's again.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
     status = nullptr;
     extend = nullptr;
   }

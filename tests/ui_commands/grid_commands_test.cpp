@@ -364,6 +364,11 @@ class GridCommandsTest : public QObject {
     QCOMPARE(form->History1->count(), steps);
     QVERIFY(!form->Shown());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // The keyboard is back where it was: the window's shortcuts work again.
+    QCOMPARE(QApplication::activeWindow(), form.get());
+    QCOMPARE(QApplication::focusWidget(), form->Cell(2));
+    QTest::keyClick(form->Cell(2), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->ReadCellText(2), '\0');
   }
 
   // ------------------------------------------------------------ verdicts
