@@ -24,6 +24,9 @@ constexpr int kCheckpointTries = 4;
 // let go (Reduce), by level, without and with --minimal.
 constexpr int kPutBack = 5;
 constexpr int kReduceRounds[] = {0, 60, 150, 200, 200, 200};
+// Rounds of Shake by a level's own techniques when the dig left a puzzle that
+// the easier ones fill (ReachLevel), before the grid is given up.
+constexpr int kLevelRounds = 40;
 constexpr int kMinimalReduceRounds[] = {0, 1000, 600, 300, 100, 0};
 // The givens looked at for each choice of the next one to take away (the
 // one of the most common symbols goes first) or to put back (the rarest
@@ -322,7 +325,7 @@ class Maker {
     for (int step = 2; step <= maxStep; ++step) {
       if (Dig(puzzle, GivenItems(puzzle), step, false) < 0) return false;
     }
-    return true;
+    return maxStep < 2 || ReachLevel(puzzle, maxStep);
   }
 
   // With --minimal, `items` (in a random order) sorted for Draw to take
@@ -360,47 +363,67 @@ class Maker {
     return options_.minimal ? kMinimalReduceRounds[level] : kReduceRounds[level];
   }
 
-  // Rounds of: put back kPutBack givens (pairs) taken at random among the
-  // empty cells, the rarest symbols first, then dig again by the singles the
-  // givens that share a row, a column, a box or their symbol with one put
-  // back (those that can have become free to go), and last the ones put
-  // back, by the techniques up to `step`; the result is kept when it has no
-  // more givens than before.
-  bool Reduce(Cells& puzzle, int rounds, int step) {
-    std::vector<int> back, related, empty;
-    for (int round = 0; round < rounds; ++round) {
-      Cells trial = puzzle;
-      empty = Items([&](int cell) { return trial[cell] == '\0'; });
-      rng_.Shuffle(empty.data(), empty.size());
-      const SymbolCounts counts = CountSymbols(trial);
-      back.clear();
-      while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
-      const auto near = [&](int cell) {
-        const auto& units = CellUnits(cell);
-        for (int item : back) {
-          for (int other : {item, Partner(item)}) {
-            if (other < 0) break;
-            const auto& otherUnits = CellUnits(other);
-            if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
-                solution_[cell] == solution_[other]) {
-              return true;
-            }
+  // Puts back kPutBack givens (pairs) taken at random among the empty cells
+  // of `trial`, the rarest symbols first, then digs again by the techniques
+  // up to `step` the givens that share a row, a column, a box or their symbol
+  // with one put back (those that can have become free to go), and last the
+  // ones put back. False when stopped.
+  bool Shake(Cells& trial, int step) {
+    std::vector<int> empty = Items([&](int cell) { return trial[cell] == '\0'; });
+    rng_.Shuffle(empty.data(), empty.size());
+    const SymbolCounts counts = CountSymbols(trial);
+    std::vector<int> back;
+    while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
+    const auto near = [&](int cell) {
+      const auto& units = CellUnits(cell);
+      for (int item : back) {
+        for (int other : {item, Partner(item)}) {
+          if (other < 0) break;
+          const auto& otherUnits = CellUnits(other);
+          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
+              solution_[cell] == solution_[other]) {
+            return true;
           }
         }
-        return false;
-      };
-      related = Items([&](int cell) {
-        const int partner = Partner(cell);
-        return trial[cell] != '\0' && (near(cell) || (partner >= 0 && near(partner)));
-      });
-      for (int item : back) {
-        for (int cell : {item, Partner(item)}) {
-          if (cell >= 0) trial[cell] = solution_[cell];
-        }
       }
-      if (Dig(trial, related, step, false) < 0 || Dig(trial, back, step, false) < 0) return false;
+      return false;
+    };
+    const std::vector<int> related = Items([&](int cell) {
+      const int partner = Partner(cell);
+      return trial[cell] != '\0' && (near(cell) || (partner >= 0 && near(partner)));
+    });
+    for (int item : back) {
+      for (int cell : {item, Partner(item)}) {
+        if (cell >= 0) trial[cell] = solution_[cell];
+      }
+    }
+    return Dig(trial, related, step, false) >= 0 && Dig(trial, back, step, false) >= 0;
+  }
+
+  // Rounds of Shake by the techniques up to `step`, each result kept when it
+  // has no more givens than before.
+  bool Reduce(Cells& puzzle, int rounds, int step) {
+    for (int round = 0; round < rounds; ++round) {
+      Cells trial = puzzle;
+      if (!Shake(trial, step)) return false;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
+    }
+    return true;
+  }
+
+  // When the techniques of the steps before `step` still fill the puzzle (the
+  // dig by `step`'s own took nothing they could not), up to kLevelRounds
+  // rounds of Shake by `step`'s techniques, until one leaves a puzzle that
+  // needs them; the others are kept as Reduce keeps them. Far cheaper than
+  // dropping the grid for a new one. False when stopped.
+  bool ReachLevel(Cells& puzzle, int step) {
+    auto board = std::make_unique<Board>();
+    for (int round = 0; round < kLevelRounds && TechniquesFill(*board, puzzle, step - 1); ++round) {
+      Cells trial = puzzle;
+      if (!Shake(trial, step)) return false;
+      Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
+      if (CountGivens(trial) <= CountGivens(puzzle) || !TechniquesFill(*board, trial, step - 1)) puzzle = trial;
     }
     return true;
   }

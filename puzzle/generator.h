@@ -14,8 +14,11 @@
 //   grows with the level;
 // - then by the techniques of step 2, of step 3, … up to the level's step
 //   ("expert"'s for "extrême"), each pass taking what the harder techniques
-//   let go. A harder level digs on from where the easier one stopped, so it
-//   never keeps more givens than the easier one of the same grid;
+//   let go. When the easier techniques still fill the result, a few rounds
+//   of the local search by the level's own techniques look for a removal
+//   that needs them, before the grid is given up for another. A harder level
+//   digs on from where the easier one stopped, so it never keeps more givens
+//   than the easier one of the same grid;
 // - for "extrême", givens that the complete solver proves the solution
 //   unique without, the techniques of steps 1 to 4 stuck.
 // A given is not taken when it is the last of its row, column or box, so that
