@@ -6,6 +6,7 @@
 #include <thread>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "random.h"
@@ -633,11 +634,21 @@ class Maker {
 
 }  // namespace
 
+constexpr std::pair<Symmetry, const char*> kSymmetryNames[] = {
+    {Symmetry::None, "none"}, {Symmetry::Rotation, "rotation"}, {Symmetry::Mirror, "mirror"}};
+
 std::optional<Symmetry> ParseSymmetry(std::string_view name) {
-  if (name == "none") return Symmetry::None;
-  if (name == "rotation") return Symmetry::Rotation;
-  if (name == "mirror") return Symmetry::Mirror;
+  for (const auto& [symmetry, text] : kSymmetryNames) {
+    if (name == text) return symmetry;
+  }
   return std::nullopt;
+}
+
+const char* SymmetryName(Symmetry symmetry) {
+  for (const auto& [known, text] : kSymmetryNames) {
+    if (known == symmetry) return text;
+  }
+  return "none";
 }
 
 int SymmetricCell(Symmetry symmetry, int cell) {

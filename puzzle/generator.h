@@ -63,8 +63,9 @@ struct GenerateProgress {
 // unchanged in a mirror between its left and right halves. The grid's side
 // is even, so every cell has a partner other than itself.
 enum class Symmetry { None, Rotation, Mirror };
-// "none", "rotation" or "mirror".
+// "none", "rotation" or "mirror", as the command line names them.
 std::optional<Symmetry> ParseSymmetry(std::string_view name);
+const char* SymmetryName(Symmetry symmetry);
 // The cell index that `symmetry` pairs with `cell` (an index 0..1295), -1 for none.
 int SymmetricCell(Symmetry symmetry, int cell);
 

@@ -39,6 +39,14 @@ bool NewPuzzleDialog::Execute() {
   seed->setPlaceholderText(QStringLiteral("au hasard"));
   seed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), seed));
   form->addRow(QStringLiteral("Graine :"), seed);
+  auto* symmetry = new QComboBox(&dialog);
+  symmetry->setObjectName(QStringLiteral("symmetry"));
+  using Pattern = mosalix::puzzle::Symmetry;
+  symmetry->addItem(QStringLiteral("aucune"), static_cast<int>(Pattern::None));
+  symmetry->addItem(QStringLiteral("demi-tour : le dessin des données ne change pas"), static_cast<int>(Pattern::Rotation));
+  symmetry->addItem(QStringLiteral("miroir : la moitié gauche reflète la droite"), static_cast<int>(Pattern::Mirror));
+  symmetry->setCurrentIndex(symmetry->findData(static_cast<int>(Symmetry)));
+  form->addRow(QStringLiteral("Symétrie :"), symmetry);
   layout->addLayout(form);
   if (!LastPuzzle.isEmpty()) {
     auto* last = new QLabel(LastPuzzle, &dialog);
@@ -64,6 +72,7 @@ bool NewPuzzleDialog::Execute() {
 
   Level = static_cast<mosalix::puzzle::Level>(level->currentData().toInt());
   Minimal = minimal->isChecked();
+  Symmetry = static_cast<Pattern>(symmetry->currentData().toInt());
   bool ok = false;
   const std::uint64_t value = seed->text().toULongLong(&ok);
   if (ok) Seed = value;

@@ -1,5 +1,6 @@
 // The choices of "Nouvelle grille": the level, whether the puzzle must be
-// minimal, and a seed to make a known puzzle again.
+// minimal, a seed to make a known puzzle again, and the symmetry of the
+// givens' pattern.
 #pragma once
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "generator.h"
 #include "technique.h"
 
 class QWidget;
@@ -20,6 +22,7 @@ class NewPuzzleDialog {
   mosalix::puzzle::Level Level = mosalix::puzzle::Level::Facile;
   bool Minimal = false;
   std::optional<std::uint64_t> Seed;
+  mosalix::puzzle::Symmetry Symmetry = mosalix::puzzle::Symmetry::None;
   // Shown under the choices when not empty: how the last puzzle was made.
   QString LastPuzzle;
 

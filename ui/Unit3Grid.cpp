@@ -483,6 +483,7 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
   puzzle::GenerateOptions options;
   options.level = NouvelleDialog1->Level;
   options.minimal = NouvelleDialog1->Minimal;
+  options.symmetry = NouvelleDialog1->Symmetry;
   options.seed = NouvelleDialog1->Seed ? *NouvelleDialog1->Seed : QRandomGenerator::system()->generate64();
   std::atomic<int> givensSoFar{mosalix::kCellCount};
   options.progress = [&givensSoFar](const puzzle::GenerateProgress& progress) { givensSoFar = progress.givens; };
@@ -512,11 +513,22 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
   knownGivens_ = made->givens;
   known_ = Known{search::Verdict::One, made->solution};
 
+  // The same puzzle from the command line, and the choices in words.
+  QString flags, words;
+  if (options.minimal) {
+    flags += QStringLiteral(" --minimal");
+    words += QStringLiteral(", minimale");
+  }
+  if (options.symmetry != puzzle::Symmetry::None) {
+    flags += QStringLiteral(" --symmetry ") + QString::fromLatin1(puzzle::SymmetryName(options.symmetry));
+    words += options.symmetry == puzzle::Symmetry::Rotation ? QStringLiteral(", symétrique par demi-tour")
+                                                            : QStringLiteral(", symétrique en miroir");
+  }
   const QString remake = QStringLiteral("sdk36 generate --level %1 --seed %2%3")
                              .arg(QString::fromUtf8(puzzle::LevelName(options.level)))
                              .arg(options.seed)
-                             .arg(options.minimal ? QStringLiteral(" --minimal") : QString());
-  const QString how = QStringLiteral("niveau %1%2, graine %3").arg(level, options.minimal ? QStringLiteral(", minimale") : QString()).arg(options.seed);
+                             .arg(flags);
+  const QString how = QStringLiteral("niveau %1%2, graine %3").arg(level, words).arg(options.seed);
   NouvelleDialog1->LastPuzzle = QStringLiteral("Grille actuelle : %1.").arg(how);
   Display display;
   display.text = QStringLiteral("Nouvelle grille de %1 données, %2. Pour la refaire : %3.")

@@ -5,6 +5,7 @@
 // what it saves is checked with sdk36.
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -343,6 +344,45 @@ class GridCommandsTest : public QObject {
     NewPuzzleDialog::scriptHook = hook;
     QVERIFY(!asked);
     QCOMPARE(enabled, (QStringList{"18446744073709551615", "", "7"}));
+  }
+
+  // The real dialog: a pattern symmetric by a half turn, asked in its list;
+  // the puzzle is the one sdk36 makes with the command shown, and the choice
+  // stays for the next puzzle.
+  void aSymmetricPuzzleFromTheDialog() {
+    const auto hook = NewPuzzleDialog::scriptHook;
+    NewPuzzleDialog::scriptHook = nullptr;
+    QString listed;
+    const auto answer = [&](int pick) {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      auto* symmetry = dialog->findChild<QComboBox*>(QStringLiteral("symmetry"));
+      auto* seed = dialog->findChild<QLineEdit*>(QStringLiteral("seed"));
+      QVERIFY(symmetry && seed);
+      listed = symmetry->currentText();
+      if (pick >= 0) symmetry->setCurrentIndex(pick);
+      seed->setText(QStringLiteral("77"));
+      QTest::keyClick(seed, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { answer(1); });
+    form->Nouvelle1->trigger();
+    QCOMPARE(listed, QStringLiteral("aucune"));
+    const QString remake = QStringLiteral("sdk36 generate --level facile --seed 77 --symmetry rotation");
+    QVERIFY2(Panel().contains(remake), qPrintable(Panel()));
+    QVERIFY2(Panel().contains(QStringLiteral("symétrique par demi-tour")), qPrintable(Panel()));
+    const puzzle::Cells givens = form->Givens();
+    for (int cell = 0; cell < mosalix::kCellCount; ++cell)
+      QCOMPARE(givens[cell] != '\0', givens[mosalix::kCellCount - 1 - cell] != '\0');
+    const Run again = Sdk36({"generate", "--level", "facile", "--seed", "77", "--symmetry", "rotation"});
+    QCOMPARE(again.exit, 0);
+    QVERIFY(GridOf(again.out) == givens);
+    // Asked again: the list shows the last choice.
+    QTimer::singleShot(0, [&] {
+      answer(-1);
+    });
+    form->Nouvelle1->trigger();
+    NewPuzzleDialog::scriptHook = hook;
+    QCOMPARE(listed, QStringLiteral("demi-tour : le dessin des données ne change pas"));
   }
 
   void cancellingAMinimalExtremePuzzleLeavesTheGrid() {
