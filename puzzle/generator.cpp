@@ -28,7 +28,7 @@ constexpr int kReduceRounds[] = {0, 60, 150, 200, 200, 200};
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
-constexpr int kMinimalReduceRounds[] = {0, 1000, 600, 300, 100, 0};
+constexpr int kMinimalReduceRounds[] = {0, 1000, 1000, 1000, 1000, 1000};
 // The givens looked at for each choice of the next one to take away (the
 // one of the most common symbols goes first) or to put back (the rarest
 // first): more keeps the symbols more even.
@@ -345,12 +345,13 @@ class Maker {
   }
 
   // Levels up to "expert": dig, then with --minimal end with passes that may
-  // empty a unit, until one takes nothing. --minimal digs symbol by symbol
-  // with the techniques of the level from the start, and Reduce with them.
+  // empty a unit, until one takes nothing. --minimal digs symbol by symbol,
+  // and as the levels do: a harder level digs on from the easier one's
+  // puzzle of the same grid, and never keeps more givens.
   bool MakeHuman(Cells& puzzle) {
     const int step = static_cast<int>(options_.level);
-    if (!options_.minimal) return DigUpTo(puzzle, step, ReduceRounds());
-    if (Dig(puzzle, GivenItems(puzzle), step, false) < 0 || !Reduce(puzzle, ReduceRounds(), step)) return false;
+    if (!DigUpTo(puzzle, step, ReduceRounds())) return false;
+    if (!options_.minimal) return true;
     for (;;) {
       const int taken = Dig(puzzle, GivenItems(puzzle), step, true);
       if (taken < 0) return false;
@@ -429,13 +430,12 @@ class Maker {
     return true;
   }
 
-  // "extrême": dig as for "expert"; without --minimal, then take away
-  // givens that the search proves the solution unique without; with
-  // --minimal, try every given with the search. False when this full grid
-  // led nowhere.
+  // "extrême": dig as for "expert" (with --minimal, as for a minimal
+  // "expert"); without --minimal, then take away givens that the search
+  // proves the solution unique without; with --minimal, try every given
+  // with the search. False when this full grid led nowhere.
   bool MakeExtreme(Cells& puzzle) {
-    if (options_.minimal) return Dig(puzzle, GivenItems(puzzle), 3, false) >= 0 && MinimalExtreme(puzzle);
-    return DigUpTo(puzzle, 4, ReduceRounds()) && ReachExtreme(puzzle);
+    return DigUpTo(puzzle, 4, ReduceRounds()) && (options_.minimal ? MinimalExtreme(puzzle) : ReachExtreme(puzzle));
   }
 
   // Tries up to kExtremeAttempts givens (pairs), in a random order, the most
