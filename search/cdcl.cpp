@@ -107,9 +107,6 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   reduceAt_ = kFirstReduce;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
   stamp_ = 0;
-  export_ = nullptr;
-  blocked_ = false;
-  rootUnsat_ = false;
 }
 
 double Cdcl::Seconds() const {
@@ -774,7 +771,6 @@ bool Cdcl::Interrupted() {
 }
 
 Cdcl::Result Cdcl::Solve() {
-  if (rootUnsat_) return Result::Unsat;
   if (Interrupted()) return Result::Interrupted;
   int lbd = 0, backLevel = 0;
   for (;;) {
@@ -789,9 +785,6 @@ Cdcl::Result Cdcl::Solve() {
       if (conflictLevel == 0) return Result::Unsat;
       Backtrack(conflictLevel);
       Analyze(conflict, backLevel, lbd);
-      if (export_ != nullptr && !blocked_ && (learnt_.size() <= kShareSize || lbd <= 2)) {
-        export_->push_back(SharedClause{lbd, learnt_});
-      }
       Backtrack(backLevel);
       if (learnt_.size() == 1) {
         Assign(learnt_[0], MakeReason(kNone, 0));
@@ -839,7 +832,6 @@ Cells Cdcl::Model() const {
 
 bool Cdcl::Block(const Cells& solution) {
   Backtrack(0);
-  blocked_ = true;
   std::vector<Lit> clause;
   for (int cell = 0; cell < kCellCount; ++cell) {
     const int v = VarOfCell(cell, SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1);
@@ -852,24 +844,6 @@ bool Cdcl::Block(const Cells& solution) {
     AddClause(clause, false, 0);
   }
   return true;
-}
-
-void Cdcl::Import(const SharedClause& clause) {
-  Backtrack(0);
-  if (rootUnsat_) return;
-  importLits_.clear();
-  for (Lit l : clause.lits) {
-    if (Value(l) > 0) return;
-    if (Value(l) == 0) importLits_.push_back(l);
-  }
-  if (importLits_.empty()) {
-    rootUnsat_ = true;
-  } else if (importLits_.size() == 1) {
-    Assign(importLits_[0], MakeReason(kNone, 0));
-  } else {
-    const std::uint32_t c = AddClause(importLits_, true, std::min(clause.lbd, static_cast<int>(importLits_.size())));
-    ClauseHeader(c).activity = clauseIncrement_;
-  }
 }
 
 }  // namespace mosalix::search

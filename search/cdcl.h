@@ -43,12 +43,6 @@ constexpr Lit NegLit(int v) { return (static_cast<Lit>(v) << 1) | 1u; }
 constexpr int VarOf(Lit l) { return static_cast<int>(l >> 1); }
 constexpr bool IsNeg(Lit l) { return (l & 1u) != 0; }
 
-// A learned clause handed from one search of a grid to another (portfolio.h).
-struct SharedClause {
-  int lbd = 0;
-  std::vector<Lit> lits;
-};
-
 class Cdcl {
  public:
   enum class Result { Sat, Unsat, Interrupted };
@@ -75,18 +69,6 @@ class Cdcl {
   // Excludes `solution` from the search: some cell not fixed at level 0
   // must hold another symbol. False when there is no such cell.
   bool Block(const Cells& solution);
-
-  // Clause sharing between searches of one grid. Until a solution is
-  // blocked, every learned clause short enough to be worth handing on (at
-  // most kShareSize literals, or an LBD of at most 2) is appended to *sink,
-  // when set: it follows from the givens alone. Reset unsets it.
-  static constexpr std::size_t kShareSize = 8;
-  void SetExport(std::vector<SharedClause>* sink) { export_ = sink; }
-  // Adds a clause that follows from the givens (learned by another search
-  // of the same grid), back at level 0: a clause satisfied there is
-  // dropped, its false literals are left out, a unit is placed at level 0,
-  // and an empty one leaves the search Unsat.
-  void Import(const SharedClause& clause);
 
  private:
   // Why a variable has its value: a tag in the top three bits, a payload below.
@@ -233,12 +215,6 @@ class Cdcl {
   std::vector<std::uint8_t> target_;     // per variable: its value in the longest trail so far
   std::vector<std::uint8_t> targetSet_;  // per variable: 1 once that trail assigned it
   std::size_t targetSize_ = 0;           // length of that trail
-
-  // Sharing.
-  std::vector<SharedClause>* export_ = nullptr;
-  bool blocked_ = false;     // a solution is blocked: what is learned may rest on it
-  bool rootUnsat_ = false;   // an imported clause was false at level 0
-  std::vector<Lit> importLits_;
 
   // Restarts and reductions, counted in conflicts of this search.
   std::uint64_t conflicts_ = 0;

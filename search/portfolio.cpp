@@ -25,7 +25,7 @@ constexpr std::uint64_t kFirstRound = 2000;
 // kLongestRound, so that the searches that must finish a round after
 // another decided in it (those numbered below it) do not hold the answer
 // back for long.
-constexpr std::uint64_t kLongestRound = 2000;
+constexpr std::uint64_t kLongestRound = 16000;
 
 std::uint64_t RoundConflicts(int round) {
   if (round == 0) return kFirstRound;
@@ -47,8 +47,6 @@ struct Search {
   Step step = Step::NotStarted;
   Verdict verdict = Verdict::Undecided;
   Cells solution{}, second{};
-  std::vector<SharedClause> learned;   // this round's short clauses, for the other searches
-  std::vector<SharedClause> incoming;  // the others' clauses, taken in when it next runs
 };
 
 class Portfolio {
@@ -129,30 +127,8 @@ class Portfolio {
       finished_ = true;
       return;
     }
-    ShareClauses();
     ++round_;
     StartRound();
-  }
-
-  // Under the lock, between rounds: each search's short clauses of the
-  // round go to every other search, in the order of the searches' numbers
-  // and of their learning. What each search learns in a round depends on
-  // its conflicts alone, so what it is given does too, whatever the threads.
-  void ShareClauses() {
-    if (round_ == 0) {
-      // The other searches start on their own: what search 0 learned in
-      // the first round would draw them into its part of the search.
-      searches_[0]->learned.clear();
-      return;
-    }
-    for (const auto& from : searches_) {
-      for (const auto& to : searches_) {
-        if (to != from && to->step != Search::Step::Decided) {
-          to->incoming.insert(to->incoming.end(), from->learned.begin(), from->learned.end());
-        }
-      }
-      from->learned.clear();
-    }
   }
 
   void Work() {
@@ -208,12 +184,8 @@ class Portfolio {
         s.solution = checked(s.solver->Model());
         return decide(Verdict::One);
       }
-      s.solver->SetExport(&s.learned);
     }
     Cdcl& solver = *s.solver;
-    for (const SharedClause& clause : s.incoming) solver.Import(clause);
-    s.stats.shared += s.incoming.size();
-    s.incoming.clear();
     if (s.step == Search::Step::First) {
       switch (solver.Solve()) {
         case Cdcl::Result::Unsat: return decide(Verdict::None);
@@ -250,7 +222,6 @@ class Portfolio {
       outcome.stats.decisions += done.decisions;
       outcome.stats.conflicts += done.conflicts;
       outcome.stats.propagations += done.propagations;
-      outcome.stats.shared += done.shared;
     }
     outcome.stats.seconds = Elapsed();
     if (winner_ >= 0) {

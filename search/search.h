@@ -46,7 +46,6 @@ enum class Verdict { None, One, Several, Undecided };
 
 struct Stats {
   std::uint64_t decisions = 0, conflicts = 0, propagations = 0;
-  std::uint64_t shared = 0;  // the portfolio's: clauses a search took from the others (portfolio.h)
   double seconds = 0;
 };
 

@@ -56,7 +56,6 @@ TEST_P(PortfolioTest, GivesOneAnswerWhateverTheThreads) {
     EXPECT_EQ(other.second, one.second) << threads;
     EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
     EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
-    EXPECT_EQ(other.stats.shared, one.stats.shared) << threads;
   }
   // The single search's verdict, and its solution where there is only one.
   const Outcome single = CountSolutions(givens);
@@ -95,26 +94,6 @@ TEST(Portfolio, TakesTheAnswerOfTheSearchThatDecidedFirst) {
   const Outcome portfolio = OnThreads(givens, 2);
   ASSERT_EQ(portfolio.verdict, Verdict::Several);
   EXPECT_LT(portfolio.stats.conflicts, single.stats.conflicts);
-}
-
-// After the first rounds the searches take in each other's short clauses,
-// the same ones on any number of threads (the test above compares the
-// counts on every grid), down to a conflict budget that ends them part way.
-TEST(Portfolio, SearchesTakeInEachOthersShortClausesAlikeOnAnyThreads) {
-  const Cells givens = LoadGrid("bench36/hard-unique-1.sdk");
-  Limits limits;
-  limits.conflicts = 9000;
-  const Outcome one = OnThreads(givens, 1, limits);
-  EXPECT_EQ(one.verdict, Verdict::Undecided);
-  EXPECT_GT(one.stats.shared, 0u);
-  EXPECT_EQ(CountSolutions(givens, limits).stats.shared, 0u);  // the single search has no one to share with
-  for (int threads : {2, 4}) {
-    const Outcome other = OnThreads(givens, threads, limits);
-    EXPECT_EQ(other.stats.shared, one.stats.shared) << threads;
-    EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
-    EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
-    EXPECT_EQ(other.solution, one.solution) << threads;
-  }
 }
 
 // The budget bounds each search: every one of them spends it.
