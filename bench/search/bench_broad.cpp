@@ -1,8 +1,10 @@
 // The broad benchmark of the complete solver (broad.h): makes the grids,
 // runs ours and the peer programs on them, and reports per class and part.
 //
-//   bench_broad generate [COMMON] [--jobs J]
-//       makes the grids missing from the cache (J grids side by side)
+//   bench_broad generate [COMMON] [--jobs J] [--no-digs]
+//       makes the grids missing from the cache (J grids side by side); with
+//       --no-digs only those that need no near-minimal dig (the open and
+//       changed grids whose near-minimal puzzle is in the cache, and the rest)
 //   bench_broad list [COMMON]
 //       one line per grid: name, givens, fingerprint; compared with the list
 //       the figures of BENCHMARKS.md were taken on (bench/search/broad_grids.txt)
@@ -88,6 +90,7 @@ struct Options {
   double limit = 60;
   int jobs = 1;
   bool grids = false;
+  bool noDigs = false;  // generate: only the grids that need no dig
   std::string file;
 };
 
@@ -102,7 +105,7 @@ fs::path DefaultCache() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench_broad generate|list|run|report [--cache DIR] [--count N] [--budget B]\n"
+               "usage: bench_broad generate|list|run|report [--cache DIR] [--count N] [--budget B] [--no-digs]\n"
                "         [--classes a,b] [--part tune|measure|all] [--results FILE] [--jobs J]\n"
                "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--grids] [--best-of a+b]\n"
                "       bench_broad cnf FILE\n");
@@ -148,6 +151,7 @@ int Generate(const Options& o) {
     auto work = [&] {
       for (std::size_t i = next++; i < refs.size(); i = next++) {
         if (cache.Has(refs[i].cls, refs[i].index)) continue;
+        if (o.noDigs && cache.NeedsDig(refs[i].cls, refs[i].index)) continue;
         try {
           MakeStats stats;
           const BroadGrid grid = cache.Get(refs[i].cls, refs[i].index, &stats);
@@ -598,6 +602,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--grids") {
       o.grids = true;
+      continue;
+    }
+    if (arg == "--no-digs") {
+      o.noDigs = true;
       continue;
     }
     if (i + 1 == argc) return Usage();

@@ -242,6 +242,13 @@ bool BroadCache::Has(std::string_view cls, int index) const {
   return fs::exists(folder_ / (GridName(cls, index) + ".sdk"));
 }
 
+bool BroadCache::NeedsDig(std::string_view cls, int index) const {
+  if (Has(cls, index)) return false;
+  if (cls == "min-cells" || cls == "min-symbols") return true;
+  if (cls == "open" || cls == "changed") return !Has(MinimalBase(index), index);
+  return false;
+}
+
 std::optional<BroadGrid> BroadCache::Read(std::string_view cls, int index) const {
   const GridClass* known = FindClass(cls);
   if (known == nullptr) throw std::invalid_argument("unknown class " + std::string(cls));

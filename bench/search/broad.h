@@ -70,6 +70,9 @@ class BroadCache {
   // several threads for different grids.
   BroadGrid Get(std::string_view cls, int index, MakeStats* stats = nullptr);
   bool Has(std::string_view cls, int index) const;
+  // True when making the grid would dig a near-minimal puzzle (minutes of
+  // searches): a near-minimal one not in the cache, or one derived from it.
+  bool NeedsDig(std::string_view cls, int index) const;
   // Called now and then while a dig goes on: the grid's name, its givens so far, the cells tried.
   void SetProgress(std::function<void(const std::string&, int, int, const MakeStats&)> progress) {
     progress_ = std::move(progress);
