@@ -22,13 +22,13 @@ constexpr int kCheckpointEvery = 16;
 constexpr int kCheckpointTries = 4;
 
 // Rounds of putting back kPutBack givens and taking away what the singles
-// let go (Reduce), by level, without and with --minimal.
+// let go (Reduce): by level, and for every level with --minimal.
 constexpr int kPutBack = 5;
 constexpr int kReduceRounds[] = {0, 60, 150, 200, 200, 200};
+constexpr int kMinimalReduceRounds = 1000;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
-constexpr int kMinimalReduceRounds[] = {0, 1000, 1000, 1000, 1000, 1000};
 // The givens looked at for each choice of the next one to take away (the
 // one of the most common symbols goes first) or to put back (the rarest
 // first): more keeps the symbols more even.
@@ -336,7 +336,8 @@ class Maker {
   // quickly without one of their givens, where those of givens spread evenly
   // can take it minutes: the whole rating of such a grid, as a person may
   // ask it of a minimal puzzle with one given less, stays quick. The price
-  // is a symbol or two with hardly any given.
+  // is symbols less even (Reduce puts back the rarest first, so that none is
+  // left without a given as a rule).
   void BySymbol(std::vector<int>& items) const {
     if (!bySymbol_) return;
     std::stable_sort(items.begin(), items.end(), [&](int a, int b) {
@@ -362,7 +363,7 @@ class Maker {
   int ReduceRounds() const {
     if (options_.reduceRounds >= 0) return options_.reduceRounds;
     const int level = static_cast<int>(options_.level);
-    return options_.minimal ? kMinimalReduceRounds[level] : kReduceRounds[level];
+    return options_.minimal ? kMinimalReduceRounds : kReduceRounds[level];
   }
 
   // Puts back kPutBack givens (pairs) taken at random among the empty cells

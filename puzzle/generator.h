@@ -25,14 +25,15 @@
 // every unit keeps one; only --minimal takes these too, at the very end, when
 // nothing else can go. With a symmetry, the givens are taken away and put
 // back by pairs of cells, images of each other.
-// With `minimal`, the givens are taken symbol by symbol instead, in a random
-// order of the symbols, by the techniques of the level's step from the start
-// (of step 3 for "extrême"): fewer givens, but a symbol or two with hardly
-// any; up to "expert", Reduce with those techniques runs many more rounds,
-// then passes over every given until none can go without the techniques
-// getting stuck; for "extrême", every given is tried with the complete solver, taking
-// those it proves the solution unique without (the grid is dropped when
-// there is none), a batch of givens at a time on all the processor's cores.
+// With `minimal`, the same stages take the givens symbol by symbol instead,
+// in a random order of the symbols (fewer givens, the symbols less even:
+// the per-symbol deviation is about 4.3 instead of 1.5), Reduce runs many
+// more rounds, and the dig ends with passes over every given, the last ones
+// of their units too, until none can go without the techniques of the level
+// getting stuck; for "extrême", every given of that minimal "expert"
+// puzzle is then tried with the complete solver, taking those it proves the
+// solution unique without (the grid is dropped when there is none), a
+// batch of givens at a time on all the processor's cores.
 // Either way no given (no pair, with a symmetry) can then be taken away
 // without losing the one solution or the level.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
