@@ -336,8 +336,9 @@ class Maker {
   // quickly without one of their givens, where those of givens spread evenly
   // can take it minutes: the whole rating of such a grid, as a person may
   // ask it of a minimal puzzle with one given less, stays quick. The price
-  // is symbols less even (Reduce puts back the rarest first, so that none is
-  // left without a given as a rule).
+  // is symbols less even (a deviation of about 4.3 per symbol against 1.5);
+  // the rounds of Reduce, putting givens back at random, leave none without
+  // a given as a rule.
   void BySymbol(std::vector<int>& items) const {
     if (!bySymbol_) return;
     std::stable_sort(items.begin(), items.end(), [&](int a, int b) {
@@ -367,7 +368,8 @@ class Maker {
   }
 
   // Puts back kPutBack givens (pairs) taken at random among the empty cells
-  // of `trial`, the rarest symbols first, then digs again by the techniques
+  // of `trial`, the rarest symbols first (Draw; with --minimal, at random),
+  // then digs again by the techniques
   // up to `step` the givens that share a row, a column, a box or their symbol
   // with one put back (those that can have become free to go), and last the
   // ones put back. False when stopped.
