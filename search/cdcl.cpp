@@ -1,6 +1,7 @@
 #include "cdcl.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "symbols.h"
 
@@ -101,8 +102,7 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   targetSize_ = 0;
 
   conflicts_ = 0;
-  lubyIndex_ = 0;
-  restartAt_ = kRestartUnit * Luby(lubyIndex_++);
+  SetRestartUnit(kRestartUnit);
   reduceStep_ = kFirstReduce;
   reduceAt_ = kFirstReduce;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
@@ -754,6 +754,12 @@ bool Cdcl::SetStart(const SinglesGrid& start, std::uint64_t order) {
   return Propagate().kind == kNone;
 }
 
+void Cdcl::SetRestartUnit(std::uint64_t unit) {
+  restartUnit_ = unit;
+  lubyIndex_ = 0;
+  restartAt_ = unit == 0 ? std::numeric_limits<std::uint64_t>::max() : conflicts_ + unit * Luby(lubyIndex_++);
+}
+
 bool Cdcl::Interrupted() {
   if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
   if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
@@ -803,7 +809,7 @@ Cdcl::Result Cdcl::Solve() {
       continue;
     }
     if (conflicts_ >= restartAt_) {
-      restartAt_ = conflicts_ + kRestartUnit * Luby(lubyIndex_++);
+      restartAt_ = conflicts_ + restartUnit_ * Luby(lubyIndex_++);
       Backtrack(0);
     }
     if (conflicts_ >= reduceAt_) {

@@ -59,6 +59,9 @@ class Cdcl {
   // the variables no conflict has scored yet are branched on in an order
   // drawn from it instead of by number: another search of the same grid.
   bool SetStart(const SinglesGrid& start, std::uint64_t order = 0);
+  // Conflicts per unit of the Luby sequence of restarts (set after Reset,
+  // before the first Solve); 0: never restart.
+  void SetRestartUnit(std::uint64_t unit);
   // True when level 0 fixes every cell.
   bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
   // Searches on from where it stopped: Sat with a full assignment, Unsat
@@ -219,6 +222,7 @@ class Cdcl {
   // Restarts and reductions, counted in conflicts of this search.
   std::uint64_t conflicts_ = 0;
   std::uint64_t restartAt_ = 0;
+  std::uint64_t restartUnit_ = 0;
   int lubyIndex_ = 0;
   std::uint64_t reduceAt_ = 0;
   std::uint64_t reduceStep_ = 0;

@@ -138,7 +138,7 @@ class Portfolio {
       if (finished_) return;
       Search& s = *tasks_[next_++];
       // A search numbered above one that decided in this round cannot be the answer.
-      const bool needed = winner_ < 0 || s.number < winner_;
+      const bool needed = !settled_ && (winner_ < 0 || s.number < winner_);
       if (needed) {
         lock.unlock();
         try {
@@ -150,10 +150,14 @@ class Portfolio {
           lock.unlock();
         }
         lock.lock();
-        if (s.step == Search::Step::Decided && (winner_ < 0 || s.number < winner_)) {
+        if (s.step == Search::Step::Decided && !settled_ && (winner_ < 0 || s.number < winner_)) {
           winner_ = s.number;
+          // One solution or none: every search would answer the same, so the
+          // first to decide ends the search; several: the lower-numbered
+          // searches finish the round, one of them may have the answer.
+          settled_ = s.verdict != Verdict::Several;
           for (const auto& other : searches_) {
-            if (other->number > winner_) other->halt.store(true);
+            if (other->number > winner_ || settled_) other->halt.store(true);
           }
         }
       }
@@ -178,6 +182,7 @@ class Portfolio {
     if (s.step == Search::Step::NotStarted) {
       s.solver = std::make_unique<Cdcl>();
       s.solver->Reset(&s.limits, &s.stats, start_);
+      if (s.number % 2 == 1) s.solver->SetRestartUnit(0);
       s.step = Search::Step::First;
       if (!s.solver->SetStart(singles_, static_cast<std::uint64_t>(s.number))) return decide(Verdict::None);
       if (s.solver->AllFixed()) {
@@ -218,7 +223,7 @@ class Portfolio {
     // been halted anywhere in the last round; what they did before it counts.
     Outcome outcome;
     for (const auto& s : searches_) {
-      const Stats& done = winner_ >= 0 && s->number > winner_ ? s->before : s->stats;
+      const Stats& done = winner_ >= 0 && s->number > winner_ && !settled_ ? s->before : s->stats;
       outcome.stats.decisions += done.decisions;
       outcome.stats.conflicts += done.conflicts;
       outcome.stats.propagations += done.propagations;
@@ -261,6 +266,7 @@ class Portfolio {
   std::size_t next_ = 0;        // the first task not taken yet
   std::size_t left_ = 0;        // tasks not finished yet
   int winner_ = -1;             // the lowest-numbered search that decided in this round
+  bool settled_ = false;        // the winner found one solution or none: the others stop at once
   bool finished_ = false;
   std::exception_ptr failure_;
 };

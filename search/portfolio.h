@@ -1,9 +1,13 @@
 // CountSolutions on several threads: a portfolio of searches of one grid,
-// each in an order of the variables of its own, run side by side.
+// each in an order of the variables of its own, run side by side; the odd-
+// numbered ones never restart.
 //
 // One search of a hard grid may take a hundred times the conflicts of
 // another search of the same grid in another order; running several cuts
-// that long tail, and several cores run them at once.
+// that long tail, and several cores run them at once. A search without
+// restarts proves near-minimal puzzles unique in fewer conflicts, but
+// stays lost for long on some grids with several solutions: the restarting
+// search 0 covers those (bench/NOTES.md).
 //
 // The answer never depends on the number of threads nor on timing. The
 // searches advance in rounds, each round giving every search a fixed number
@@ -13,8 +17,10 @@
 // lowest number among those that decided in it. The threads only share out
 // the searches of a round. So the verdict is the grid's (the searches are
 // complete) and, on a grid with several solutions, the two handed out are
-// those that search found: the same with 1, 2 or 64 threads. Only a time
-// limit or the stop flag, which end rounds part way, can change the answer.
+// those that search found: the same with 1, 2 or 64 threads. A search that
+// finds one solution or none ends the portfolio at once: any other would
+// give that same answer. Only a time limit or the stop flag, which end
+// rounds part way, can change the answer.
 #pragma once
 
 #include "search.h"
@@ -36,11 +42,13 @@ int PortfolioThreads(int threads);
 // CountSolutions (search.h) by the portfolio on PortfolioThreads(threads)
 // threads; `limits.threads` is ignored. `limits.conflicts` bounds each
 // search; `limits.progress` is called on the calling thread, about every
-// 100 ms, with the conflicts of all the searches together. The outcome's
-// stats are the work of the rounds, the same for any number of threads: all
-// of it for the searches numbered up to the one whose answer is taken, the
-// rounds before the last for the others (which may be halted anywhere in
-// it). Every solution handed out has passed IsSolution.
+// 100 ms, with the conflicts of all the searches together. With several
+// solutions, the outcome's stats are the work of the rounds, the same for
+// any number of threads: all of it for the searches numbered up to the one
+// whose answer is taken, the rounds before the last for the others (which
+// may be halted anywhere in it); with one solution or none, the work done
+// until the first search decided, which depends on the threads' pace.
+// Every solution handed out has passed IsSolution.
 Outcome CountSolutionsPortfolio(const Cells& givens, const Limits& limits, int threads);
 
 }  // namespace mosalix::search

@@ -55,7 +55,8 @@ struct Limits {
   const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
   std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
   // CountSolutions only. 0: one search, on the calling thread; N >= 1: the
-  // portfolio of portfolio.h on N threads (its answer is the same for any N).
+  // portfolio of portfolio.h on N threads (its verdict and solutions are the
+  // same for any N; with one solution or none, its stats are not).
   int threads = 0;
 };
 
@@ -71,7 +72,8 @@ struct Outcome {
 // Counts the solutions of `givens` up to two. Givens in conflict give Verdict::None.
 // Complete: None/One/Several are always right; Undecided only when a limit or the stop flag ended it.
 // Deterministic: the same givens and the same `conflicts` budget give the same outcome (verdict,
-// solution, second, stats other than seconds) on any machine, whenever no time limit or stop intervened.
+// solution, second, stats other than seconds) on any machine, whenever no time limit or stop intervened
+// (the portfolio's stats only with several solutions: see `threads`).
 // Throws std::invalid_argument when a cell holds a byte that is neither '\0' nor a symbol, and
 // std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
 Outcome CountSolutions(const Cells& givens, const Limits& limits = {});

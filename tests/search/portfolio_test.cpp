@@ -32,7 +32,7 @@ void PrintTo(const GridCase& c, std::ostream* os) { *os << c.label; }
 class PortfolioTest : public ::testing::TestWithParam<GridCase> {};
 
 // 1, 2 and 4 threads, and a second run on 4: one answer, down to the two
-// solutions of a grid with several and the counts of the work.
+// solutions of a grid with several and (there) the counts of the work.
 TEST_P(PortfolioTest, GivesOneAnswerWhateverTheThreads) {
   const Cells givens = GetParam().grid();
   const Outcome one = OnThreads(givens, 1);
@@ -54,8 +54,10 @@ TEST_P(PortfolioTest, GivesOneAnswerWhateverTheThreads) {
     EXPECT_EQ(other.verdict, one.verdict) << threads;
     EXPECT_EQ(other.solution, one.solution) << threads;
     EXPECT_EQ(other.second, one.second) << threads;
-    EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
-    EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
+    if (one.verdict == Verdict::Several) {
+      EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
+      EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
+    }
   }
   // The single search's verdict, and its solution where there is only one.
   const Outcome single = CountSolutions(givens);
@@ -81,15 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"no_candidate", NoCandidateGrid, Verdict::None},
         GridCase{"no_solution_by_search", [] { return LoadGrid("bench36/changed-1.sdk"); }, Verdict::None},
         GridCase{"several_first_round", [] { return LoadGrid("bench36/rand-k40-1.sdk"); }, Verdict::Several},
-        // More than the first round: every search runs, and search 0 is not the first to decide.
+        // More than the first round: every search runs; with one solution,
+        // the first search to decide ends the others, mid-round on 2 or 4 threads.
         GridCase{"several_later_round", [] { return LoadGrid("bench36/changed-2.sdk"); }, Verdict::Several},
+        GridCase{"one_later_round", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, Verdict::One},
         GridCase{"several_random_45", [] { return LoadGrid("bench36/rand-k45-1.sdk"); }, Verdict::Several}),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.label); });
 
 // Where search 0 alone needs more than the first round, the answer is not
 // simply search 0's: another search decided first (fewer conflicts in all).
 TEST(Portfolio, TakesTheAnswerOfTheSearchThatDecidedFirst) {
-  const Cells givens = LoadGrid("bench36/changed-2.sdk");
+  const Cells givens = LoadGrid("bench36/rand-k50-1.sdk");
   const Outcome single = CountSolutions(givens);
   const Outcome portfolio = OnThreads(givens, 2);
   ASSERT_EQ(portfolio.verdict, Verdict::Several);
