@@ -43,6 +43,7 @@ constexpr std::size_t kBalanceSample = 6;
 constexpr std::uint64_t kReachBudget = 3000;
 constexpr std::size_t kExtremeAttempts = 60;
 constexpr std::size_t kExtraAttempts = 20;  // once one went
+constexpr int kExtremeRetries = 2;           // the grid shaken, when none went, before a new one
 constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
 // The removals tried side by side by --minimal for "extrême" (a fixed number:
 // the puzzle must not depend on the processor).
@@ -438,7 +439,19 @@ class Maker {
   // proves the solution unique without; with --minimal, try every given
   // with the search. False when this full grid led nowhere.
   bool MakeExtreme(Cells& puzzle) {
-    return DigUpTo(puzzle, 4, ReduceRounds()) && (options_.minimal ? MinimalExtreme(puzzle) : ReachExtreme(puzzle));
+    if (!DigUpTo(puzzle, 4, ReduceRounds())) return false;
+    if (options_.minimal) return MinimalExtreme(puzzle);
+    // When no given could go, the same grid shaken (five givens put back, the
+    // givens near them dug again by steps 1 to 4) before a new one: another
+    // full grid has to be dug from the start, and its puzzle often keeps a
+    // few more givens than this one.
+    for (int retry = 0;; ++retry) {
+      if (ReachExtreme(puzzle)) return true;
+      if (retry == kExtremeRetries || Stopped()) return false;
+      Cells trial = puzzle;
+      if (!Shake(trial, 4)) return false;
+      if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
+    }
   }
 
   // Tries up to kExtremeAttempts givens (pairs), in a random order, the most
