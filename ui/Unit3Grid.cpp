@@ -16,6 +16,7 @@
 #include "Unit3.h"
 #include "free_tables.h"
 #include "generator.h"
+#include "portfolio.h"
 #include "rating.h"
 #include "search.h"
 #include "symbols.h"
@@ -467,6 +468,7 @@ std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
   const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
     search::Limits limits;
     limits.stop = &stop;
+    limits.threads = search::PortfolioThreads(0);  // every core, the same answer
     outcome = search::CountSolutions(givens, limits);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return std::nullopt;
@@ -556,6 +558,7 @@ void TForm3::Verifier1Click(QObject*) {
   const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
     search::Limits limits;
     limits.stop = &stop;
+    limits.threads = search::PortfolioThreads(0);
     rating = puzzle::Rate(givens, limits);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
