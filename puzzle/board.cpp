@@ -156,11 +156,9 @@ void Board::Remove(int cell, int s) {
   } else if (SingleBit(candidates)) {
     nakedQueue_.push_back(static_cast<std::int16_t>(cell));
   }
-  NoteCandidates(cell);
+  if (!singlesOnly_) NoteCandidates(cell);
   for (int k = 0; k < kUnitKindCount; ++k) {
     const int u = CellUnits(cell)[k];
-    ++stamp_[u];
-    Dirty(u, b);
     Mask& where = where_[u][s];
     where &= ~Bit(CellPositions(cell)[k]);
     if (where == 0) {
@@ -168,7 +166,11 @@ void Board::Remove(int cell, int s) {
     } else if (SingleBit(where)) {
       hiddenQueue_.push_back(HiddenEntry(u, s));
     }
-    NotePlaces(u, s);
+    if (!singlesOnly_) {
+      ++stamp_[u];
+      Dirty(u, b);
+      NotePlaces(u, s);
+    }
   }
 }
 
@@ -181,17 +183,19 @@ void Board::Place(int cell, int s) {
   }
   const Mask others = candidates_[cell] & ~b;
   candidates_[cell] = 0;
-  NoteCandidates(cell);
+  if (!singlesOnly_) NoteCandidates(cell);
   value_[cell] = static_cast<std::int8_t>(s);
   --empty_;
   for (int k = 0; k < kUnitKindCount; ++k) {
     const int u = CellUnits(cell)[k];
-    ++stamp_[u];
-    Dirty(u, b | others);
+    if (!singlesOnly_) {
+      ++stamp_[u];
+      Dirty(u, b | others);
+      fewPlaces_[u] &= ~b;
+    }
     placed_[u] |= b;
     const Mask peers = where_[u][s] & ~Bit(CellPositions(cell)[k]);
     where_[u][s] = 0;
-    fewPlaces_[u] &= ~b;
     for (const int p : SetBits(peers)) Remove(UnitCell(u, p), s);
   }
   for (const int t : SetBits(others)) {
@@ -204,7 +208,7 @@ void Board::Place(int cell, int s) {
       } else if (SingleBit(where)) {
         hiddenQueue_.push_back(HiddenEntry(u, t));
       }
-      NotePlaces(u, t);
+      if (!singlesOnly_) NotePlaces(u, t);
     }
   }
 }
@@ -223,13 +227,13 @@ void Board::Unplace(int cell) {
   // The cell itself: every symbol its units lack.
   const Mask m = kFullMask & ~HeldAround(placed_, cell);
   candidates_[cell] = m;
-  NoteCandidates(cell);
+  if (!singlesOnly_) NoteCandidates(cell);
   for (int k = 0; k < kUnitKindCount; ++k) {
     const Mask p = Bit(CellPositions(cell)[k]);
-    Dirty(units[k], m);
+    if (!singlesOnly_) Dirty(units[k], m);
     for (const int t : SetBits(m)) {
       where_[units[k]][t] |= p;
-      NotePlaces(units[k], t);
+      if (!singlesOnly_) NotePlaces(units[k], t);
     }
   }
   // Its empty peers regain s where none of their units holds it. (The loop
@@ -240,13 +244,15 @@ void Board::Unplace(int cell) {
       if (value_[peer] >= 0 || (candidates_[peer] & b)) continue;
       if (HeldAround(placed_, peer) & b) continue;
       candidates_[peer] |= b;
-      NoteCandidates(peer);
+      if (!singlesOnly_) NoteCandidates(peer);
       for (int j = 0; j < kUnitKindCount; ++j) {
         const int v = CellUnits(peer)[j];
         where_[v][s] |= Bit(CellPositions(peer)[j]);
-        NotePlaces(v, s);
-        ++stamp_[v];
-        Dirty(v, b);
+        if (!singlesOnly_) {
+          NotePlaces(v, s);
+          ++stamp_[v];
+          Dirty(v, b);
+        }
       }
     }
   }
@@ -342,7 +348,31 @@ void Board::Strike(int cell, Mask symbols, bool& struck) {
   }
 }
 
+void Board::KeepSinglesOnly(bool on) {
+  if (on) {
+    singlesOnly_ = true;
+  } else if (singlesOnly_) {
+    TrackAll();
+  }
+}
+
+void Board::TrackAll() {
+  singlesOnly_ = false;
+  for (int u = 0; u < kUnitCount; ++u) {
+    ++stamp_[u];
+    pointingDirty_[u] = kFullMask;
+    claimingDirty_[u] = kFullMask;
+    fewCandidates_[u] = 0;
+    fewPlaces_[u] = 0;
+    for (int s = 0; s < kSymbolCount; ++s) {
+      if (TwoToFour(where_[u][s])) fewPlaces_[u] |= Bit(s);
+    }
+  }
+  for (int cell = 0; cell < kCellCount; ++cell) NoteCandidates(cell);
+}
+
 bool Board::Apply(Technique technique, bool all, Counts& counts, Step* described) {
+  if (singlesOnly_) TrackAll();
   int& applied = counts[static_cast<int>(technique)];
   if (all) described = nullptr;
   switch (technique) {

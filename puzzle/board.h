@@ -57,6 +57,14 @@ class Board {
   // the cost of a Load.
   void Unplace(int cell);
 
+  // For a board that only places singles (a dig by step 1, which tries
+  // thousands of removals): `on` skips the bookkeeping that the harder
+  // techniques read (the cells and symbols with few candidates or places,
+  // what changed in each unit), about a third of the work of a placement.
+  // Apply and Close beyond step 1 rebuild it from the candidates before they
+  // look, and keep it from then on. Load keeps the setting.
+  void KeepSinglesOnly(bool on);
+
   // Places naked and hidden singles until none is left, naked ones first, or
   // until `watch` (a cell index, -1 for none) is filled or the board breaks.
   void PlaceSingles(Counts& counts, int watch = -1);
@@ -95,6 +103,8 @@ class Board {
  private:
   static std::int16_t HiddenEntry(int unit, int s) { return static_cast<std::int16_t>(unit * kSymbolCount + s); }
   void QueueAll();
+  // Builds the bookkeeping skipped while singlesOnly_ and clears it.
+  void TrackAll();
   void NoteCandidates(int cell);
   void NotePlaces(int unit, int s);
   void Strike(int cell, Mask symbols, bool& struck);
@@ -128,6 +138,9 @@ class Board {
   std::array<Mask, kUnitCount> claimingDirty_;
   int empty_ = 0;
   bool broken_ = false;
+  // fewCandidates_, fewPlaces_, stamp_ and the dirty masks are left stale
+  // (KeepSinglesOnly).
+  bool singlesOnly_ = false;
   // Singles waiting to be placed; entries may be stale and are checked when taken.
   std::vector<std::int16_t> nakedQueue_;   // cell indices
   std::vector<std::int16_t> hiddenQueue_;  // HiddenEntry(unit, symbol)

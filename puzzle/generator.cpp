@@ -101,7 +101,7 @@ class UnitGivens {
 // that each test starts from a copy of it with one cell emptied.
 class Digger {
  public:
-  explicit Digger(int maxStep) : maxStep_(maxStep) {}
+  explicit Digger(int maxStep) : maxStep_(maxStep) { base_.KeepSinglesOnly(maxStep == 1); }
   void Reset(const Cells& puzzle) { base_.Load(puzzle); }
   // Whether the techniques fill the grid without the given of `cell` and
   // that of `partner` (-1 for none).
@@ -184,6 +184,7 @@ class Maker {
     const Cells empty{};
     Counts counts{};
     auto current = std::make_unique<Board>(), child = std::make_unique<Board>();
+    current->KeepSinglesOnly(true);  // copied into child and the checkpoints
     struct Checkpoint {
       Board board;
       int deadEnds = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -189,6 +190,33 @@ TEST_P(CountsAgainstReference, SameStepsSameCountsSameStop) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, CountsAgainstReference, ::testing::ValuesIn(kGrids),
                          [](const ::testing::TestParamInfo<NamedGrid>& info) { return std::string(info.param.name); });
+
+// A board that skipped the harder techniques' bookkeeping (as the dig by the
+// singles keeps it), givens emptied and singles placed, then closed up to
+// step 4: the same candidates, values and counts as a board that kept it.
+TEST_P(CountsAgainstReference, ABoardKeptToSinglesClosesLikeAFullOne) {
+  const Cells grid = GetParam().grid();
+  auto full = std::make_unique<Board>(), lean = std::make_unique<Board>();
+  lean->KeepSinglesOnly(true);
+  full->Load(grid);
+  lean->Load(grid);
+  for (int cell = 0; cell < kCellCount; cell += 97) {
+    full->Unplace(cell);
+    lean->Unplace(cell);
+  }
+  Counts fullCounts{}, leanCounts{};
+  full->PlaceSingles(fullCounts);
+  lean->PlaceSingles(leanCounts);
+  EXPECT_EQ(lean->Texts(), full->Texts());
+  full->Close(4, false, fullCounts);
+  lean->Close(4, false, leanCounts);
+  EXPECT_EQ(lean->Texts(), full->Texts());
+  EXPECT_EQ(lean->Broken(), full->Broken());
+  EXPECT_EQ(leanCounts, fullCounts);
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    ASSERT_EQ(lean->Candidates(cell), full->Candidates(cell)) << CellLabel(cell);
+  }
+}
 
 // ---- "facile" is what the solution run fills -----------------------------
 
