@@ -1,7 +1,6 @@
 // sdk36 rate: the level of a grid by the techniques a person needs, or why it
 // has none.
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -23,10 +22,8 @@ std::string Between(const puzzle::Range& range) {
 // How evenly the givens are spread: "Données par symbole : 12 à 19 (écart
 // type 1,6) ; par ligne : …", and the symbols without any.
 std::string SpreadLines(const puzzle::GivenSpread& spread) {
-  char deviation[32];
-  std::snprintf(deviation, sizeof deviation, "%.1f", spread.symbolDeviation);
-  std::replace(deviation, deviation + sizeof deviation, '.', ',');  // a decimal comma
-  std::string out = "Données par symbole : " + Between(spread.symbols) + " (écart type " + deviation + ")" +
+  std::string out = "Données par symbole : " + Between(spread.symbols) + " (écart type " +
+                    Decimal(spread.symbolDeviation, 1) + ")" +
                     " ; par ligne : " + Between(spread.rows) + " ; par colonne : " + Between(spread.columns) +
                     " ; par bloc : " + Between(spread.boxes) + ".\n";
   if (spread.symbolsWithout > 0) {

@@ -122,15 +122,17 @@ std::string Grouped(std::uint64_t value) {
   return digits;
 }
 
-std::string Seconds(double seconds, int decimals) {
+std::string Decimal(double value, int decimals) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   std::string out = text;
   for (char& ch : out) {
     if (ch == '.') ch = ',';
   }
-  return out + " s";
+  return out;
 }
+
+std::string Seconds(double seconds, int decimals) { return Decimal(seconds, decimals) + " s"; }
 
 const char* VerdictWords(search::Verdict verdict) {
   switch (verdict) {

@@ -45,6 +45,8 @@ const char* Agreed(std::uint64_t count, const char* singular, const char* plural
 // "1 234 567": thousands apart.
 std::string Grouped(std::uint64_t value);
 
+// "2,5": a number with a decimal comma.
+std::string Decimal(double value, int decimals);
 // "2,5 s": seconds with a decimal comma.
 std::string Seconds(double seconds, int decimals);
 

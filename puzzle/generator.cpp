@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "random.h"
+#include "spread.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
@@ -255,13 +256,6 @@ class Maker {
     const int partner = Partner(cell);
     return counts[SymbolIndex(solution_[cell]) - 1] + (partner >= 0 ? counts[SymbolIndex(solution_[partner]) - 1] : 0);
   }
-  static SymbolCounts CountSymbols(const Cells& puzzle) {
-    SymbolCounts counts{};
-    for (char ch : puzzle) {
-      if (ch != '\0') ++counts[SymbolIndex(ch) - 1];
-    }
-    return counts;
-  }
 
   // Takes the next of `items` out, drawn at random but for the balance: of
   // the first kBalanceSample of them (kept in a random order), the one whose
@@ -295,7 +289,7 @@ class Maker {
     auto digger = std::make_unique<Digger>(maxStep);
     digger->Reset(puzzle);
     UnitGivens units(puzzle);
-    SymbolCounts counts = CountSymbols(puzzle);
+    SymbolCounts counts = GivensPerSymbol(puzzle);
     rng_.Shuffle(items.data(), items.size());
     BySymbol(items);
     int taken = 0, givens = CountGivens(puzzle);
@@ -378,7 +372,7 @@ class Maker {
   bool Shake(Cells& trial, int step) {
     std::vector<int> empty = Items([&](int cell) { return trial[cell] == '\0'; });
     rng_.Shuffle(empty.data(), empty.size());
-    const SymbolCounts counts = CountSymbols(trial);
+    const SymbolCounts counts = GivensPerSymbol(trial);
     std::vector<int> back;
     while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
     const auto near = [&](int cell) {
@@ -448,10 +442,7 @@ class Maker {
     // few more givens than this one.
     for (int retry = 0;; ++retry) {
       if (ReachExtreme(puzzle)) return true;
-      if (retry == kExtremeRetries || Stopped()) return false;
-      Cells trial = puzzle;
-      if (!Shake(trial, 4)) return false;
-      if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
+      if (retry == kExtremeRetries || Stopped() || !Reduce(puzzle, 1, 4)) return false;
     }
   }
 
@@ -465,7 +456,7 @@ class Maker {
     UnitGivens units(puzzle);
     std::vector<int> items = GivenItems(puzzle);
     rng_.Shuffle(items.data(), items.size());
-    SymbolCounts counts = CountSymbols(puzzle);
+    SymbolCounts counts = GivensPerSymbol(puzzle);
     auto board = std::make_unique<Board>();
     bool extreme = false;
     for (std::size_t attempt = 0, left = kExtremeAttempts; attempt < left && !items.empty(); ++attempt) {

@@ -17,13 +17,21 @@ Range RangeOf(const Counts& counts) {
 
 }  // namespace
 
+std::array<int, kSymbolCount> GivensPerSymbol(const Cells& givens) {
+  std::array<int, kSymbolCount> counts{};
+  for (char ch : givens) {
+    if (IsSymbol(ch)) ++counts[SymbolIndex(ch) - 1];
+  }
+  return counts;
+}
+
 GivenSpread SpreadOf(const Cells& givens) {
   GivenSpread spread;
+  spread.perSymbol = GivensPerSymbol(givens);
   std::array<int, kSide> rows{}, columns{}, boxes{};
   for (int i = 0; i < kCellCount; ++i) {
     if (!IsSymbol(givens[i])) continue;
     ++spread.givens;
-    ++spread.perSymbol[SymbolIndex(givens[i]) - 1];
     ++rows[CellRow(i)];
     ++columns[CellColumn(i)];
     ++boxes[CellBox(i)];

@@ -25,6 +25,9 @@ struct GivenSpread {
   double symbolDeviation = 0;
 };
 
+// The givens of each symbol (by symbol number 0..35) in `givens` ('\0' for
+// an empty cell, else a symbol).
+std::array<int, kSymbolCount> GivensPerSymbol(const Cells& givens);
 // The spread of `givens` ('\0' for an empty cell, else a symbol).
 GivenSpread SpreadOf(const Cells& givens);
 
