@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "cdcl.h"
-#include "singles.h"
-#include "symbols.h"
 
 namespace mosalix::search {
 namespace {
@@ -278,22 +276,10 @@ int PortfolioThreads(int threads) {
   return std::min(threads, kPortfolioSearches);
 }
 
-Outcome CountSolutionsPortfolio(const Cells& givens, const Limits& limits, int threads) {
-  // What needs no search is answered as the single search answers it.
-  Limits single = limits;
-  single.threads = 0;
-  single.stop = nullptr;
-  single.progress = nullptr;
-  for (char ch : givens) {
-    if (ch != '\0' && !IsSymbol(ch)) return CountSolutions(givens, single);  // throws invalid_argument
-  }
-  const auto start = std::chrono::steady_clock::now();
-  if (!FindConflicts(givens).empty()) return CountSolutions(givens, single);
-  SinglesGrid singles;
-  if (PlaceSingles(givens, singles) != SinglesResult::Stuck) return CountSolutions(givens, single);
-
+Outcome CountSolutionsPortfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
+                                std::chrono::steady_clock::time_point start) {
   Portfolio portfolio(givens, singles, limits, start);
-  return portfolio.Run(PortfolioThreads(threads));
+  return portfolio.Run(PortfolioThreads(limits.threads));
 }
 
 }  // namespace mosalix::search

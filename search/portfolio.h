@@ -23,7 +23,10 @@
 // rounds part way, can change the answer.
 #pragma once
 
+#include <chrono>
+
 #include "search.h"
+#include "singles.h"
 
 namespace mosalix::search {
 
@@ -39,8 +42,11 @@ inline constexpr int kPortfolioSearches = 2;
 // processor's cores (at least 1); never more than kPortfolioSearches.
 int PortfolioThreads(int threads);
 
-// CountSolutions (search.h) by the portfolio on PortfolioThreads(threads)
-// threads; `limits.threads` is ignored. `limits.conflicts` bounds each
+// The search of CountSolutions (search.h) by the portfolio, on
+// PortfolioThreads(limits.threads) threads, for givens without conflict that
+// the singles left `singles` without finishing them (CountSolutions answers
+// the other grids itself); `start` is when the call began.
+// `limits.conflicts` bounds each
 // search; `limits.progress` is called on the calling thread, about every
 // 100 ms, with the conflicts of all the searches together. With several
 // solutions, the outcome's stats are the work of the rounds, the same for
@@ -49,6 +55,7 @@ int PortfolioThreads(int threads);
 // may be halted anywhere in it); with one solution or none, the work done
 // until the first search decided, which depends on the threads' pace.
 // Every solution handed out has passed IsSolution.
-Outcome CountSolutionsPortfolio(const Cells& givens, const Limits& limits, int threads);
+Outcome CountSolutionsPortfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
+                                std::chrono::steady_clock::time_point start);
 
 }  // namespace mosalix::search

@@ -147,7 +147,6 @@ bool IsSolution(const Cells& givens, const Cells& grid) {
 }
 
 Outcome CountSolutions(const Cells& givens, const Limits& limits) {
-  if (limits.threads > 0) return CountSolutionsPortfolio(givens, limits, limits.threads);
   CheckCells(givens);
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
@@ -176,6 +175,7 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     }
     case SinglesResult::Stuck: break;
   }
+  if (limits.threads > 0) return CountSolutionsPortfolio(givens, singles, limits, start);
 
   const SolverLease lease;
   Cdcl& solver = *lease;
