@@ -45,15 +45,14 @@ int PortfolioThreads(int threads);
 // The search of CountSolutions (search.h) by the portfolio, on
 // PortfolioThreads(limits.threads) threads, for givens without conflict that
 // the singles left `singles` without finishing them (CountSolutions answers
-// the other grids itself); `start` is when the call began.
-// `limits.conflicts` bounds each
-// search; `limits.progress` is called on the calling thread, about every
-// 100 ms, with the conflicts of all the searches together. With several
-// solutions, the outcome's stats are the work of the rounds, the same for
-// any number of threads: all of it for the searches numbered up to the one
-// whose answer is taken, the rounds before the last for the others (which
-// may be halted anywhere in it); with one solution or none, the work done
-// until the first search decided, which depends on the threads' pace.
+// the other grids itself); `start` is when the call began. `limits.conflicts`
+// bounds each search; `limits.progress` is called on the calling thread,
+// about every 100 ms, with the conflicts of all the searches together. With
+// several solutions, the outcome's stats are the work of the rounds, the
+// same for any number of threads: all of it for the searches numbered up to
+// the one whose answer is taken, the rounds before the last for the others
+// (which may be halted anywhere in it); with one solution or none, the work
+// done until the first search decided, which depends on the threads' pace.
 // Every solution handed out has passed IsSolution.
 Outcome CountSolutionsPortfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
                                 std::chrono::steady_clock::time_point start);
