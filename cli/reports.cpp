@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "geometry.h"
-#include "portfolio.h"
 #include "symbols.h"
 
 namespace mosalix::cli {

@@ -38,10 +38,6 @@ namespace mosalix::search {
 // on near-minimal puzzles; bench/NOTES.md).
 inline constexpr int kPortfolioSearches = 2;
 
-// The threads that `threads` asks for: itself when at least 1, else the
-// processor's cores (at least 1); never more than kPortfolioSearches.
-int PortfolioThreads(int threads);
-
 // The search of CountSolutions (search.h) by the portfolio, on
 // PortfolioThreads(limits.threads) threads, for givens without conflict that
 // the singles left `singles` without finishing them (CountSolutions answers

@@ -78,6 +78,12 @@ struct Outcome {
 // std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
 Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
 
+// The threads that `threads` asks of the portfolio: itself when at least 1,
+// else the processor's cores (at least 1); never more than the portfolio's
+// searches (kPortfolioSearches, portfolio.h), beyond which threads would
+// have nothing to do.
+int PortfolioThreads(int threads);
+
 // How FindOtherSolution searches. OneSearch: a single search, which keeps
 // all it learns: the surer way through a hard grid or a proof that there
 // is no other solution. FreshStarts: a search in another order of the

@@ -16,7 +16,6 @@
 #include "Unit3.h"
 #include "free_tables.h"
 #include "generator.h"
-#include "portfolio.h"
 #include "rating.h"
 #include "search.h"
 #include "symbols.h"
