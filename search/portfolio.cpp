@@ -19,14 +19,16 @@ namespace {
 // Conflicts of the first round, search 0 alone: most grids that need a
 // search at all are decided within it, with no cost for the others.
 constexpr std::uint64_t kFirstRound = 2000;
-// Conflicts each search gets in round r >= 1: kFirstRound << (r - 1), up to
-// kLongestRound, so that the searches that must finish a round after
-// another decided in it (those numbered below it) do not hold the answer
-// back for long.
+// The longest round (below).
 constexpr std::uint64_t kLongestRound = 16000;
 
-std::uint64_t RoundConflicts(int round) {
-  if (round == 0) return kFirstRound;
+// Conflicts that search `number` gets in round `round`: round 0 is search
+// 0's alone; round r >= 1 gives each search kFirstRound << (r - 1), up to
+// kLongestRound, so that the searches that must finish a round after another
+// decided in it (those numbered below it) do not hold the answer back for
+// long.
+std::uint64_t RoundConflicts(int number, int round) {
+  if (round == 0) return number == 0 ? kFirstRound : 0;
   return std::min(kLongestRound, kFirstRound << std::min(round - 1, 16));
 }
 
@@ -38,8 +40,11 @@ struct Search {
   int number = 0;  // its order of the variables; 0: the single search's
   std::unique_ptr<Cdcl> solver;  // made when first advanced: the first round needs only search 0's
   Stats stats;
-  Stats before;                  // its stats when the round began
-  Limits limits;                 // conflicts: the budget of the rounds so far
+  std::vector<Stats> roundEnd;   // roundEnd[r]: its stats when round r was over
+  int round = 0;                 // the round it runs next (or runs now, when busy)
+  bool busy = false;             // a thread is advancing it
+  bool done = false;             // decided, out of budget, or halted: it runs no more
+  Limits limits;                 // conflicts: the budget up to the end of its round
   std::atomic<bool> halt{false};  // its limits' stop flag
   std::atomic<std::uint64_t> shown{0};  // its conflicts as the calling thread may read them
   Step step = Step::NotStarted;
@@ -47,6 +52,11 @@ struct Search {
   Cells solution{}, second{};
 };
 
+// The rounds without a barrier (portfolio.h): each search advances round by
+// round on whichever thread is free. Once one has decided with several
+// solutions, another runs on only while a decision of its own could come
+// before that one in the order (round, number), and the work counted is
+// what rounds run in lockstep would have done.
 class Portfolio {
  public:
   Portfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
@@ -57,11 +67,14 @@ class Portfolio {
       search->number = k;
       search->limits.seconds = limits.seconds;
       search->limits.stop = &search->halt;
+      if (RoundConflicts(k, 0) == 0) {
+        search->roundEnd.emplace_back();  // nothing to do in round 0
+        search->round = 1;
+      }
       Search* s = search.get();
       search->limits.progress = [s](const Stats& stats) { s->shown.store(stats.conflicts, std::memory_order_relaxed); };
       searches_.push_back(std::move(search));
     }
-    StartRound();
   }
 
   Outcome Run(int threads) {
@@ -99,45 +112,51 @@ class Portfolio {
     for (const auto& s : searches_) s->halt.store(true);
   }
 
-  // Under the lock: the searches of the next round, each with its budget raised.
-  void StartRound() {
-    tasks_.clear();
-    const std::uint64_t more = RoundConflicts(round_);
-    for (const auto& s : searches_) {
-      s->before = s->stats;
-      if (round_ == 0 && s->number != 0) continue;
-      std::uint64_t budget = s->limits.conflicts + more;
-      if (limits_.conflicts != 0) budget = std::min(budget, limits_.conflicts);
-      if (budget == s->limits.conflicts) continue;  // the caller's budget is spent
-      s->limits.conflicts = budget;
-      tasks_.push_back(s.get());
-    }
-    next_ = 0;
-    left_ = tasks_.size();
-    if (tasks_.empty()) finished_ = true;
+  // Whether a decision of search s in `round` would come before the answer so far.
+  bool CouldComeFirst(const Search& s, int round) const {
+    if (winner_ < 0) return true;
+    return round < winnerRound_ || (round == winnerRound_ && s.number < winner_);
   }
 
-  // Under the lock, once every search of the round is back.
-  void EndRound() {
-    const bool stopped = limits_.stop != nullptr && limits_.stop->load();
-    const bool late = limits_.seconds > 0 && Elapsed() >= limits_.seconds;
-    if (winner_ >= 0 || stopped || late || failure_) {
-      finished_ = true;
-      return;
+  // Under the lock: the search to advance next by one round, the first in
+  // the order (round, number) among those free to run; nullptr when none is.
+  // Until search 0's first round is over, no other search starts: it decides
+  // most grids by itself, as the single search does.
+  Search* NextTask() {
+    Search* next = nullptr;
+    for (const auto& s : searches_) {
+      if (s->busy || s->done || settled_ || !CouldComeFirst(*s, s->round)) continue;
+      if (s->round > 0 && !firstRoundOver_) continue;
+      if (next == nullptr || s->round < next->round) next = s.get();
     }
-    ++round_;
-    StartRound();
+    return next;
+  }
+
+  // Under the lock: nothing runs and nothing is left to run.
+  bool Over() const {
+    for (const auto& s : searches_) {
+      if (s->busy) return false;
+    }
+    for (const auto& s : searches_) {
+      if (!s->done && !settled_ && CouldComeFirst(*s, s->round)) return false;
+    }
+    return true;
   }
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      work_.wait(lock, [this] { return finished_ || next_ < tasks_.size(); });
+      Search* task = nullptr;
+      work_.wait(lock, [&] { return finished_ || (task = NextTask()) != nullptr; });
       if (finished_) return;
-      Search& s = *tasks_[next_++];
-      // A search numbered above one that decided in this round cannot be the answer.
-      const bool needed = !settled_ && (winner_ < 0 || s.number < winner_);
-      if (needed) {
+      Search& s = *task;
+      std::uint64_t budget = s.limits.conflicts + RoundConflicts(s.number, s.round);
+      if (limits_.conflicts != 0) budget = std::min(budget, limits_.conflicts);
+      if (budget == s.limits.conflicts) {
+        s.done = true;  // the caller's budget is spent
+      } else {
+        s.limits.conflicts = budget;
+        s.busy = true;
         lock.unlock();
         try {
           Advance(s);
@@ -148,23 +167,46 @@ class Portfolio {
           lock.unlock();
         }
         lock.lock();
-        if (s.step == Search::Step::Decided && !settled_ && (winner_ < 0 || s.number < winner_)) {
-          winner_ = s.number;
-          // One solution or none: every search would answer the same, so the
-          // first to decide ends the search; several: the lower-numbered
-          // searches finish the round, one of them may have the answer.
-          settled_ = s.verdict != Verdict::Several;
-          for (const auto& other : searches_) {
-            if (other->number > winner_ || settled_) other->halt.store(true);
-          }
+        s.busy = false;
+        Settle(s);
+      }
+      const bool stopped = limits_.stop != nullptr && limits_.stop->load();
+      const bool late = limits_.seconds > 0 && Elapsed() >= limits_.seconds;
+      if (stopped || late || failure_) {
+        HaltAll();
+        for (const auto& other : searches_) {
+          if (!other->busy) other->done = true;
         }
       }
-      if (--left_ == 0) {
-        EndRound();
-        work_.notify_all();
-        wake_.notify_all();
-      }
+      if (Over()) finished_ = true;
+      work_.notify_all();
+      if (finished_) wake_.notify_all();
     }
+  }
+
+  // Under the lock, once search s is back from a round.
+  void Settle(Search& s) {
+    if (s.number == 0 && s.round == 0) firstRoundOver_ = true;
+    if (s.step == Search::Step::Decided) {
+      s.done = true;
+      if (settled_ || !CouldComeFirst(s, s.round)) return;
+      winner_ = s.number;
+      winnerRound_ = s.round;
+      // One solution or none: every search would answer the same, so the
+      // first to decide ends the search; several: the searches that could
+      // still decide before it in the order of the rounds run on.
+      settled_ = s.verdict != Verdict::Several;
+      for (const auto& other : searches_) {
+        if (settled_ || !CouldComeFirst(*other, other->round)) other->halt.store(true);
+      }
+      return;
+    }
+    if (s.stats.conflicts < s.limits.conflicts) {
+      s.done = true;  // halted part way through the round, or out of time
+      return;
+    }
+    s.roundEnd.push_back(s.stats);
+    ++s.round;
   }
 
   // CountSolutions' steps, from where the search stopped, within its budget.
@@ -217,11 +259,20 @@ class Portfolio {
 
   // After the workers are joined.
   Outcome Answer() const {
-    // The work of the rounds: the searches numbered above the winner may have
-    // been halted anywhere in the last round; what they did before it counts.
+    // With several solutions, the work that rounds in lockstep would have
+    // done: all the rounds up to the winner's for the searches numbered below
+    // it, the rounds before it for those above, whatever they ran ahead.
     Outcome outcome;
     for (const auto& s : searches_) {
-      const Stats& done = winner_ >= 0 && s->number > winner_ && !settled_ ? s->before : s->stats;
+      Stats done = s->stats;
+      if (winner_ >= 0 && !settled_ && s->number != winner_) {
+        const int through = s->number < winner_ ? winnerRound_ : winnerRound_ - 1;
+        if (through < 0) {
+          done = Stats{};
+        } else if (static_cast<std::size_t>(through) < s->roundEnd.size()) {
+          done = s->roundEnd[static_cast<std::size_t>(through)];
+        }
+      }
       outcome.stats.decisions += done.decisions;
       outcome.stats.conflicts += done.conflicts;
       outcome.stats.propagations += done.propagations;
@@ -257,14 +308,12 @@ class Portfolio {
   std::vector<std::unique_ptr<Search>> searches_;
 
   std::mutex mutex_;
-  std::condition_variable work_;  // a round has tasks, or the search is over
+  std::condition_variable work_;  // a search may run, or the search is over
   std::condition_variable wake_;  // for the calling thread: the search is over
-  int round_ = 0;
-  std::vector<Search*> tasks_;  // the searches of this round
-  std::size_t next_ = 0;        // the first task not taken yet
-  std::size_t left_ = 0;        // tasks not finished yet
-  int winner_ = -1;             // the lowest-numbered search that decided in this round
-  bool settled_ = false;        // the winner found one solution or none: the others stop at once
+  bool firstRoundOver_ = false;  // search 0 is back from round 0
+  int winner_ = -1;               // the search whose answer comes first so far
+  int winnerRound_ = -1;          // the round it decided in
+  bool settled_ = false;          // the winner found one solution or none: the others stop at once
   bool finished_ = false;
   std::exception_ptr failure_;
 };

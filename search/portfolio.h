@@ -14,8 +14,10 @@
 // of conflicts more (the first round goes to search 0 alone, which decides
 // most grids by itself, exactly as the single search does); after a round in
 // which some search decided, the answer is that of the search with the
-// lowest number among those that decided in it. The threads only share out
-// the searches of a round. So the verdict is the grid's (the searches are
+// lowest number among those that decided in it. The threads do not wait for
+// one another at the end of a round: a search may run rounds ahead, and the
+// rule above still picks the answer (a search runs on only while a decision
+// of its own could come first). So the verdict is the grid's (the searches are
 // complete) and, on a grid with several solutions, the two handed out are
 // those that search found: the same with 1, 2 or 64 threads. A search that
 // finds one solution or none ends the portfolio at once: any other would
