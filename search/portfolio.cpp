@@ -19,7 +19,7 @@ namespace {
 // Conflicts of the first round, search 0 alone: most grids that need a
 // search at all are decided within it, with no cost for the others.
 constexpr std::uint64_t kFirstRound = 2000;
-// The longest round (below).
+// The conflicts of the longest round, per search (RoundConflicts).
 constexpr std::uint64_t kLongestRound = 16000;
 
 // Conflicts that search `number` gets in round `round`: round 0 is search
