@@ -132,15 +132,13 @@ class Portfolio {
     return next;
   }
 
-  // Under the lock: nothing runs and nothing is left to run.
-  bool Over() const {
+  // Under the lock: nothing runs and nothing is left to run (search 0 is
+  // back from its first round by then, so no search waits for that).
+  bool Over() {
     for (const auto& s : searches_) {
       if (s->busy) return false;
     }
-    for (const auto& s : searches_) {
-      if (!s->done && !settled_ && CouldComeFirst(*s, s->round)) return false;
-    }
-    return true;
+    return NextTask() == nullptr;
   }
 
   void Work() {
