@@ -621,7 +621,7 @@ class Maker {
         }
       }
     };
-    const unsigned wanted = options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
+    const unsigned wanted = options_.threads != 0 ? options_.threads : static_cast<unsigned>(search::UsableCores());
     const std::size_t threads = std::min<std::size_t>(cells.size(), std::max(1u, wanted));
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);

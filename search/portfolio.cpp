@@ -1,8 +1,14 @@
 #include "portfolio.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -60,9 +66,9 @@ struct Search {
 class Portfolio {
  public:
   Portfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
-            std::chrono::steady_clock::time_point start)
+            std::chrono::steady_clock::time_point start, int searches)
       : givens_(givens), singles_(singles), limits_(limits), start_(start) {
-    for (int k = 0; k < kPortfolioSearches; ++k) {
+    for (int k = 0; k < searches; ++k) {
       auto search = std::make_unique<Search>();
       search->number = k;
       search->limits.seconds = limits.seconds;
@@ -318,14 +324,67 @@ class Portfolio {
 
 }  // namespace
 
-int PortfolioThreads(int threads) {
-  if (threads < 1) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::min(threads, kPortfolioSearches);
+namespace {
+
+// The processor time that the control group of this process may take, in
+// cores (rounded up), or 0 when it is not bounded or cannot be read: a
+// container started with a quota ("--cpus 2") still sees every core of its
+// host. Version 2 of control groups writes "max 100000" or "200000 100000"
+// in cpu.max; version 1 has cpu.cfs_quota_us (-1: none) and
+// cpu.cfs_period_us. The group is read from /proc/self/cgroup, which a
+// container shows as its root.
+int CgroupCores() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line, v2, v1;
+  while (std::getline(groups, line)) {
+    // hierarchy-id:controllers:path
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1), path = line.substr(second + 1);
+    if (controllers.empty()) v2 = path;
+    std::istringstream names(controllers);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (name == "cpu") v1 = path;
+    }
+  }
+  const auto cores = [](double quota, double period) {
+    return quota > 0 && period > 0 ? static_cast<int>(std::ceil(quota / period)) : 0;
+  };
+  for (const std::string& dir : {"/sys/fs/cgroup" + v2, std::string("/sys/fs/cgroup")}) {
+    std::ifstream max(dir + "/cpu.max");
+    std::string quota;
+    double period = 0;
+    if (max >> quota >> period) return quota == "max" ? 0 : cores(std::atof(quota.c_str()), period);
+  }
+  for (const std::string& dir : {"/sys/fs/cgroup/cpu" + v1, std::string("/sys/fs/cgroup/cpu")}) {
+    std::ifstream quota(dir + "/cpu.cfs_quota_us"), period(dir + "/cpu.cfs_period_us");
+    double q = 0, p = 0;
+    if (quota >> q && period >> p) return cores(q, p);
+  }
+  return 0;
 }
+
+}  // namespace
+
+int UsableCores() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+  const int quota = CgroupCores();
+  if (quota > 0 && (cores < 1 || quota < cores)) cores = quota;
+  return std::max(1, cores);
+}
+
+int PortfolioThreads(int threads) {
+  if (threads < 1) threads = UsableCores();
+  return std::min(threads, kMaxPortfolioSearches);
+}
+
+int PortfolioSearches(int threads) { return std::max(2, PortfolioThreads(threads)); }
 
 Outcome CountSolutionsPortfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
                                 std::chrono::steady_clock::time_point start) {
-  Portfolio portfolio(givens, singles, limits, start);
+  Portfolio portfolio(givens, singles, limits, start, PortfolioSearches(limits.threads));
   return portfolio.Run(PortfolioThreads(limits.threads));
 }
 

@@ -9,19 +9,22 @@
 // stays lost for long on some grids with several solutions: the restarting
 // search 0 covers those (bench/NOTES.md).
 //
-// The answer never depends on the number of threads nor on timing. The
-// searches advance in rounds, each round giving every search a fixed number
-// of conflicts more (the first round goes to search 0 alone, which decides
-// most grids by itself, exactly as the single search does); after a round in
-// which some search decided, the answer is that of the search with the
-// lowest number among those that decided in it. The threads do not wait for
-// one another at the end of a round: a search may run rounds ahead, and the
-// rule above still picks the answer (a search runs on only while a decision
-// of its own could come first). So the verdict is the grid's (the searches are
-// complete) and, on a grid with several solutions, the two handed out are
-// those that search found: the same with 1, 2 or 64 threads. A search that
-// finds one solution or none ends the portfolio at once: any other would
-// give that same answer. Only a time limit or the stop flag, which end
+// There are as many searches as threads, two at least (on one thread they
+// take turns) and kMaxPortfolioSearches at most. The answer never depends
+// on timing. The searches advance in rounds, each round giving every search
+// a fixed number of conflicts more (the first round goes to search 0 alone,
+// which decides most grids by itself, exactly as the single search does);
+// after a round in which some search decided, the answer is that of the
+// search with the lowest number among those that decided in it. The threads
+// do not wait for one another at the end of a round: a search may run rounds
+// ahead, and the rule above still picks the answer (a search runs on only
+// while a decision of its own could come first). So the verdict is the
+// grid's whatever the threads (the searches are complete); on a grid with
+// several solutions, the two handed out are those the winning search found:
+// the same on every machine for the same number of searches (1 and 2
+// threads alike; 8 and more alike). A search that finds one solution or
+// none ends the portfolio at once: any other would give that same answer,
+// the one solution included. Only a time limit or the stop flag, which end
 // rounds part way, can change the answer.
 #pragma once
 
@@ -32,13 +35,22 @@
 
 namespace mosalix::search {
 
-// The searches of the portfolio; threads beyond it would have nothing to do.
-// Two: the proof that a puzzle has one solution takes about as long in any
-// order, and every search must reach the round where the first decides, so
-// each search more costs a core's worth of work on such a grid (four
-// searches on two cores took 2-3.5 times the single search's processor time
-// on near-minimal puzzles; bench/NOTES.md).
-inline constexpr int kPortfolioSearches = 2;
+// The most searches a portfolio runs, one per thread. More searches cut the
+// long tail of the grids with several solutions further (a 50 % random grid
+// that two searches leave undecided for a minute, eight decide in seconds),
+// but the proof that a puzzle has one solution takes about as long in any
+// order: every search must reach the round where the first decides, so each
+// search more costs a core's worth of work on such a grid. Hence one search
+// per thread, the threads asked being cores (four searches on two cores took
+// 2-3.5 times the single search's processor time on near-minimal puzzles),
+// and a bound on the memory, about 12 MiB a search and up to 54 MiB on the
+// longest grids (bench/NOTES.md).
+inline constexpr int kMaxPortfolioSearches = 8;
+
+// The searches of a portfolio on PortfolioThreads(threads) threads: as many,
+// and two on one thread (they take turns), so that one thread and two give
+// the same answer.
+int PortfolioSearches(int threads);
 
 // The search of CountSolutions (search.h) by the portfolio, on
 // PortfolioThreads(limits.threads) threads, for givens without conflict that
@@ -47,8 +59,8 @@ inline constexpr int kPortfolioSearches = 2;
 // bounds each search; `limits.progress` is called on the calling thread,
 // about every 100 ms, with the conflicts of all the searches together. With
 // several solutions, the outcome's stats are the work of the rounds, the
-// same for any number of threads: all of it for the searches numbered up to
-// the one whose answer is taken, the rounds before the last for the others
+// same for the same number of searches: all of it for the searches numbered
+// up to the one whose answer is taken, the rounds before the last for the others
 // (which may be halted anywhere in it); with one solution or none, the work
 // done until the first search decided, which depends on the threads' pace.
 // Every solution handed out has passed IsSolution.

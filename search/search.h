@@ -55,8 +55,9 @@ struct Limits {
   const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
   std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
   // CountSolutions only. 0: one search, on the calling thread; N >= 1: the
-  // portfolio of portfolio.h on N threads (its verdict and solutions are the
-  // same for any N; with one solution or none, its stats are not).
+  // portfolio of portfolio.h on N threads (its verdict is the same for any N,
+  // and so is the solution when there is only one; with several solutions,
+  // the two handed out and the stats are the same for the same N).
   int threads = 0;
 };
 
@@ -78,10 +79,15 @@ struct Outcome {
 // std::logic_error if a solution found fails IsSolution (a fault of the solver, never a verdict).
 Outcome CountSolutions(const Cells& givens, const Limits& limits = {});
 
+// The cores this process may run on (at least 1): those the processor has,
+// less those its affinity or its control group's quota of processor time
+// (a container's) keep from it.
+int UsableCores();
+
 // The threads that `threads` asks of the portfolio: itself when at least 1,
-// else the processor's cores (at least 1); never more than the portfolio's
-// searches (kPortfolioSearches, portfolio.h), beyond which threads would
-// have nothing to do.
+// else UsableCores(); never more than the portfolio's
+// largest number of searches (kMaxPortfolioSearches, portfolio.h), one per
+// thread.
 int PortfolioThreads(int threads);
 
 // How FindOtherSolution searches. OneSearch: a single search, which keeps

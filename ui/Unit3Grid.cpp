@@ -467,7 +467,7 @@ std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
   const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
     search::Limits limits;
     limits.stop = &stop;
-    limits.threads = search::PortfolioThreads(0);  // every core, the same answer
+    limits.threads = search::PortfolioThreads(0);  // every core, the same verdict
     outcome = search::CountSolutions(givens, limits);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return std::nullopt;

@@ -1,10 +1,14 @@
-// The portfolio (portfolio.h): the same answer whatever the number of
-// threads, the verdicts of the single search, and the limits.
+// The portfolio (portfolio.h): the same verdict whatever the number of
+// threads, the same answer for the same number of searches, the verdicts of
+// the single search, and the limits.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "portfolio.h"
@@ -31,32 +35,48 @@ void PrintTo(const GridCase& c, std::ostream* os) { *os << c.label; }
 
 class PortfolioTest : public ::testing::TestWithParam<GridCase> {};
 
-// 1, 2 and 4 threads, and a second run on 4: one answer, down to the two
-// solutions of a grid with several and (there) the counts of the work.
-TEST_P(PortfolioTest, GivesOneAnswerWhateverTheThreads) {
+// 1 and 2 threads (two searches both), and 4 threads twice: one answer
+// for the same searches, down to the two solutions of a grid with several
+// and (there) the counts of the work; on 4 and 8 threads, the same verdict,
+// and the same solution where there is only one.
+TEST_P(PortfolioTest, GivesOneAnswerForTheSameSearches) {
   const Cells givens = GetParam().grid();
   const Outcome one = OnThreads(givens, 1);
   ASSERT_EQ(one.verdict, GetParam().verdict);
-  if (one.verdict == Verdict::One || one.verdict == Verdict::Several) {
-    EXPECT_TRUE(IsSolution(givens, one.solution));
-  }
-  if (one.verdict == Verdict::Several) {
-    EXPECT_TRUE(IsSolution(givens, one.second));
-    EXPECT_NE(one.solution, one.second);
-  } else {
-    EXPECT_EQ(one.second, Cells{});
-  }
-  if (one.verdict == Verdict::None) {
-    EXPECT_EQ(one.solution, Cells{});
-  }
-  for (int threads : {2, 4, 4}) {
-    const Outcome other = OnThreads(givens, threads);
+  const auto expectWellFormed = [&](const Outcome& o, int threads) {
+    if (o.verdict == Verdict::One || o.verdict == Verdict::Several) {
+      EXPECT_TRUE(IsSolution(givens, o.solution)) << threads;
+    }
+    if (o.verdict == Verdict::Several) {
+      EXPECT_TRUE(IsSolution(givens, o.second)) << threads;
+      EXPECT_NE(o.solution, o.second) << threads;
+    } else {
+      EXPECT_EQ(o.second, Cells{}) << threads;
+    }
+    if (o.verdict == Verdict::None) {
+      EXPECT_EQ(o.solution, Cells{}) << threads;
+    }
+  };
+  const auto expectSame = [&](const Outcome& a, const Outcome& b, int threads) {
+    EXPECT_EQ(a.verdict, b.verdict) << threads;
+    EXPECT_EQ(a.solution, b.solution) << threads;
+    EXPECT_EQ(a.second, b.second) << threads;
+    if (a.verdict == Verdict::Several) {
+      EXPECT_EQ(a.stats.conflicts, b.stats.conflicts) << threads;
+      EXPECT_EQ(a.stats.decisions, b.stats.decisions) << threads;
+    }
+  };
+  expectWellFormed(one, 1);
+  expectSame(one, OnThreads(givens, 2), 2);
+  const Outcome four = OnThreads(givens, 4);
+  expectWellFormed(four, 4);
+  expectSame(four, OnThreads(givens, 4), 4);
+  const Outcome eight = OnThreads(givens, 8);
+  expectWellFormed(eight, 8);
+  for (const auto& [threads, other] : {std::pair{4, four}, std::pair{8, eight}}) {
     EXPECT_EQ(other.verdict, one.verdict) << threads;
-    EXPECT_EQ(other.solution, one.solution) << threads;
-    EXPECT_EQ(other.second, one.second) << threads;
-    if (one.verdict == Verdict::Several) {
-      EXPECT_EQ(other.stats.conflicts, one.stats.conflicts) << threads;
-      EXPECT_EQ(other.stats.decisions, one.stats.decisions) << threads;
+    if (one.verdict == Verdict::One) {
+      EXPECT_EQ(other.solution, one.solution) << threads;
     }
   }
   // The single search's verdict, and its solution where there is only one.
@@ -100,16 +120,17 @@ TEST(Portfolio, TakesTheAnswerOfTheSearchThatDecidedFirst) {
   EXPECT_LT(portfolio.stats.conflicts, single.stats.conflicts);
 }
 
-// The budget bounds each search: every one of them spends it.
+// The budget bounds each search: every one of them spends it. Undecided,
+// the solution handed out is search 0's, whatever the other searches.
 TEST(Portfolio, AConflictBudgetEndsUndecidedAlikeOnAnyThreads) {
   Limits limits;
   limits.conflicts = 500;
   const Outcome one = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 1, limits);
   const Outcome four = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 4, limits);
   EXPECT_EQ(one.verdict, Verdict::Undecided);
-  EXPECT_EQ(one.stats.conflicts, 500u * kPortfolioSearches);
+  EXPECT_EQ(one.stats.conflicts, 500u * 2);
   EXPECT_EQ(four.verdict, Verdict::Undecided);
-  EXPECT_EQ(four.stats.conflicts, 500u * kPortfolioSearches);
+  EXPECT_EQ(four.stats.conflicts, 500u * 4);
   EXPECT_EQ(one.solution, four.solution);
 }
 
@@ -146,11 +167,34 @@ TEST(Portfolio, TheStopFlagRaisedDuringTheSearchEndsIt) {
   EXPECT_EQ(o.verdict, Verdict::Undecided);
 }
 
-TEST(Portfolio, ThreadsAskedForAreBoundedBySearches) {
-  EXPECT_EQ(PortfolioThreads(1), 1);
-  EXPECT_EQ(PortfolioThreads(64), kPortfolioSearches);
+// A search per thread, two at least, kMaxPortfolioSearches at most.
+TEST(Portfolio, SearchesFollowTheThreadsWithinBounds) {
+  const std::pair<int, int> cases[] = {{1, 2}, {2, 2}, {3, 3}, {kMaxPortfolioSearches, kMaxPortfolioSearches},
+                                       {64, kMaxPortfolioSearches}};
+  for (const auto& [threads, searches] : cases) {
+    EXPECT_EQ(PortfolioThreads(threads), std::min(threads, kMaxPortfolioSearches)) << threads;
+    EXPECT_EQ(PortfolioSearches(threads), searches) << threads;
+  }
   EXPECT_GE(PortfolioThreads(0), 1);
-  EXPECT_LE(PortfolioThreads(0), kPortfolioSearches);
+  EXPECT_LE(PortfolioThreads(0), kMaxPortfolioSearches);
+}
+
+// "Every core" is every core this process may run on: one, once its
+// affinity is narrowed to one (as taskset or a container's cpuset do).
+TEST(Portfolio, EveryCoreMeansTheCoresThisProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_LE(UsableCores(), CPU_COUNT(&before));
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int cores = UsableCores(), threads = PortfolioThreads(0);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(cores, 1);
+  EXPECT_EQ(threads, 1);
 }
 
 TEST(Portfolio, AByteThatIsNotASymbolIsRefused) {

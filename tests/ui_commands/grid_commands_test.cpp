@@ -469,7 +469,7 @@ class GridCommandsTest : public QObject {
 
   void verifyUndecidedCanBeGivenMoreTime() {
     // A grid whose search lasts about a second, given a fifth of that.
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/changed-2.sdk"));
+    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/rand-k50-1.sdk"));
     form->searchSeconds = 0.2;
     form->Verifier1->trigger();
     QVERIFY2(Panel().startsWith(QStringLiteral("Indécis : la recherche s'est arrêtée après")), qPrintable(Panel()));
