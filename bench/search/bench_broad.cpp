@@ -10,14 +10,15 @@
 //       the figures of BENCHMARKS.md were taken on (bench/search/broad_grids.txt)
 //   bench_broad run [COMMON] [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--jobs J]
 //       ("ours" is the single search; "ours-tN" the portfolio on N threads,
-//       its processor time that of all its threads)
+//       its processor time that of all its threads; the limit S is processor
+//       seconds per call, but wall-clock seconds for the portfolio)
 //       runs each solver on each grid, the solvers in turn (their order turned
 //       by one at each grid; J grids side by side), and appends a line per grid
 //       and solver to the results file; a grid and solver already there are not
 //       run again, so an interrupted run goes on where it stopped
 //   bench_broad report [COMMON] [--limit S] [--grids] [--best-of a+b ...]
 //       per class and part: grids decided, medians of wall and processor time,
-//       ratios, peak memory; with --grids one line per grid too; --best-of adds
+//       ratios (of the first of ours listed), peak memory; with --grids one line per grid too; --best-of adds
 //       a column for solvers a and b side by side, one core each, the first to
 //       decide ending the other (reckoned from their runs: the estimate of a
 //       portfolio's wall time)
@@ -263,6 +264,13 @@ std::vector<Result> ReadResults(const fs::path& path) {
   return results;
 }
 
+// The seconds a limit bounds, per call: processor seconds, but wall-clock
+// seconds for the portfolio, whose threads run at once (RunOurs).
+double LimitedSeconds(const Result& r) {
+  if (IsOurs(r.solver) && OursThreads(r.solver) > 0) return r.run.wall;
+  return std::max(r.run.cpu1, r.run.cpu2);
+}
+
 // What a stored result says at limit L per call: a run with a larger limit
 // tells whether each call ended within L; a decided run with a smaller one
 // is decided within L too. Nothing when it cannot tell.
@@ -270,7 +278,7 @@ std::optional<Result> AtLimit(const Result& r, double limit) {
   const bool decided = !r.run.broken && r.run.verdict != Verdict::Undecided;
   if (r.limit < limit && !decided) return std::nullopt;
   Result at = r;
-  if (decided && std::max(r.run.cpu1, r.run.cpu2) > limit) at.run.verdict = Verdict::Undecided;
+  if (decided && LimitedSeconds(r) > limit) at.run.verdict = Verdict::Undecided;
   return at;
 }
 
@@ -426,11 +434,15 @@ int Report(const Options& o) {
   std::vector<std::string> solvers = o.solvers;
   solvers.insert(solvers.end(), o.bestOf.begin(), o.bestOf.end());
   const auto isPeer = [](const std::string& s) { return !IsOurs(s) && s.find('+') == std::string::npos; };
-  const bool withOurs = std::find(solvers.begin(), solvers.end(), "ours") != solvers.end();
+  // The ratios and "peer only" are those of the first of ours listed.
+  const auto first = std::find_if(solvers.begin(), solvers.end(), [](const std::string& s) { return IsOurs(s); });
+  const bool withOurs = first != solvers.end();
+  const std::string reference = withOurs ? *first : "";
   std::printf(
-      "limit %g processor seconds per call; times are per grid, every call together; an undecided grid\n"
-      "counts as longer than any decided one; ratio: the fastest peer's median over ours\n",
-      o.limit);
+      "limit %g processor seconds per call (wall-clock seconds for ours-tN, the portfolio on N threads); times are\n"
+      "per grid, every call together; an undecided grid counts as longer than any decided one; ratio: the fastest\n"
+      "peer's median over %s\n",
+      o.limit, withOurs ? reference.c_str() : "ours");
   std::printf("peak memory of a process that does nothing, started the same way: %.1f MiB\n\n",
               BaselineRssKiB() / 1024.0);
   // [part][class][solver]
@@ -482,7 +494,7 @@ int Report(const Options& o) {
         agreed = r.run.verdict;
       }
     }
-    const Result& ours = row["ours"];
+    const Result& ours = row[reference];
     if (withOurs && peerWithin && (ours.run.broken || ours.run.verdict == Verdict::Undecided)) {
       ++lost[part][ref.cls];
     }
@@ -525,7 +537,7 @@ int Report(const Options& o) {
         }
       }
       if (withOurs) {
-        const Cell& ours = row["ours"];
+        const Cell& ours = row[reference];
         const std::string ratio =
             Ratio(fastestCpu, Median(ours.cpu), o.limit) + " / " + Ratio(fastestWall, Median(ours.wall), o.limit);
         std::printf(" | %-14s | %d", ratio.c_str(), lostCount);
@@ -552,11 +564,12 @@ int Report(const Options& o) {
     }
     line("all", overall, lostAll);
     if (withOurs) {
-      std::printf("ours, CountSolutions alone (no process start, no file): median and largest processor ms\n ");
+      std::printf("%s, CountSolutions alone (no process start, no file): median and largest processor ms\n ",
+                  reference.c_str());
       for (const GridClass& gc : BroadClasses()) {
         const auto it = classes.find(std::string(gc.name));
         if (it == classes.end()) continue;
-        const std::vector<double>& v = it->second.at("ours").callCpu;
+        const std::vector<double>& v = it->second.at(reference).callCpu;
         const double largest = *std::max_element(v.begin(), v.end());
         std::printf(" %s %s/%s", std::string(gc.name).c_str(), Seconds(Median(v) * 1000, o.limit * 1000).c_str(),
                     Seconds(largest * 1000, o.limit * 1000).c_str());
@@ -566,16 +579,16 @@ int Report(const Options& o) {
     if (withOurs) {
       for (const std::string& s : solvers) {
         if (!isPeer(s)) continue;
-        std::printf("  overall median, %s over ours: processor %s, wall %s\n", s.c_str(),
-                    Ratio(Median(overall[s].cpu), Median(overall["ours"].cpu), o.limit).c_str(),
-                    Ratio(Median(overall[s].wall), Median(overall["ours"].wall), o.limit).c_str());
+        std::printf("  overall median, %s over %s: processor %s, wall %s\n", s.c_str(), reference.c_str(),
+                    Ratio(Median(overall[s].cpu), Median(overall[reference].cpu), o.limit).c_str(),
+                    Ratio(Median(overall[s].wall), Median(overall[reference].wall), o.limit).c_str());
       }
     }
     std::printf("\n");
   }
   if (withOurs)
-    std::printf("\"peer only\": grids some peer decided within %g processor seconds (both calls) and ours did not\n",
-                o.limit);
+    std::printf("\"peer only\": grids some peer decided within %g processor seconds (both calls) and %s did not\n",
+                o.limit, reference.c_str());
   std::printf("verdicts equal wherever decided: %s\n", disagreements.empty() ? "yes" : "NO");
   for (const std::string& g : disagreements) std::printf("  DISAGREE %s\n", g.c_str());
   return disagreements.empty() ? 0 : 1;

@@ -71,8 +71,9 @@ struct Child {
 };
 
 // Runs `argv` with its standard output into `out` and its standard error
-// discarded, under `limit` processor seconds (0: none).
-Child RunChild(const std::vector<std::string>& argv, double limit, const fs::path& out) {
+// discarded, under `limit` processor seconds (0: none), or wall-clock
+// seconds with `wallClock` (a process whose threads run at once).
+Child RunChild(const std::vector<std::string>& argv, double limit, const fs::path& out, bool wallClock = false) {
   std::vector<char*> args;
   std::vector<std::string> copy = argv;
   for (std::string& a : copy) args.push_back(a.data());
@@ -88,7 +89,7 @@ Child RunChild(const std::vector<std::string>& argv, double limit, const fs::pat
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_WRONLY);
     if (fd < 0 || null < 0 || dup2(fd, 1) < 0 || dup2(null, 2) < 0) _exit(126);
-    if (limit > 0) {
+    if (limit > 0 && !wallClock) {
       // A backstop only: SIGINT comes first.
       const rlim_t soft = static_cast<rlim_t>(limit + 2 * kGrace);
       rlimit cpu{soft, soft + 5};
@@ -108,7 +109,7 @@ Child RunChild(const std::vector<std::string>& argv, double limit, const fs::pat
     if (pidfd < 0 && waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) break;
     // The process is not reaped yet: its number cannot have gone to another one.
     if (limit <= 0) continue;
-    if (!child.interrupted && ProcessCpu(pid) >= limit) {
+    if (!child.interrupted && (wallClock ? Since(start) : ProcessCpu(pid)) >= limit) {
       kill(pid, SIGINT);
       child.interrupted = true;
       interruptedAt = Clock::now();
@@ -318,7 +319,8 @@ SolverRun RunOurs(const std::string& self, const search::Cells& givens, double l
                    int threads) {
   const fs::path grid = scratch / "grid.sdk", out = scratch / "ours.out";
   WriteSdk(grid, givens);
-  const Child child = RunChild({self, "ours", grid.string(), std::to_string(threads)}, limit, out);
+  // The portfolio's threads run at once: it is stopped by the clock.
+  const Child child = RunChild({self, "ours", grid.string(), std::to_string(threads)}, limit, out, threads > 0);
   SolverRun run;
   run.wall = child.wall;
   run.cpu = run.cpu1 = child.cpu;

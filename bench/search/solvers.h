@@ -55,6 +55,8 @@ SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, c
 
 // Ours: `self` started as `self ours FILE THREADS` on the grid written to
 // `scratch`; THREADS is search::Limits::threads (0: the single search).
+// `limit` is processor seconds for the single search, wall-clock seconds
+// for the portfolio, whose threads run at once.
 SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit,
                   const std::filesystem::path& scratch, int threads);
 
