@@ -25,7 +25,7 @@ constexpr int kCheckpointTries = 4;
 // Rounds of putting back kPutBack givens and taking away what the singles
 // let go (Reduce): by level, and for every level with --minimal.
 constexpr int kPutBack = 5;
-constexpr int kReduceRounds[] = {0, 60, 150, 200, 200, 200};
+constexpr int kReduceRounds[] = {0, 150, 300, 300, 300, 300};
 constexpr int kMinimalReduceRounds = 1000;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
@@ -36,18 +36,22 @@ constexpr int kLevelRounds = 40;
 constexpr std::size_t kBalanceSample = 6;
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
-// hard ones are left for another given); the givens tried to reach the level;
+// hard ones are left for another given: a removal that keeps one solution is
+// proved in a few hundred conflicts as a rule, one that does not shows a
+// second solution in 300-500, a few in thousands); the givens tried to reach
+// the level (a puzzle dug by steps 1 to 4 keeps only one or two givens in a
+// hundred that the complete solver lets go);
 // the budgets, in turn, of the removals tried by --minimal (the first for
 // every given, the larger one for those it could not decide: a search cut
 // short is started again from nothing, so a first budget too small only
 // wastes its conflicts); the budget of the final proof (none).
 constexpr std::uint64_t kReachBudget = 3000;
-constexpr std::size_t kExtremeAttempts = 60;
-constexpr std::size_t kExtraAttempts = 20;  // once one went
+constexpr std::size_t kExtremeAttempts = 240;
+constexpr std::size_t kExtraAttempts = 40;  // once one went
 constexpr int kExtremeRetries = 2;           // the grid shaken, when none went, before a new one
 constexpr std::uint64_t kMinimalBudgets[] = {200000, 2000000};
-// The removals tried side by side by --minimal for "extrême" (a fixed number:
-// the puzzle must not depend on the processor).
+// The removals tried side by side for "extrême" (a fixed number: the puzzle
+// must not depend on the processor).
 constexpr std::size_t kRemovalBatch = 16;
 constexpr std::uint64_t kProofBudget = 0;
 
@@ -448,10 +452,14 @@ class Maker {
 
   // Tries up to kExtremeAttempts givens (pairs), in a random order, the most
   // common symbols first, and kExtraAttempts more once one went: each goes
-  // when the search proves that the grid keeps one solution without it and
-  // the techniques of steps 1 to 4 are stuck. They always are once the dig
-  // is over (they can take no more given away; the check is a guard), and
-  // stay stuck as more givens go. False when none went.
+  // when the grid keeps one solution without it (RemovalVerdict) and the
+  // techniques of steps 1 to 4 are stuck. They always are once the dig is
+  // over (they can take no more given away; the check is a guard), and stay
+  // stuck as more givens go. The givens are drawn kRemovalBatch at a time and
+  // tried side by side on the cores, each against the puzzle as its batch
+  // starts, then taken in order; one found removable after another of its
+  // batch went is tried again on the puzzle as it is then, so that the puzzle
+  // does not depend on the cores (as in MinimalExtreme). False when none went.
   bool ReachExtreme(Cells& puzzle) {
     UnitGivens units(puzzle);
     std::vector<int> items = GivenItems(puzzle);
@@ -459,38 +467,50 @@ class Maker {
     SymbolCounts counts = GivensPerSymbol(puzzle);
     auto board = std::make_unique<Board>();
     bool extreme = false;
-    for (std::size_t attempt = 0, left = kExtremeAttempts; attempt < left && !items.empty(); ++attempt) {
+    std::size_t attempt = 0, left = kExtremeAttempts;
+    while (attempt < left && !items.empty()) {
       if (Stopped()) return false;
-      const int cell = Draw(items, counts, true);
-      const int partner = Partner(cell);
-      if (units.LastOfAUnit(cell, partner)) continue;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
-      Cells trial = puzzle;
-      trial[cell] = '\0';
-      if (partner >= 0) trial[partner] = '\0';
-      const search::Outcome outcome = Count(trial, kReachBudget);
+      // The batch, each given with the number of its attempt.
+      std::vector<int> batch;
+      std::vector<std::size_t> attempts;
+      while (batch.size() < kRemovalBatch && attempt < left && !items.empty()) {
+        const int cell = Draw(items, counts, true);
+        if (!units.LastOfAUnit(cell, Partner(cell))) {
+          batch.push_back(cell);
+          attempts.push_back(attempt);
+        }
+        ++attempt;
+      }
+      const Cells snapshot = puzzle;
+      const std::vector<search::Verdict> verdicts = RemovalVerdicts(snapshot, batch, kReachBudget);
       if (Stopped()) return false;
-      if (outcome.verdict == search::Verdict::One && (extreme || !TechniquesFill(*board, trial, 4))) {
+      for (std::size_t i = 0; i < batch.size() && attempts[i] < left; ++i) {
+        const int cell = batch[i], partner = Partner(cell);
+        if (units.LastOfAUnit(cell, partner)) continue;
+        search::Verdict verdict = verdicts[i];
+        if (verdict == search::Verdict::One && puzzle != snapshot) {
+          verdict = RemovalVerdict(puzzle, cell, kReachBudget);
+          if (Stopped()) return false;
+        }
+        if (verdict != search::Verdict::One) continue;
+        Cells trial = puzzle;
+        trial[cell] = '\0';
+        if (partner >= 0) trial[partner] = '\0';
+        if (!extreme && TechniquesFill(*board, trial, 4)) continue;
         for (int gone : {cell, partner}) {
           if (gone < 0) break;
           --counts[SymbolIndex(puzzle[gone]) - 1];
           units.Add(gone, -1);
         }
         puzzle = trial;
-        if (!extreme) left = std::min(left, attempt + 1 + kExtraAttempts);
+        if (!extreme) left = std::min(left, attempts[i] + 1 + kExtraAttempts);
         extreme = true;
       }
     }
     return extreme;
   }
 
-
-  search::Outcome Count(const Cells& givens, std::uint64_t budget) const {
-    search::Limits limits;
-    limits.conflicts = budget;
-    limits.stop = options_.stop;
-    return search::CountSolutions(givens, limits);
-  }
 
   static bool TechniquesFill(Board& board, const Cells& givens, int maxStep) {
     Counts counts{};

@@ -10,22 +10,31 @@
 // of every grid of the bench folder that has one solution (the median of five
 // runs per grid).
 //
+// With --removals B, each puzzle's givens are then tried one by one with the
+// complete solver (B conflicts each, on every core): how many of them could
+// go with the solution still the only one, whatever the techniques. Few
+// means the puzzle is close to minimal as a puzzle, not only for its level:
+// no harder technique could take it much sparser.
+//
 //   bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,...]
-//                [--symmetry none|rotation|mirror] [--rounds R]
+//                [--symmetry none|rotation|mirror] [--rounds R] [--removals B]
 //                [--no-default] [--no-minimal] [--no-rate] [--grids DIR]
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generator.h"
 #include "gridfile.h"
 #include "rating.h"
+#include "search.h"
 #include "spread.h"
 
 namespace {
@@ -66,12 +75,13 @@ struct Options {
   std::string grids = MOSALIX_BENCH_GRID_DIR;
   Symmetry symmetry = Symmetry::None;
   int rounds = -1;  // the generator's own number
+  std::uint64_t removals = 0;  // the conflicts of each removal tried; 0: none tried
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,difficile,expert,extrême]\n"
-               "                    [--symmetry none|rotation|mirror] [--rounds R]\n"
+               "                    [--symmetry none|rotation|mirror] [--rounds R] [--removals B]\n"
                "                    [--no-default] [--no-minimal] [--no-rate] [--grids DIR]\n");
   std::exit(2);
 }
@@ -102,6 +112,8 @@ Options Parse(int argc, char** argv) {
       o.symmetry = *symmetry;
     } else if (a == "--rounds") {
       o.rounds = std::atoi(value().c_str());
+    } else if (a == "--removals") {
+      o.removals = std::strtoull(value().c_str(), nullptr, 10);
     } else if (a == "--no-default") {
       o.defaults = false;
     } else if (a == "--no-minimal") {
@@ -118,9 +130,45 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
+struct Removals {
+  int one = 0;        // givens without which the solution stays the only one
+  int undecided = 0;  // the search ran out of its budget
+};
+
+// Each given of `puzzle` taken away in turn (the others kept): does the grid
+// keep `solution` as its only solution? A swap of two symbols, then the
+// search for another solution, on every core.
+Removals TryRemovals(const Cells& puzzle, const Cells& solution, std::uint64_t budget) {
+  std::vector<int> givens;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (puzzle[cell] != '\0') givens.push_back(cell);
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> one{0}, undecided{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < givens.size(); i = next++) {
+      Cells trial = puzzle;
+      trial[givens[i]] = '\0';
+      if (search::SwapNeighbour(trial, solution)) continue;
+      search::Limits limits;
+      limits.conflicts = budget;
+      switch (search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict) {
+        case search::OtherVerdict::None: ++one; break;
+        case search::OtherVerdict::Undecided: ++undecided; break;
+        case search::OtherVerdict::Found: break;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < search::UsableCores(); ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return {one.load(), undecided.load()};
+}
+
 void Generation(Level level, bool minimal, int seeds, const Options& o) {
   std::vector<double> wall, cpu, deviations;
-  std::vector<int> givens;
+  std::vector<int> givens, removable;
   int extraGrids = 0, lacking = 0;
   for (int seed = 1; seed <= seeds; ++seed) {
     GenerateOptions options;
@@ -144,6 +192,12 @@ void Generation(Level level, bool minimal, int seeds, const Options& o) {
                 seed, wall.back(), cpu.back(), givens.back(), spread.symbols.min, spread.symbols.max,
                 spread.symbolDeviation, spread.rows.min, spread.rows.max, spread.columns.min, spread.columns.max,
                 spread.boxes.min, spread.boxes.max, puzzle->fullGrids > 1 ? "  (more than one full grid)" : "");
+    if (o.removals > 0) {
+      const Removals r = TryRemovals(puzzle->givens, puzzle->solution, o.removals);
+      removable.push_back(r.one);
+      std::printf("           %d of the %d givens can go, the solution staying the only one (%d undecided)\n", r.one,
+                  givens.back(), r.undecided);
+    }
     std::fflush(stdout);
   }
   std::printf("%-10s %-9s %2d seeds | wall s: median %7.3f  p90 %7.3f  max %7.3f | cpu s: median %7.3f  max %7.3f"
@@ -154,6 +208,12 @@ void Generation(Level level, bool minimal, int seeds, const Options& o) {
               Median(givens), *std::min_element(givens.begin(), givens.end()),
               *std::max_element(givens.begin(), givens.end()), Median(deviations),
               *std::max_element(deviations.begin(), deviations.end()), lacking, extraGrids);
+  if (!removable.empty()) {
+    std::printf("%-10s %-9s givens that can go, the solution staying the only one: median %d  min %d  max %d\n\n",
+                LevelName(level), minimal ? "minimal" : "default", Median(removable),
+                *std::min_element(removable.begin(), removable.end()),
+                *std::max_element(removable.begin(), removable.end()));
+  }
   std::fflush(stdout);
 }
 

@@ -133,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, GeneratedPuzzle,
                                            LevelSeed{Level::Extreme, 1}),
                          Name);
 
+// "extrême" tries its removals side by side: the same puzzle on one thread
+// as on three.
+TEST(GeneratedExtreme, IsTheSameOnOneThreadAsOnSeveral) {
+  EXPECT_EQ(Make(Level::Extreme, 1, false, 1).givens, Make(Level::Extreme, 1, false, 3).givens);
+}
+
 // A harder level digs on from where the easier one stopped, on the same
 // grid: never more givens. (A grid dropped for another breaks the link: only
 // puzzles of their seed's first grid are compared.)
