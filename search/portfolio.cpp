@@ -84,8 +84,11 @@ class Portfolio {
   }
 
   Outcome Run(int threads) {
+    // One worker runs search 0's first round, which decides most grids; the
+    // others start only once it is over undecided (starting a thread costs
+    // about as much as the whole search of an easy grid).
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
+    workers.emplace_back([this] { Work(); });
     // The calling thread passes Ctrl-C (or whatever sets the caller's stop
     // flag) on to the searches, and shows progress.
     double nextProgress = 0.1;
@@ -93,6 +96,9 @@ class Portfolio {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!finished_) {
         wake_.wait_for(lock, std::chrono::milliseconds(20));
+        if (firstRoundOver_ && !finished_) {
+          while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
+        }
         if (limits_.stop != nullptr && limits_.stop->load()) HaltAll();
         const double now = Elapsed();
         if (limits_.progress && now >= nextProgress && !finished_) {
@@ -190,7 +196,10 @@ class Portfolio {
 
   // Under the lock, once search s is back from a round.
   void Settle(Search& s) {
-    if (s.number == 0 && s.round == 0) firstRoundOver_ = true;
+    if (s.number == 0 && s.round == 0) {
+      firstRoundOver_ = true;
+      wake_.notify_all();  // the calling thread starts the other workers
+    }
     if (s.step == Search::Step::Decided) {
       s.done = true;
       if (settled_ || !CouldComeFirst(s, s.round)) return;
@@ -313,7 +322,7 @@ class Portfolio {
 
   std::mutex mutex_;
   std::condition_variable work_;  // a search may run, or the search is over
-  std::condition_variable wake_;  // for the calling thread: the search is over
+  std::condition_variable wake_;  // for the calling thread: the first round or the search is over
   bool firstRoundOver_ = false;  // search 0 is back from round 0
   int winner_ = -1;               // the search whose answer comes first so far
   int winnerRound_ = -1;          // the round it decided in
