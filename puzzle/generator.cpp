@@ -511,7 +511,6 @@ class Maker {
     return extreme;
   }
 
-
   static bool TechniquesFill(Board& board, const Cells& givens, int maxStep) {
     Counts counts{};
     board.Load(givens);

@@ -6,14 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <condition_variable>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -330,10 +330,6 @@ class Portfolio {
   bool finished_ = false;
   std::exception_ptr failure_;
 };
-
-}  // namespace
-
-namespace {
 
 // The processor time that the control group of this process may take, in
 // cores (rounded up), or 0 when it is not bounded or cannot be read: a
