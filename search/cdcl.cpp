@@ -41,6 +41,10 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 constexpr std::uint64_t kRestartUnit = 100;      // conflicts per Luby unit
 constexpr std::uint64_t kFirstReduce = 2000;     // conflicts before the first reduction
 constexpr std::uint64_t kReduceIncrement = 300;  // the interval grows by this much
+// ... up to this: the learned clauses kept, and the memory, stop growing
+// after about 1.5 million conflicts (a minute or more of a core), where a
+// search that had run for ten minutes held about 90 MiB.
+constexpr std::uint64_t kLongestReduce = 30000;
 constexpr double kVarDecay = 0.95;
 constexpr float kClauseDecay = 0.999f;
 constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
@@ -813,7 +817,7 @@ Cdcl::Result Cdcl::Solve() {
       Backtrack(0);
     }
     if (conflicts_ >= reduceAt_) {
-      reduceStep_ += kReduceIncrement;
+      reduceStep_ = std::min(reduceStep_ + kReduceIncrement, kLongestReduce);
       reduceAt_ = conflicts_ + reduceStep_;
       ReduceLearnt();
     }

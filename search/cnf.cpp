@@ -1,6 +1,7 @@
 #include "cnf.h"
 
 #include <charconv>
+#include <functional>
 
 #include "geometry.h"
 #include "symbols.h"
@@ -43,6 +44,10 @@ class Writer {
     out_ += "0\n";
     ++clauses_;
   }
+  void Clause(const int* lits, int count) {
+    for (int i = 0; i < count; ++i) Literal(lits[i]);
+    EndClause();
+  }
   // At least one of `vars`, then at most one of every pair.
   void ExactlyOne(const int* vars, int count) {
     char negated[kSymbolCount][12];
@@ -70,9 +75,11 @@ class Writer {
   long clauses_ = 0;
 };
 
-}  // namespace
-
-std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, CnfForm form) {
+// Hands the clauses of DimacsCnf, in its order, to `out`: ExactlyOne(vars,
+// count) for each exactly-one constraint, Clause(literals, count) for the
+// others.
+template <class Out>
+void EmitClauses(const Cells& givens, const std::vector<Clause>& extra, CnfForm form, Out& out) {
   const std::array<Mask, kUnitCount> unitHolds = UnitHolds(givens, false);
   const bool pruned = form == CnfForm::Pruned;
   auto candidate = [&](int cell, int s) {
@@ -81,9 +88,6 @@ std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, Cnf
     return !HasBit(HeldAround(unitHolds, cell), s);
   };
 
-  std::string body;
-  body.reserve(pruned ? std::size_t{1} << 20 : std::size_t{52} << 20);
-  Writer writer(body);
   int vars[kSymbolCount];
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (pruned && givens[static_cast<std::size_t>(cell)] != '\0') continue;
@@ -91,7 +95,7 @@ std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, Cnf
     for (int s = 0; s < kSymbolCount; ++s) {
       if (candidate(cell, s)) vars[count++] = CnfVariable(CellNumberOf(cell), s);
     }
-    writer.ExactlyOne(vars, count);
+    out.ExactlyOne(vars, count);
   }
   for (int unit = 0; unit < kUnitCount; ++unit) {
     for (int s = 0; s < kSymbolCount; ++s) {
@@ -100,23 +104,60 @@ std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, Cnf
       for (const int cell : UnitCells(unit)) {
         if (candidate(cell, s)) vars[count++] = CnfVariable(CellNumberOf(cell), s);
       }
-      writer.ExactlyOne(vars, count);
+      out.ExactlyOne(vars, count);
     }
   }
   for (int cell = 0; cell < kCellCount; ++cell) {
     const char ch = givens[static_cast<std::size_t>(cell)];
     if (ch == '\0') continue;
-    writer.Literal(CnfVariable(CellNumberOf(cell), SymbolIndex(ch) - 1));
-    writer.EndClause();
+    const int lit = CnfVariable(CellNumberOf(cell), SymbolIndex(ch) - 1);
+    out.Clause(&lit, 1);
   }
-  for (const Clause& clause : extra) {
-    for (int lit : clause) writer.Literal(lit);
-    writer.EndClause();
-  }
+  for (const Clause& clause : extra) out.Clause(clause.data(), static_cast<int>(clause.size()));
+}
+
+}  // namespace
+
+std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra, CnfForm form) {
+  std::string body;
+  body.reserve(form == CnfForm::Pruned ? std::size_t{1} << 20 : std::size_t{52} << 20);
+  Writer writer(body);
+  EmitClauses(givens, extra, form, writer);
   std::string out = "p cnf " + std::to_string(kCnfVariables) + " " + std::to_string(writer.Clauses()) + "\n";
   out.reserve(out.size() + body.size());
   out += body;
   return out;
+}
+
+long CnfClauses(const Cells& givens, CnfForm form) {
+  struct Counter {
+    long clauses = 0;
+    void Clause(const int*, int) { ++clauses; }
+    void ExactlyOne(const int*, int count) { clauses += 1 + count * (count - 1) / 2; }
+  } counter;
+  EmitClauses(givens, {}, form, counter);
+  return counter.clauses;
+}
+
+void AddCnf(const Cells& givens, CnfForm form, const std::function<void(int)>& add) {
+  struct Adder {
+    const std::function<void(int)>& add;
+    void Clause(const int* lits, int count) {
+      for (int i = 0; i < count; ++i) add(lits[i]);
+      add(0);
+    }
+    void ExactlyOne(const int* vars, int count) {
+      Clause(vars, count);
+      for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+          add(-vars[i]);
+          add(-vars[j]);
+          add(0);
+        }
+      }
+    }
+  } adder{add};
+  EmitClauses(givens, {}, form, adder);
 }
 
 std::vector<int> ParseDimacsModel(std::string_view solverOutput) {

@@ -17,6 +17,7 @@
 // is read in a fraction of the plain file's time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -38,6 +39,13 @@ enum class CnfForm { Plain, Pruned };
 // The whole file's text, header "p cnf 46656 <clauses>" first. Throws
 // std::invalid_argument when a cell holds a byte that is neither '\0' nor a symbol.
 std::string DimacsCnf(const Cells& givens, const std::vector<Clause>& extra = {}, CnfForm form = CnfForm::Plain);
+
+// The number of clauses of DimacsCnf(givens, {}, form), counted without writing them.
+long CnfClauses(const Cells& givens, CnfForm form);
+
+// The clauses of DimacsCnf(givens, {}, form), literal by literal, each
+// clause ended by a 0, as a SAT library's add() takes them. Throws as DimacsCnf.
+void AddCnf(const Cells& givens, CnfForm form, const std::function<void(int)>& add);
 
 // The literals of a SAT solver's "v" lines (the terminating 0 not included);
 // lines of any other kind are skipped.

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cadical_search.h"
 #include "cdcl.h"
 
 namespace mosalix::search {
@@ -38,18 +40,31 @@ std::uint64_t RoundConflicts(int number, int round) {
   return std::min(kLongestRound, kFirstRound << std::min(round - 1, 16));
 }
 
+// With kFirstLibrarySearches searches or more, the last one is CaDiCaL's
+// (cadical_search.h) when the grid's CNF fits it: it refutes some grids
+// without solution, and proves some puzzles unique, in fewer conflicts than
+// our searches, where another of ours would add little (bench/NOTES.md).
+constexpr int kFirstLibrarySearches = 4;
+// The library's search stops after this many conflicts, and its memory
+// (over 100 MiB after ten minutes) goes back: the proofs it shortens are
+// found well within them, and ours go on.
+constexpr std::uint64_t kMostLibraryConflicts = 2000000;
+
 // One search of the portfolio, which CountSolutions' steps advance round by
 // round: a first solution, then, once it is blocked, a second one.
 struct Search {
   enum class Step { NotStarted, First, Second, Decided };
 
   int number = 0;  // its order of the variables; 0: the single search's
-  std::unique_ptr<Cdcl> solver;  // made when first advanced: the first round needs only search 0's
+  // One of the two, made when first advanced: the first round needs only search 0's.
+  std::unique_ptr<Cdcl> solver;
+  std::unique_ptr<CadicalSearch> library;
   Stats stats;
   std::vector<Stats> roundEnd;   // roundEnd[r]: its stats when round r was over
   int round = 0;                 // the round it runs next (or runs now, when busy)
   bool busy = false;             // a thread is advancing it
   bool done = false;             // decided, out of budget, or halted: it runs no more
+  bool retired = false;          // the library's, past kMostLibraryConflicts
   Limits limits;                 // conflicts: the budget up to the end of its round
   std::atomic<bool> halt{false};  // its limits' stop flag
   std::atomic<std::uint64_t> shown{0};  // its conflicts as the calling thread may read them
@@ -67,7 +82,8 @@ class Portfolio {
  public:
   Portfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
             std::chrono::steady_clock::time_point start, int searches)
-      : givens_(givens), singles_(singles), limits_(limits), start_(start) {
+      : givens_(givens), singles_(singles), limits_(limits), start_(start),
+        library_(searches >= kFirstLibrarySearches ? searches - 1 : -1) {
     for (int k = 0; k < searches; ++k) {
       auto search = std::make_unique<Search>();
       search->number = k;
@@ -214,8 +230,8 @@ class Portfolio {
       }
       return;
     }
-    if (s.stats.conflicts < s.limits.conflicts) {
-      s.done = true;  // halted part way through the round, or out of time
+    if (s.stats.conflicts < s.limits.conflicts || s.retired) {
+      s.done = true;  // halted part way through the round, out of time, or retired
       return;
     }
     s.roundEnd.push_back(s.stats);
@@ -233,22 +249,42 @@ class Portfolio {
       s.step = Search::Step::Decided;
     };
     if (s.step == Search::Step::NotStarted) {
-      s.solver = std::make_unique<Cdcl>();
-      s.solver->Reset(&s.limits, &s.stats, start_);
-      if (s.number % 2 == 1) s.solver->SetRestartUnit(0);
       s.step = Search::Step::First;
-      if (!s.solver->SetStart(singles_, static_cast<std::uint64_t>(s.number))) return decide(Verdict::None);
-      if (s.solver->AllFixed()) {
-        s.solution = checked(s.solver->Model());
-        return decide(Verdict::One);
+      // Whether the CNF fits is asked only here: most grids are decided
+      // before the last search starts.
+      if (s.number == library_ && CadicalSearch::Fits(singles_)) {
+        s.library = std::make_unique<CadicalSearch>(singles_, &s.limits, &s.stats, start_);
+      } else {
+        s.solver = std::make_unique<Cdcl>();
+        s.solver->Reset(&s.limits, &s.stats, start_);
+        if (s.number % 2 == 1) s.solver->SetRestartUnit(0);
+        if (!s.solver->SetStart(singles_, static_cast<std::uint64_t>(s.number))) return decide(Verdict::None);
+        if (s.solver->AllFixed()) {
+          s.solution = checked(s.solver->Model());
+          return decide(Verdict::One);
+        }
       }
     }
-    Cdcl& solver = *s.solver;
+    if (s.library) {
+      Steps(s, *s.library, checked, decide);
+      if (s.step != Search::Step::Decided && s.stats.conflicts >= kMostLibraryConflicts) {
+        s.library.reset();
+        s.retired = true;
+      }
+      return;
+    }
+    Steps(s, *s.solver, checked, decide);
+  }
+
+  // The first solution, then, once it is blocked, a second one.
+  template <class Solver, class Checked, class Decide>
+  void Steps(Search& s, Solver& solver, const Checked& checked, const Decide& decide) {
+    using Result = typename Solver::Result;
     if (s.step == Search::Step::First) {
       switch (solver.Solve()) {
-        case Cdcl::Result::Unsat: return decide(Verdict::None);
-        case Cdcl::Result::Interrupted: return Publish(s);
-        case Cdcl::Result::Sat: break;
+        case Result::Unsat: return decide(Verdict::None);
+        case Result::Interrupted: return Publish(s);
+        case Result::Sat: break;
       }
       s.solution = checked(solver.Model());
       if (const std::optional<Cells> swapped = SwapNeighbour(givens_, s.solution)) {
@@ -259,9 +295,9 @@ class Portfolio {
       s.step = Search::Step::Second;
     }
     switch (solver.Solve()) {
-      case Cdcl::Result::Unsat: return decide(Verdict::One);
-      case Cdcl::Result::Interrupted: return Publish(s);
-      case Cdcl::Result::Sat: break;
+      case Result::Unsat: return decide(Verdict::One);
+      case Result::Interrupted: return Publish(s);
+      case Result::Sat: break;
     }
     s.second = checked(solver.Model());
     if (s.second == s.solution) throw std::logic_error("le solveur a trouvé deux fois la même solution");
@@ -318,6 +354,7 @@ class Portfolio {
   const SinglesGrid& singles_;
   const Limits& limits_;
   const std::chrono::steady_clock::time_point start_;
+  const int library_;  // the number of the library's search, when the CNF fits; -1: none
   std::vector<std::unique_ptr<Search>> searches_;
 
   std::mutex mutex_;

@@ -1,6 +1,9 @@
 // CountSolutions on several threads: a portfolio of searches of one grid,
 // each in an order of the variables of its own, run side by side; the odd-
-// numbered ones never restart.
+// numbered ones never restart. From four searches on, the last one is the
+// CaDiCaL library's on the grid's CNF (cadical_search.h), when the CNF is
+// small enough for it: it refutes some grids without solution, and proves
+// some puzzles unique, in fewer conflicts than ours.
 //
 // One search of a hard grid may take a hundred times the conflicts of
 // another search of the same grid in another order; running several cuts
@@ -22,7 +25,7 @@
 // grid's whatever the threads (the searches are complete); on a grid with
 // several solutions, the two handed out are those the winning search found:
 // the same on every machine for the same number of searches (1 and 2
-// threads alike; 8 and more alike). A search that finds one solution or
+// threads alike; 9 and more alike). A search that finds one solution or
 // none ends the portfolio at once: any other would give that same answer,
 // the one solution included. Only a time limit or the stop flag, which end
 // rounds part way, can change the answer.
@@ -44,8 +47,8 @@ namespace mosalix::search {
 // per thread, the threads asked being cores (four searches on two cores took
 // 2-3.5 times the single search's processor time on near-minimal puzzles),
 // and a bound on the memory, about 12 MiB a search and up to 54 MiB on the
-// longest grids (bench/NOTES.md).
-inline constexpr int kMaxPortfolioSearches = 8;
+// longest grids (bench/NOTES.md). Nine: eight of ours and the library's.
+inline constexpr int kMaxPortfolioSearches = 9;
 
 // The searches of a portfolio on PortfolioThreads(threads) threads: as many,
 // and two on one thread (they take turns), so that one thread and two give
