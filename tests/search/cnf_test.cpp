@@ -89,6 +89,19 @@ TEST(Cnf, PlainFormHasEveryConstraintOfTheGrid) {
   EXPECT_TRUE(Satisfies(f, FormulaGrid()));
 }
 
+// What a SAT library is handed (AddCnf) and the count of clauses
+// (CnfClauses) are the DIMACS text's, clause for clause, in both forms.
+TEST(Cnf, TheLibraryGetsTheClausesOfTheText) {
+  const Cells givens = LoadGrid("bench36/hard-unique-1.sdk");
+  for (const CnfForm form : {CnfForm::Plain, CnfForm::Pruned}) {
+    const Formula text = Parse(DimacsCnf(givens, {}, form));
+    std::vector<int> added;
+    AddCnf(givens, form, [&](int lit) { added.push_back(lit); });
+    EXPECT_EQ(added, text.literals);
+    EXPECT_EQ(CnfClauses(givens, form), static_cast<long>(text.clauses));
+  }
+}
+
 // Grids that break one rule each: the plain formula must reject every one.
 TEST(Cnf, EveryBrokenRuleFalsifiesAClause) {
   const Cells givens = WithoutRectangle();
