@@ -354,7 +354,7 @@ class Portfolio {
   const SinglesGrid& singles_;
   const Limits& limits_;
   const std::chrono::steady_clock::time_point start_;
-  const int library_;  // the number of the library's search, when the CNF fits; -1: none
+  const int library_;  // the search that is the library's when the CNF fits (Advance); -1: none
   std::vector<std::unique_ptr<Search>> searches_;
 
   std::mutex mutex_;
