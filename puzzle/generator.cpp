@@ -608,48 +608,13 @@ class Maker {
   // when the search proves there is none, Undecided at the budget or when
   // stopped. Reads only what no one writes meanwhile: it runs on any thread.
   search::Verdict RemovalVerdict(const Cells& puzzle, int cell, std::uint64_t budget) const {
-    Cells trial = puzzle;
-    trial[cell] = '\0';
-    if (Partner(cell) >= 0) trial[Partner(cell)] = '\0';
-    if (search::SwapNeighbour(trial, solution_)) return search::Verdict::Several;
-    search::Limits limits;
-    limits.conflicts = budget;
-    limits.stop = options_.stop;
-    switch (search::FindOtherSolution(trial, solution_, limits, search::OtherSearch::FreshStarts).verdict) {
-      case search::OtherVerdict::None: return search::Verdict::One;
-      case search::OtherVerdict::Found: return search::Verdict::Several;
-      case search::OtherVerdict::Undecided: break;
-    }
-    return search::Verdict::Undecided;
+    return puzzle::RemovalVerdict(puzzle, solution_, cell, options_.symmetry, budget, options_.stop);
   }
 
-  // RemovalVerdict of each of `cells` on `puzzle`, on the threads of the
-  // options (up to one per cell). A fault of the solver on any
-  // thread is thrown here.
   std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const std::vector<int>& cells,
                                                std::uint64_t budget) const {
-    std::vector<search::Verdict> verdicts(cells.size(), search::Verdict::Undecided);
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> faults(cells.size());
-    const auto work = [&] {
-      for (std::size_t i = next++; i < cells.size(); i = next++) {
-        try {
-          verdicts[i] = RemovalVerdict(puzzle, cells[i], budget);
-        } catch (...) {
-          faults[i] = std::current_exception();
-        }
-      }
-    };
-    const unsigned wanted = options_.threads != 0 ? options_.threads : static_cast<unsigned>(search::UsableCores());
-    const std::size_t threads = std::min<std::size_t>(cells.size(), std::max(1u, wanted));
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& fault : faults) {
-      if (fault) std::rethrow_exception(fault);
-    }
-    return verdicts;
+    return puzzle::RemovalVerdicts(puzzle, solution_, cells, options_.symmetry, budget, options_.threads,
+                                   options_.stop);
   }
 
   const GenerateOptions& options_;
@@ -660,6 +625,51 @@ class Maker {
 };
 
 }  // namespace
+
+search::Verdict RemovalVerdict(const Cells& puzzle, const Cells& solution, int cell, Symmetry symmetry,
+                               std::uint64_t budget, const std::atomic<bool>* stop) {
+  Cells trial = puzzle;
+  trial[cell] = '\0';
+  const int partner = SymmetricCell(symmetry, cell);
+  if (partner >= 0) trial[partner] = '\0';
+  if (search::SwapNeighbour(trial, solution)) return search::Verdict::Several;
+  search::Limits limits;
+  limits.conflicts = budget;
+  limits.stop = stop;
+  switch (search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict) {
+    case search::OtherVerdict::None: return search::Verdict::One;
+    case search::OtherVerdict::Found: return search::Verdict::Several;
+    case search::OtherVerdict::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
+std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const Cells& solution, const std::vector<int>& cells,
+                                             Symmetry symmetry, std::uint64_t budget, unsigned threads,
+                                             const std::atomic<bool>* stop) {
+  std::vector<search::Verdict> verdicts(cells.size(), search::Verdict::Undecided);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::exception_ptr> faults(cells.size());
+  const auto work = [&] {
+    for (std::size_t i = next++; i < cells.size(); i = next++) {
+      try {
+        verdicts[i] = RemovalVerdict(puzzle, solution, cells[i], symmetry, budget, stop);
+      } catch (...) {
+        faults[i] = std::current_exception();
+      }
+    }
+  };
+  const unsigned wanted = threads != 0 ? threads : static_cast<unsigned>(search::UsableCores());
+  const std::size_t count = std::min<std::size_t>(cells.size(), std::max(1u, wanted));
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < count; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& fault : faults) {
+    if (fault) std::rethrow_exception(fault);
+  }
+  return verdicts;
+}
 
 constexpr std::pair<Symmetry, const char*> kSymmetryNames[] = {
     {Symmetry::None, "none"}, {Symmetry::Rotation, "rotation"}, {Symmetry::Mirror, "mirror"}};

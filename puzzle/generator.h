@@ -50,6 +50,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "rating.h"
 
@@ -97,6 +98,21 @@ std::optional<Puzzle> Generate(const GenerateOptions& options);
 
 // A random full grid drawn from `seed`.
 Cells RandomFullGrid(std::uint64_t seed);
+
+// Whether `puzzle` keeps `solution` as its only solution without the given
+// of `cell` and that of its partner under `symmetry`: One, Several, or
+// Undecided when `budget` conflicts (0: none) or the stop flag ended the
+// search. A swap of two symbols, then the search for a solution other than
+// `solution`: cheaper than counting the solutions.
+search::Verdict RemovalVerdict(const Cells& puzzle, const Cells& solution, int cell, Symmetry symmetry,
+                               std::uint64_t budget, const std::atomic<bool>* stop = nullptr);
+
+// RemovalVerdict of each of `cells`, side by side on `threads` threads (0:
+// every core this process may use; never more than the cells): the same
+// verdicts on any number. A fault of the solver on any thread is thrown here.
+std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const Cells& solution, const std::vector<int>& cells,
+                                             Symmetry symmetry, std::uint64_t budget, unsigned threads,
+                                             const std::atomic<bool>* stop = nullptr);
 
 // Whether some given of a proper puzzle of `level` can be taken away, the
 // puzzle keeping one solution and its level; `conflictBudget` bounds each

@@ -22,13 +22,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "generator.h"
@@ -136,34 +134,18 @@ struct Removals {
 };
 
 // Each given of `puzzle` taken away in turn (the others kept): does the grid
-// keep `solution` as its only solution? A swap of two symbols, then the
-// search for another solution, on every core.
+// keep `solution` as its only solution? On every core.
 Removals TryRemovals(const Cells& puzzle, const Cells& solution, std::uint64_t budget) {
   std::vector<int> givens;
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (puzzle[cell] != '\0') givens.push_back(cell);
   }
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> one{0}, undecided{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < givens.size(); i = next++) {
-      Cells trial = puzzle;
-      trial[givens[i]] = '\0';
-      if (search::SwapNeighbour(trial, solution)) continue;
-      search::Limits limits;
-      limits.conflicts = budget;
-      switch (search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict) {
-        case search::OtherVerdict::None: ++one; break;
-        case search::OtherVerdict::Undecided: ++undecided; break;
-        case search::OtherVerdict::Found: break;
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < search::UsableCores(); ++t) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  return {one.load(), undecided.load()};
+  Removals r;
+  for (const search::Verdict verdict : RemovalVerdicts(puzzle, solution, givens, Symmetry::None, budget, 0)) {
+    if (verdict == search::Verdict::One) ++r.one;
+    if (verdict == search::Verdict::Undecided) ++r.undecided;
+  }
+  return r;
 }
 
 void Generation(Level level, bool minimal, int seeds, const Options& o) {
