@@ -473,10 +473,11 @@ class GridCommandsTest : public QObject {
     form->searchSeconds = 0.2;
     form->Verifier1->trigger();
     QVERIFY2(Panel().startsWith(QStringLiteral("Indécis : la recherche s'est arrêtée après")), qPrintable(Panel()));
-    // "Prolonger" once: time enough.
+    // "Prolonger" once, at the dialog's first tick (every 100 ms, up to 5 %
+    // early): time enough.
     bool extended = false;
     duringWork = [&](qtlayer::WorkDialog& dialog) {
-      if (!extended && dialog.Elapsed() > 0.1) {
+      if (!extended && dialog.Elapsed() > 0.05) {
         dialog.Extend();
         extended = true;
       }
