@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "NewPuzzleDialog.h"
+#include "PrintDialog.h"
 #include "System.h"
 #include "Unit3.h"
 #include "WorkDialog.h"
@@ -224,6 +227,35 @@ class GridCommandsTest : public QObject {
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QVERIFY(fileAnswers.isEmpty());
     form.reset();
+  }
+
+  // ------------------------------------------------------------ print, export
+
+  // The rating of the printed or exported page runs beside the window under
+  // the work dialog, which stops it: then nothing is printed or written.
+  void printAndExportRateUnderTheWorkDialog() {
+    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // rated for seconds
+    QTemporaryDir folder;
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    qtlayer::PrintDialog::scriptHook = [&printed](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(printed);
+      return true;
+    };
+    for (QAction* command : {form->Imprimer1, form->ExporterPDF1}) {
+      if (command == form->ExporterPDF1) fileAnswers << folder.filePath(QStringLiteral("exported.pdf"));
+      bool stopped = false;
+      duringWork = [&stopped](qtlayer::WorkDialog& dialog) {
+        if (dialog.Shown() && !stopped) {
+          stopped = true;
+          dialog.Cancel();
+        }
+      };
+      command->trigger();
+      QVERIFY2(stopped, qPrintable(command->text()));
+    }
+    qtlayer::PrintDialog::scriptHook = nullptr;
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
 
   // ------------------------------------------------------------ new puzzle
