@@ -149,7 +149,15 @@ TEST(GameFile, SaveAndLoadThroughTheSafeWrite) {
   ASSERT_TRUE(SaveGameFile(path, first, error)) << error;
   chmod(path.c_str(), 0640);
   const GameState second = FullGame();
-  ASSERT_TRUE(SaveGameFile(path, second, error)) << error;
+  // While the new game is written, the file still holds the old one whole.
+  std::string whileWriting;
+  gridfile::StoreOptions options;
+  options.beforeNaming = [&] {
+    std::ifstream in(path, std::ios::binary);
+    whileWriting.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(SaveGameFile(path, second, error, options)) << error;
+  EXPECT_EQ(whileWriting, FormatGameFile(first));
   std::optional<GameFileRead> read = LoadGameFile(path, error);
   ASSERT_TRUE(read) << error;
   ExpectSame(read->state, second);
