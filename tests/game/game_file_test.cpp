@@ -396,8 +396,8 @@ TEST(GameFile, ManyBadLinesAreCountedPastTheFirstTwenty) {
 }
 
 // Random damage to a saved game never crashes the reader; whatever it
-// takes is consistent: a given is always the symbol of its cell, and every
-// mask stays within the 36 symbols.
+// takes is consistent: a given is always the symbol of its cell, every mask
+// stays within the 36 symbols, and it comes back unchanged from a save.
 TEST(GameFile, DamagedFilesNeverCrashAndStayConsistent) {
   const std::string good = FormatGameFile(FullGame());
   std::mt19937 random(35);
@@ -432,6 +432,11 @@ TEST(GameFile, DamagedFilesNeverCrashAndStayConsistent) {
       EXPECT_EQ(result->state.struck[at] & ~kFullMask, 0u);
     }
     EXPECT_GE(result->state.elapsedMs, 0);
+    // What was taken is a game of its own: written and read again, the same.
+    const std::optional<GameFileRead> again = ParseGameFile(FormatGameFile(result->state), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(again->leftOut.empty()) << Joined(again->leftOut);
+    ExpectSame(again->state, result->state);
   }
   EXPECT_GT(read, 0);  // the damage is not all in the grid
 }
