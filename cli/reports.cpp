@@ -118,14 +118,18 @@ GridInput ReadInput(const std::string& file) {
   input.state = std::move(read->state);
   input.position.cells = input.state.cells;
   input.game = read->version > 0;
+  // What a game file holds that cannot be read is said; of a grid file, what
+  // follows its grid is not looked at, as ReadGrid has it, unless its name
+  // says that it is a game.
+  if (input.game || game::IsGameFileName(file)) {
+    for (const std::string& sentence : read->leftOut) {
+      std::fputs(("sdk36 : " + Quoted(file) + " : " + sentence + "\n").c_str(), stderr);
+    }
+  }
   if (!input.game) {
-    // A grid file: what follows its grid is not looked at, as ReadGrid has it.
     input.state = game::GameState();
     input.state.cells = input.position.givens = input.position.cells;
     return input;
-  }
-  for (const std::string& sentence : read->leftOut) {
-    std::fputs(("sdk36 : " + Quoted(file) + " : " + sentence + "\n").c_str(), stderr);
   }
   bool puzzle = false;
   for (char ch : input.state.givens) puzzle = puzzle || ch != '\0';

@@ -48,7 +48,8 @@ struct GridInput {
 // Reads a grid file; a Failure when it cannot be read. A regular file, or
 // one whose name ends in ".sdkp", is read whole (game::LoadGameFile) and
 // taken as a game when game lines follow its grid; what such a file holds
-// that cannot be read is said on standard error, one line each, and left
+// that cannot be read (or, under a ".sdkp" name, a file whose lines after the
+// grid are no game's) is said on standard error, one line each, and left
 // out. Any other file (a pipe, a device) is read as ReadGrid reads it.
 GridInput ReadInput(const std::string& file);
 

@@ -278,6 +278,19 @@ TEST_F(GameCliTest, WhatCannotBeReadIsSaid) {
   EXPECT_NE(o.out.find("Partie : 1 entrée (cases remplies depuis les données), 0 candidat barré.\n"), std::string::npos)
       << o.out;
 
+  // Without its header, a game file is its grid alone, and says so; a grid
+  // file with the same lines after its grid is read as it always was.
+  std::string headless = bytes;
+  headless.replace(headless.find("mosalix-partie 1"), 16, "partie 1");
+  std::ofstream(path, std::ios::binary) << headless;
+  const Outcome grid = Run({"hint", path});
+  EXPECT_EQ(grid.err, "sdk36 : « " + path + " » : Les lignes qui suivent la grille, à partir de la ligne 37, ne sont pas "
+                      "celles d'une partie (pas d'en-tête « mosalix-partie ») : laissées de côté.\n");
+  EXPECT_EQ(grid.out.find("Partie :"), std::string::npos) << grid.out;
+  const std::string sdk = (dir_ / "grille.sdk").string();
+  std::ofstream(sdk, std::ios::binary) << headless;
+  EXPECT_EQ(Run({"hint", sdk}).err, "");
+
   // A game file whose grid is not one is refused as a grid file is.
   bytes[5] = '*';
   std::ofstream(path, std::ios::binary) << bytes;
