@@ -499,6 +499,31 @@ class GridCommandsTest : public QObject {
              qPrintable(Panel()));
   }
 
+  // The window asked to close while "Vérifier" searches beside it (before
+  // its dialog shows, or under it): it stays up while the search is stopped,
+  // and closes once the search has returned, its verdict never shown.
+  void closeDuringVerifyStopsTheSearchAndCloses() {
+    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // searched for seconds
+    form->searchSeconds = 30;
+    for (const bool shown : {false, true}) {
+      bool asked = false, upAfterClose = false;
+      duringWork = [&](qtlayer::WorkDialog& dialog) {
+        if (!asked && dialog.Shown() == shown) {
+          asked = true;
+          form->close();
+          upAfterClose = form->isVisible();
+        }
+      };
+      form->Verifier1->trigger();
+      QVERIFY(asked);
+      QVERIFY(upAfterClose);
+      QCOMPARE(Panel(), QString());
+      QTRY_VERIFY(!form->isVisible());
+      form->show();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+  }
+
   void verifyUndecidedCanBeGivenMoreTime() {
     // A grid whose search lasts about a second, given a fifth of that.
     Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/rand-k50-1.sdk"));
