@@ -2,6 +2,7 @@
 // Poppler's tools: pages, paper, headings, symbols in order; refusals in one
 // French line; no display needed; Qt loaded by "pdf" alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -168,6 +169,7 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    bool rootOnly = false;  // a case that root meets (no permission stops root)
   };
   const Case cases[] = {
       {{"pdf", "-o", book}, "La commande « pdf » attend le nom d'un fichier de grille."},
@@ -213,9 +215,9 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
       {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", "/dev/full"},
        "Impossible d'écrire le fichier « /dev/full » : plus de place sur le disque."},
       {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", "/proc/book.pdf"},
-       "Impossible de créer le fichier « /proc/book.pdf » : le dossier « /proc » n'accepte pas de nouveau fichier."},
+       "Impossible de créer le fichier « /proc/book.pdf » : le dossier « /proc » n'accepte pas de nouveau fichier.", true},
       {{"generate", "--seed", "1", "-o", "/proc/lot", "--pdf", Path("book.pdf")},
-       "Impossible de créer le fichier « /proc/lot.sdk » : le dossier « /proc » n'accepte pas de nouveau fichier."},
+       "Impossible de créer le fichier « /proc/lot.sdk » : le dossier « /proc » n'accepte pas de nouveau fichier.", true},
   };
   fs::create_directory(Path("sub"));
   fs::create_symlink("t-1.sdk", Path("t-2.sdk"));  // grid 2 would replace grid 1
@@ -230,6 +232,7 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
   };
   const std::set<std::string> before = files();
   for (const Case& c : cases) {
+    if (c.rootOnly && geteuid() != 0) continue;
     const Outcome o = Sdk36(c.args);
     EXPECT_EQ(o.exit, 2) << c.message;
     EXPECT_EQ(o.out, "") << c.message;
