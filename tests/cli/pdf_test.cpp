@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -245,16 +246,25 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
   EXPECT_EQ(Symbols(Path("mine.sdk")), Symbols(grid));  // the grid named as the output is left alone
 }
 
-// A read-only folder is refused before any grid is made, as a missing one is.
+// A read-only folder is refused before any grid is made, as a missing one
+// is: a read-only file system for root (whom no permission stops), a folder
+// without write permission for anyone else.
 TEST_F(Sdk36PdfTest, GenerateRefusesAReadOnlyFolderForTheBookletAtOnce) {
-  const proctest::SmallTmpfs readOnly(dir_ / "ro", "ro,size=20k");
-  if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Reason();
+  std::optional<proctest::SmallTmpfs> readOnly;
+  std::string reason = "permission refusée";
+  if (geteuid() == 0) {
+    readOnly.emplace(dir_ / "ro", "ro,size=20k");
+    if (!readOnly->Mounted()) GTEST_SKIP() << readOnly->Reason();
+    reason = "système de fichiers en lecture seule";
+  } else {
+    fs::create_directory(dir_ / "ro");
+    fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  }
   const Outcome o = Sdk36({"generate", "--seed", "1", "--count", "2", "-o", Path("lot"), "--pdf", Path("ro/book.pdf")});
   EXPECT_EQ(o.exit, 2);
   EXPECT_FALSE(fs::exists(Path("lot-1.sdk")));
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "sdk36 : Impossible de créer le fichier « " + Path("ro/book.pdf") +
-                       " » : système de fichiers en lecture seule.\n");
+  EXPECT_EQ(o.err, "sdk36 : Impossible de créer le fichier « " + Path("ro/book.pdf") + " » : " + reason + ".\n");
 }
 
 // A booklet whose write fails at the end (a disk that fills up meanwhile:
