@@ -26,8 +26,8 @@ constexpr int kCheckpointTries = 4;
 // let go (Reduce): by level, and for every level with --minimal.
 constexpr int kPutBack = 5;
 // "extrême" spends what its time allows (its puzzle is dug on from this).
-constexpr int kReduceRounds[] = {0, 330, 400, 400, 400, 1000};
-constexpr int kMinimalReduceRounds = 1000;
+constexpr int kReduceRounds[] = {0, 250, 300, 300, 300, 1000};
+constexpr int kMinimalReduceRounds = 2500;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
@@ -376,11 +376,9 @@ class Maker {
   // Puts back kPutBack givens (pairs) taken at random among the empty cells
   // of `trial`, the rarest symbols first (Draw; with --minimal, at random),
   // then digs again by the techniques
-  // up to `step` the givens that share a row, a column or a box with one put
-  // back (those that can have become free to go), and last the ones put
-  // back. The givens of the same symbol elsewhere can become free too, but
-  // trying them made each round a fifth dearer for no fewer givens per
-  // round. False when stopped.
+  // up to `step` the givens that share a row, a column, a box or their symbol
+  // with one put back (those that can have become free to go), and last the
+  // ones put back. False when stopped.
   bool Shake(Cells& trial, int step) {
     std::vector<int> empty = Items([&](int cell) { return trial[cell] == '\0'; });
     rng_.Shuffle(empty.data(), empty.size());
@@ -393,7 +391,8 @@ class Maker {
         for (int other : {item, Partner(item)}) {
           if (other < 0) break;
           const auto& otherUnits = CellUnits(other);
-          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2]) {
+          if (units[0] == otherUnits[0] || units[1] == otherUnits[1] || units[2] == otherUnits[2] ||
+              solution_[cell] == solution_[other]) {
             return true;
           }
         }
