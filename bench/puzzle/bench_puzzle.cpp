@@ -6,7 +6,9 @@
 // the process's CPU time: the machine is shared, and CPU time is what the
 // load does not inflate), the median, least and most givens, and how the
 // givens are spread over the symbols (the standard deviation of their number
-// per symbol, the puzzles with a symbol without any given). Then the rating
+// per symbol, the puzzles with a symbol without any given), and the pace of
+// their solve (Pace: the placements available at the start, the fewest
+// along the solve; median and least). Then the rating
 // of every grid of the bench folder that has one solution (the median of five
 // runs per grid).
 //
