@@ -92,7 +92,7 @@ const std::vector<Command>& Commands() {
 
       {"hint",
        "FICHIER",
-       {kJsonOption},
+       {kJsonOption, kChainsOption},
        "donne l'étape suivante de la grille du fichier FICHIER, comme un indice :\n"
        "la plus simple qui s'applique, dans l'ordre des niveaux de « rate », en une phrase qui\n"
        "nomme la technique, les cases du motif et ce que l'étape place ou retire, suivie des\n"
@@ -115,7 +115,7 @@ const std::vector<Command>& Commands() {
 
       {"explain",
        "FICHIER",
-       {kJsonOption,
+       {kJsonOption, kChainsOption,
         {"-o", ValueKind::File, "SORTIE", "enregistre dans SORTIE la grille que les étapes atteignent"}},
        "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
        "solution ou jusqu'au premier blocage des techniques, une ligne numérotée par étape,\n"

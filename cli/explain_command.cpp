@@ -69,6 +69,7 @@ ExitStatus Explain(const Arguments& arguments) {
   puzzle::ExplainOptions options;
   options.limits = watched.Limits();
   options.stop = options.limits.stop;
+  options.chains = arguments.Has("--chains");
   options.progress = [&progress](int steps, int empty) {
     progress.Show("Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") +
                   ", " + std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides"));

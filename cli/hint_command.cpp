@@ -60,6 +60,7 @@ ExitStatus Hint(const Arguments& arguments) {
   WatchedSearch watched(0);
   puzzle::HintOptions options;
   options.limits = watched.Limits();
+  options.chains = arguments.Has("--chains");
   const puzzle::Hint hint = puzzle::NextHint(position, options);
   watched.Finished();
   if (watched.Interrupted() && hint.kind == puzzle::HintKind::Undecided) return ReportInterrupted("Recherche");

@@ -59,6 +59,19 @@ const char* RoleKey(puzzle::CellRole role) {
   return "placement";
 }
 
+const char* ChainRoleKey(puzzle::ChainRole role) {
+  switch (role) {
+    case puzzle::ChainRole::Link: return "link";
+    case puzzle::ChainRole::Assumption: return "assumption";
+    case puzzle::ChainRole::Placed: return "placed";
+    case puzzle::ChainRole::Struck: return "struck";
+    case puzzle::ChainRole::Nested: return "nested";
+    case puzzle::ChainRole::Contradiction: return "contradiction";
+    case puzzle::ChainRole::Result: break;
+  }
+  return "result";
+}
+
 const char* LevelOf(puzzle::Technique technique) {
   return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
 }
@@ -360,8 +373,16 @@ std::string JsonStep(const puzzle::Step& step) {
   }
   out += "],\"chain\":[";
   for (std::size_t i = 0; i < step.chain.size(); ++i) {
-    out += std::string(i ? "," : "") + "{" + JsonPlace(step.chain[i].cell) + ",\"symbol\":\"" +
-           IndexSymbolChar(step.chain[i].symbol) + "\"}";
+    const puzzle::ChainNode& n = step.chain[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(n.cell) + ",\"symbol\":" +
+           (n.symbol >= 0 ? std::string("\"") + IndexSymbolChar(n.symbol) + "\"" : std::string("null"));
+    // The nodes of forcing chains tell their role, their branch and their unit.
+    if (n.role != puzzle::ChainRole::Link) {
+      out += ",\"role\":\"" + std::string(ChainRoleKey(n.role)) + "\",\"branch\":" + std::to_string(n.branch) + ",\"unit\":" +
+             (n.unit >= 0 ? "{\"kind\":\"" + std::string(UnitCode(KindOf(n.unit))) + "\",\"index\":" + std::to_string(IndexInKind(n.unit) + 1) + "}"
+                          : std::string("null"));
+    }
+    out += "}";
   }
   return out + "]}";
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board.h"
+#include "forcing.h"
 #include "rating.h"
 #include "step.h"
 
@@ -63,6 +64,9 @@ struct HintOptions {
   const Cells* solution = nullptr;
   // The limits of the search for it otherwise.
   search::Limits limits;
+  // Where steps 1 to 4 are stuck, the forcing chains of step 5 (forcing.h),
+  // stopped by `limits.stop`, instead of the Search step.
+  bool chains = false;
 };
 
 // The next step on `position`, in the fixed order of difficulty (steps 1 to
@@ -84,14 +88,20 @@ void ApplyStep(const Step& step, Position& position);
 
 // Takes the easiest step of steps 1..maxStep on `board`: applies it and tells
 // it, sentence included, in `step`, counting it in `counts`. False when the
-// techniques are all stuck (or the board is broken or full).
-bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep = 4);
+// techniques are all stuck (or the board is broken or full). Step 5 is the
+// forcing chains (never the search), for a board whose givens have one
+// solution (forcing.h), under `forcing`.
+bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep = 4, const ForcingOptions& forcing = {});
 
 struct ExplainOptions {
   search::Limits limits;  // the search that tells the verdict when the techniques stall
   // Called after every step with the steps taken and the cells left empty.
   std::function<void(int steps, int empty)> progress;
   const std::atomic<bool>* stop = nullptr;  // ends the explanation early (`stopped`)
+  // Where steps 1 to 4 stall on a grid with one solution, the forcing chains
+  // of step 5 (forcing.h) take it to the end: `left` is then 0 and no step
+  // is Search.
+  bool chains = false;
 };
 
 struct Explanation {
@@ -111,7 +121,8 @@ struct Explanation {
 // Every step from `grid` to its solution or to the first stall, in the
 // order of NextHint (each step the easiest that applies then). The search
 // is made only when the techniques stall, to tell one solution from several
-// or none; a grid that the techniques fill has one solution. Throws
+// or none (with `chains`, at the first stall of steps 1 to 4, before any
+// chain is looked for); a grid that the techniques fill has one solution. Throws
 // std::invalid_argument for a byte that is neither '\0' nor a symbol.
 Explanation Explain(const Cells& grid, const ExplainOptions& options = {});
 
