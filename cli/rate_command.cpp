@@ -63,9 +63,13 @@ std::string Text(const std::string& file, const gridfile::GridTexts& texts, cons
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
   if (rating.verdict != puzzle::Verdict::Proper) return out + "Pas de niveau : " + VerdictSentence(verdict) + ".\n";
   out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
+  if (rating.score > 0) out += "Note : " + puzzle::ScoreText(rating.score) + " sur 12.\n";
   out += "Techniques (nombre d'applications) :\n" + TechniqueLines(rating.counts, true);
   if (rating.leftByTechniques > 0) {
     out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n";
+  }
+  if (rating.score > 0 && rating.leftByTechniques > 0) {
+    out += "Étapes de là jusqu'à la solution, avec les chaînes (nombre d'étapes) :\n" + TechniqueLines(rating.chains, false);
   }
   return out;
 }
@@ -85,6 +89,10 @@ std::string Json(const std::string& file, const gridfile::GridTexts& texts, cons
   } else {
     out += "null";
   }
+  char score[16];
+  std::snprintf(score, sizeof score, "%.1f", rating.score);
+  out += std::string(",\"score\":") + (rating.score > 0 ? score : "null") + ",\"chains\":" +
+         (rating.score > 0 && rating.leftByTechniques > 0 ? JsonTechniques(rating.chains) : std::string("null"));
   return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + "}\n";
 }
 
@@ -95,7 +103,7 @@ ExitStatus Rate(const Arguments& arguments) {
   const gridfile::GridTexts texts = ReadGrid(file);
 
   WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
-  const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits());
+  const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits(), true);
   watched.Finished();
   if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");
 
