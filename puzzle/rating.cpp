@@ -48,6 +48,10 @@ double CountsScore(const Counts& counts) {
   return score;
 }
 
+Level LevelOfScore(double score) {
+  return score < 2.0 ? Level::Facile : score < 3.0 ? Level::Moyen : score < 4.2 ? Level::Difficile : score < 6.0 ? Level::Expert : Level::Extreme;
+}
+
 std::string ScoreText(double score) {
   const int tenths = static_cast<int>(score * 10 + 0.5);
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);

@@ -84,6 +84,9 @@ double TechniqueScore(Technique technique);
 double StepScore(const Step& step);
 // The score of steps 1 to 4 counted: that of the hardest technique counted.
 double CountsScore(const Counts& counts);
+// The level whose band holds `score` (facile below 2.0, moyen below 3.0,
+// difficile below 4.2, expert below 6.0, extrême from 6.0).
+Level LevelOfScore(double score);
 // "7,3": a score as a person reads it, one decimal after a French comma.
 std::string ScoreText(double score);
 // "note 7,3 sur 12": how the window and the booklets name it.
