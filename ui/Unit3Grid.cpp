@@ -558,7 +558,7 @@ void TForm3::Verifier1Click(QObject*) {
     search::Limits limits;
     limits.stop = &stop;
     limits.threads = search::PortfolioThreads(0);
-    rating = puzzle::Rate(givens, limits);
+    rating = puzzle::Rate(givens, limits, true);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
 
@@ -568,7 +568,11 @@ void TForm3::Verifier1Click(QObject*) {
     case puzzle::Verdict::Proper: {
       knownGivens_ = givens;
       known_ = Known{search::Verdict::One, rating.solution};
-      display.text = QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
+      // An "extrême" grid is told apart from the others by its score.
+      display.text = rating.level == puzzle::Level::Extreme && rating.score > 0
+                         ? QStringLiteral("Une seule solution, de niveau %1, %2.")
+                               .arg(LevelWord(rating.level), QString::fromStdString(puzzle::ScoreLabel(rating.score)))
+                         : QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
       int empty = 0;
       for (int n = 1; n <= mosalix::kCellCount; ++n) {
         if (cells[n - 1] == '\0') {
@@ -618,7 +622,23 @@ void TForm3::Indice1Click(QObject* Sender) {
   }
   puzzle::HintOptions options;
   options.solution = &known->solution;
-  ShowHint(puzzle::NextHint(position, options));
+  puzzle::Hint hint = puzzle::NextHint(position, options);
+  // Where steps 1 to 4 are stuck, the forcing chains, beside the window.
+  if (hint.kind == puzzle::HintKind::Step && hint.step.technique == puzzle::Technique::Search) {
+    WorkDialog1->Title = QStringLiteral("Indice");
+    WorkDialog1->Label = QStringLiteral("Recherche d'une chaîne…");
+    WorkDialog1->Status = nullptr;
+    WorkDialog1->LimitSeconds = 0;
+    puzzle::Hint chained;
+    const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+      options.chains = true;
+      options.limits.stop = &stop;
+      chained = puzzle::NextHint(position, options);
+    });
+    if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
+    if (chained.kind == puzzle::HintKind::Step) hint = std::move(chained);
+  }
+  ShowHint(hint);
 }
 
 void TForm3::Appliquer1Click(QObject*) {
