@@ -133,10 +133,6 @@ const std::vector<Command>& Commands() {
       {"generate",
        nullptr,
        {{"--level", ValueKind::Text, "NIVEAU", "facile (par défaut), moyen, difficile, expert ou extrême (ou extreme)"},
-        {"--score", ValueKind::Text, "A-B",
-         "seulement des grilles dont la note (de 1,0 à 12,0, voir « rate ») va de A\n"
-         "à B, par exemple 7-9 ou 6,5-8 ; sans --level, le niveau est celui de la\n"
-         "note A (extrême à partir de 6)"},
         {"--seed", ValueKind::Text, "N",
          "la graine, un entier de 0 à 18446744073709551615 : la même graine et les\n"
          "mêmes options donnent les mêmes grilles, sur toute machine ; la grille i\n"
@@ -161,6 +157,10 @@ const std::vector<Command>& Commands() {
          "demi-tour de la grille (rotation) ou par le miroir qui échange ses moitiés\n"
          "gauche et droite (mirror) ; les données vont alors par paires, et avec\n"
          "--minimal aucune paire ne peut être retirée"},
+        {"--score", ValueKind::Text, "A-B",
+         "seulement des grilles dont la note (de 1,0 à 12,0, voir « rate ») va de A\n"
+         "à B, par exemple 7-9 ou 6,5-8 ; sans --level, le niveau est celui de la\n"
+         "note A (extrême à partir de 6)"},
         {"--pdf", ValueKind::File, "LIVRET.pdf",
          "fait aussi le livret PDF des grilles faites, comme « pdf » avec\n"
          "--solutions, l'en-tête de chaque grille donnant de plus sa graine ;\n"
