@@ -276,6 +276,14 @@ void CellEdit::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), frame);
     painter.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), frame);
   }
+  if (marks_.order > 0) {
+    QFont small = font();
+    small.setPixelSize(std::max(6, height() / 3));
+    small.setBold(false);
+    painter.setFont(small);
+    painter.setPen(marks_.frame != 0 ? QColor::fromRgba(marks_.frame) : pal.color(QPalette::Text));
+    painter.drawText(QRect(kFrame + 1, kFrame, width(), height()), Qt::AlignLeft | Qt::AlignTop, QString::number(marks_.order));
+  }
 }
 
 void CellEdit::RestartBlink() {
