@@ -76,6 +76,27 @@ const char* LevelOf(puzzle::Technique technique) {
   return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
 }
 
+// The nodes of a chain in order: each cell and symbol; the nodes of forcing
+// chains with their role, their branch, their unit and, for a nested strike,
+// its chain's index in "nested".
+std::string JsonChain(const std::vector<puzzle::ChainNode>& chain) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const puzzle::ChainNode& n = chain[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(n.cell) + ",\"symbol\":" +
+           (n.symbol >= 0 ? std::string("\"") + IndexSymbolChar(n.symbol) + "\"" : std::string("null"));
+    if (n.role != puzzle::ChainRole::Link) {
+      out += ",\"role\":\"" + std::string(ChainRoleKey(n.role)) + "\",\"branch\":" + std::to_string(n.branch) + ",\"unit\":" +
+             (n.unit >= 0 ? "{\"kind\":\"" + std::string(UnitCode(KindOf(n.unit))) + "\",\"index\":" +
+                                std::to_string(IndexInKind(n.unit) + 1) + "}"
+                          : std::string("null"));
+    }
+    if (n.inner >= 0) out += ",\"inner\":" + std::to_string(n.inner);
+    out += "}";
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 gridfile::GridTexts ReadGrid(const std::string& file) {
@@ -371,20 +392,14 @@ std::string JsonStep(const puzzle::Step& step) {
            "\",\"pattern\":\"" + SymbolsOf(c.pattern) + "\",\"struck\":\"" + SymbolsOf(c.struck) + "\",\"placed\":" +
            (c.placed >= 0 ? std::string("\"") + IndexSymbolChar(c.placed) + "\"" : std::string("null")) + "}";
   }
-  out += "],\"chain\":[";
-  for (std::size_t i = 0; i < step.chain.size(); ++i) {
-    const puzzle::ChainNode& n = step.chain[i];
-    out += std::string(i ? "," : "") + "{" + JsonPlace(n.cell) + ",\"symbol\":" +
-           (n.symbol >= 0 ? std::string("\"") + IndexSymbolChar(n.symbol) + "\"" : std::string("null"));
-    // The nodes of forcing chains tell their role, their branch and their unit.
-    if (n.role != puzzle::ChainRole::Link) {
-      out += ",\"role\":\"" + std::string(ChainRoleKey(n.role)) + "\",\"branch\":" + std::to_string(n.branch) + ",\"unit\":" +
-             (n.unit >= 0 ? "{\"kind\":\"" + std::string(UnitCode(KindOf(n.unit))) + "\",\"index\":" + std::to_string(IndexInKind(n.unit) + 1) + "}"
-                          : std::string("null"));
-    }
-    out += "}";
+  out += "],\"chain\":" + JsonChain(step.chain);
+  // Dynamic chains: the chain of each nested strike, by its "inner".
+  if (!step.nested.empty()) {
+    out += ",\"nested\":[";
+    for (std::size_t k = 0; k < step.nested.size(); ++k) out += std::string(k ? "," : "") + JsonChain(step.nested[k]);
+    out += "]";
   }
-  return out + "]}";
+  return out + "}";
 }
 
 }  // namespace mosalix::cli

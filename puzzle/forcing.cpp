@@ -28,6 +28,7 @@ struct Fact {
   std::int16_t unit = -1;   // Hidden: its unit; Locked: the unit whose places lock; Contradiction: its unit or -1
   int parentBegin = 0, parentEnd = 0;  // into parents_
   int struckBegin = 0, struckEnd = 0;  // Locked: the cells struck, into struck_
+  int inner = -1;                      // Nested: the chain of its contradiction, into inner_
   int depth = 0;
 };
 
@@ -68,6 +69,7 @@ class Propagator {
     facts_.clear();
     parents_.clear();
     struck_.clear();
+    inner_.clear();
     contradiction_ = -1;
     Assume(cell, s);
     Follow(depth, bivalue);
@@ -94,6 +96,58 @@ class Propagator {
       depths.push_back(depth);
     }
   }
+
+  // The chain of the facts `ids` (in order), less assumptions and
+  // contradictions, for branch `branch`; a nested strike's `inner` is its
+  // index in Inner().
+  void Links(const std::vector<int>& ids, int branch, std::vector<ChainNode>& out) const {
+    for (const int id : ids) {
+      const Fact& f = facts_[static_cast<std::size_t>(id)];
+      switch (f.kind) {
+        case Fact::Assume:
+        case Fact::Contradiction: break;
+        case Fact::Naked:
+        case Fact::Hidden: out.push_back({f.cell, f.symbol, f.unit, false, ChainRole::Placed, branch}); break;
+        case Fact::Locked:
+          for (int i = f.struckBegin; i < f.struckEnd; ++i) {
+            out.push_back({struck_[static_cast<std::size_t>(i)], f.symbol, f.unit, false, ChainRole::Struck, branch});
+          }
+          break;
+        case Fact::Nested: {
+          ChainNode node{f.cell, f.symbol, -1, false, ChainRole::Nested, branch};
+          node.inner = f.inner;
+          out.push_back(node);
+          break;
+        }
+      }
+    }
+  }
+  // The nodes of a contradiction: the empty cell, or the cells where the
+  // symbol could go in the unit.
+  void ContradictionNodes(int fact, std::vector<ChainNode>& out) const {
+    const Fact& f = facts_[static_cast<std::size_t>(fact)];
+    if (f.cell >= 0) {
+      out.push_back({f.cell, -1, -1, false, ChainRole::Contradiction, 0});
+      return;
+    }
+    for (const int pos : SetBits(base_.where[f.unit][f.symbol])) {
+      out.push_back({UnitCell(f.unit, pos), f.symbol, f.unit, false, ChainRole::Contradiction, 0});
+    }
+  }
+  // The whole chain from the assumption `assumption` to `contradiction`,
+  // over the facts from `from` on.
+  std::vector<ChainNode> Chain(int assumption, int contradiction, int from = 0) const {
+    const Fact& a = facts_[static_cast<std::size_t>(assumption)];
+    std::vector<ChainNode> chain{{a.cell, a.symbol, -1, false, ChainRole::Assumption, 0}};
+    std::vector<int> ids;
+    for (const int f : Ancestors(contradiction, from)) {
+      if (f >= from) ids.push_back(f);
+    }
+    Links(ids, 0, chain);
+    ContradictionNodes(contradiction, chain);
+    return chain;
+  }
+  const std::vector<ChainNode>& Inner(int index) const { return inner_[static_cast<std::size_t>(index)]; }
 
   // The facts that `fact` came from, itself included, in the order they came.
   std::vector<int> Ancestors(int fact, int from = 0) const {
@@ -311,10 +365,13 @@ class Propagator {
         Assume(cell, s);
         Follow(depth - 1, bivalue);
         std::vector<int> outer;
+        int inner = -1;
         if (contradiction_ >= 0) {
           for (const int f : Ancestors(contradiction_, static_cast<int>(facts))) {
             if (f < static_cast<int>(facts)) outer.push_back(f);
           }
+          inner_.push_back(Chain(static_cast<int>(facts), contradiction_, static_cast<int>(facts)));
+          inner = static_cast<int>(inner_.size()) - 1;
         }
         const bool found = contradiction_ >= 0;
         cur_ = *saved;
@@ -326,6 +383,7 @@ class Propagator {
         contradiction_ = -1;
         if (found) {
           const int fact = NewFact(Fact::Nested, cell, s, -1);
+          facts_[static_cast<std::size_t>(fact)].inner = inner;
           for (const int f : outer) AddParent(fact, f);
           Remove(cell, s, fact);
           return true;
@@ -357,6 +415,7 @@ class Propagator {
   std::vector<std::int16_t> struck_;
   std::vector<int> cause_;     // [Key(cell, s)]: the fact that removed s from cell, -1
   std::vector<int> placedBy_;  // [cell]: the fact that placed it, -1
+  std::vector<std::vector<ChainNode>> inner_;  // the chains of nested strikes (Fact::inner)
   std::vector<std::pair<int, int>> trail_;  // (index, old) of cause_ (index < kKeys), placedBy_ (kKeys + cell)
   std::vector<int> queue_;  // cells (naked), kCellCount + unit * 36 + s (hidden)
   int contradiction_ = -1;
@@ -396,53 +455,46 @@ void Split(const Board& board, bool locked, const ForcingOptions& options, std::
   for (std::thread& t : pool) t.join();
 }
 
-// The chain nodes of `facts` (ancestors of a contradiction or a result, in
-// order), less the assumption, for branch `branch`, added to the step.
-void AddLinks(const Propagator& p, const std::vector<int>& facts, int branch, Step& step) {
-  for (const int id : facts) {
-    const Fact& f = p.Facts()[static_cast<std::size_t>(id)];
-    switch (f.kind) {
-      case Fact::Assume:
-      case Fact::Contradiction: break;
-      case Fact::Naked:
-      case Fact::Hidden:
-        step.chain.push_back({f.cell, f.symbol, f.unit, false, ChainRole::Placed, branch});
-        step.AddPattern(f.cell, Bit(f.symbol));
-        break;
-      case Fact::Locked:
-        for (int i = f.struckBegin; i < f.struckEnd; ++i) {
-          const int cell = p.StruckCells()[static_cast<std::size_t>(i)];
-          step.chain.push_back({cell, f.symbol, f.unit, false, ChainRole::Struck, branch});
-          step.AddPattern(cell, Bit(f.symbol));
-        }
-        break;
-      case Fact::Nested:
-        step.chain.push_back({f.cell, f.symbol, -1, false, ChainRole::Nested, branch});
-        step.AddPattern(f.cell, Bit(f.symbol));
-        break;
+// Copies the chain of a nested strike, and those it refers to, into
+// step.nested: its index there.
+int CopyInner(const Propagator& p, int index, Step& step) {
+  std::vector<ChainNode> chain = p.Inner(index);
+  for (ChainNode& node : chain) {
+    if (node.inner >= 0) node.inner = CopyInner(p, node.inner, step);
+  }
+  step.nested.push_back(std::move(chain));
+  return static_cast<int>(step.nested.size()) - 1;
+}
+
+// Adds `nodes` to the step's chain, their cells to its pattern.
+void AddNodes(const Propagator& p, std::vector<ChainNode> nodes, Step& step) {
+  for (ChainNode& node : nodes) {
+    if (node.inner >= 0) node.inner = CopyInner(p, node.inner, step);
+    if (node.role == ChainRole::Contradiction && node.symbol < 0) {
+      step.AddPattern(node.cell, p.Base().cand[node.cell]);
+    } else if (node.role != ChainRole::Assumption) {
+      step.AddPattern(node.cell, Bit(node.symbol));
     }
+    step.chain.push_back(node);
   }
 }
 
-// The step of a contradiction reached by `p` from `cell` = s.
+// The chain nodes of `facts` (ancestors of a contradiction or a result, in
+// order), less the assumption, for branch `branch`, added to the step.
+void AddLinks(const Propagator& p, const std::vector<int>& facts, int branch, Step& step) {
+  std::vector<ChainNode> nodes;
+  p.Links(facts, branch, nodes);
+  AddNodes(p, std::move(nodes), step);
+}
+
+// The step of a contradiction reached by `p` from `cell` = s (its fact 0).
 Step ContradictionStep(const Propagator& p, int contradiction, Technique technique, int cell, int s) {
   Step step;
   step.technique = technique;
   step.symbols = Bit(s);
-  step.chain.push_back({cell, s, -1, false, ChainRole::Assumption, 0});
-  AddLinks(p, p.Ancestors(contradiction), 0, step);
+  AddNodes(p, p.Chain(0, contradiction), step);
   const Fact& f = p.Facts()[static_cast<std::size_t>(contradiction)];
-  if (f.cell >= 0) {
-    step.chain.push_back({f.cell, -1, -1, false, ChainRole::Contradiction, 0});
-    step.AddPattern(f.cell, p.Base().cand[f.cell]);
-  } else {
-    step.units.push_back(f.unit);
-    for (const int pos : SetBits(p.Base().where[f.unit][f.symbol])) {
-      const int c = UnitCell(f.unit, pos);
-      step.chain.push_back({c, f.symbol, f.unit, false, ChainRole::Contradiction, 0});
-      step.AddPattern(c, Bit(f.symbol));
-    }
-  }
+  if (f.cell < 0) step.units.push_back(f.unit);
   step.AddStrike(cell, Bit(s));
   return step;
 }

@@ -70,6 +70,7 @@ struct ChainNode {
   bool strong = false;  // X-chains: that link joins the symbol's only two places in `unit`
   ChainRole role = ChainRole::Link;
   int branch = 0;       // verity chains: the branch of the node
+  int inner = -1;       // Nested: the chain of the contradiction it leads to, in Step::nested
 };
 
 struct Step {
@@ -86,6 +87,10 @@ struct Step {
   std::vector<StepCell> cells;    // the cells the step shows, by index, each once
   std::vector<ChainNode> chain;   // wings and chains: their cells in the order of the reasoning
   int depth = 0;                  // dynamic chains: how deep assumptions nest inside the assumption (1..)
+  // Dynamic chains: the chain of each nested strike (ChainNode::inner), from
+  // its assumption to its contradiction, its own nested strikes referring to
+  // chains of this list too.
+  std::vector<std::vector<ChainNode>> nested;
   std::string sentence;           // French, filled by Describe
 
   // The step's pattern candidates in `cell`, its strikes, its placement.

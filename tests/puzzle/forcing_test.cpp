@@ -132,15 +132,85 @@ void ExpectSound(const Step& step, const Cells& solution) {
   ASSERT_TRUE(step.Places() || step.Strikes()) << step.sentence;
   for (const StepCell& c : step.cells) {
     const int s = SymbolOf(solution[static_cast<std::size_t>(c.cell)]);
-    if (c.placed >= 0) EXPECT_EQ(c.placed, s) << "wrong placement in " << CellLabel(c.cell) << ": " << step.sentence;
+    if (c.placed >= 0) {
+      EXPECT_EQ(c.placed, s) << "wrong placement in " << CellLabel(c.cell) << ": " << step.sentence;
+    }
     EXPECT_FALSE(c.struck & Bit(s)) << "the solution struck from " << CellLabel(c.cell) << ": " << step.sentence;
   }
 }
 
+// Replays the facts of one branch of `chain` from node i (past its
+// assumption) on `state`: every fact must follow from the assumption and the
+// facts before it alone, and the branch must end at its contradiction or
+// result. A nested strike is replayed by its own chain, on a copy of the
+// state, to its contradiction. `i` is left past the branch.
+void ReplayBranch(Naive& state, const Step& step, const std::vector<ChainNode>& chain, std::size_t& i) {
+  for (; i < chain.size() && chain[i].role != ChainRole::Assumption; ++i) {
+    const ChainNode& n = chain[i];
+    switch (n.role) {
+      case ChainRole::Placed: {
+        ASSERT_LT(state.value[n.cell], 0) << CellLabel(n.cell) << " in " << step.sentence;
+        bool hidden = n.unit >= 0;
+        if (hidden) {
+          for (const int cell : UnitCells(n.unit)) {
+            if (cell != n.cell && HasBit(state.Possible(cell), n.symbol)) hidden = false;
+          }
+        }
+        EXPECT_TRUE(hidden || state.cand[n.cell] == Bit(n.symbol)) << CellLabel(n.cell) << " in " << step.sentence;
+        state.Place(n.cell, n.symbol);
+        break;
+      }
+      case ChainRole::Struck: {
+        // The places of the symbol in the locked unit all see the cell, which lies outside it.
+        bool seen = true;
+        for (const int cell : UnitCells(n.unit)) {
+          if (HasBit(state.Possible(cell), n.symbol)) seen = seen && cell != n.cell && ShareUnit(cell, n.cell);
+        }
+        EXPECT_TRUE(seen) << CellLabel(n.cell) << " in " << step.sentence;
+        state.cand[n.cell] &= ~Bit(n.symbol);
+        break;
+      }
+      case ChainRole::Nested: {
+        EXPECT_EQ(step.technique, Technique::DynamicChain);
+        ASSERT_GE(n.inner, 0);
+        ASSERT_LT(n.inner, static_cast<int>(step.nested.size()));
+        const std::vector<ChainNode>& inner = step.nested[static_cast<std::size_t>(n.inner)];
+        ASSERT_EQ(inner.front().role, ChainRole::Assumption);
+        EXPECT_EQ(inner.front().cell, n.cell);
+        EXPECT_EQ(inner.front().symbol, n.symbol);
+        Naive assumed = state;
+        ASSERT_TRUE(HasBit(assumed.cand[n.cell], n.symbol)) << step.sentence;
+        assumed.Place(n.cell, n.symbol);
+        std::size_t j = 1;
+        ReplayBranch(assumed, step, inner, j);
+        EXPECT_EQ(j, inner.size());
+        EXPECT_EQ(inner.back().role, ChainRole::Contradiction);
+        state.cand[n.cell] &= ~Bit(n.symbol);
+        break;
+      }
+      case ChainRole::Contradiction:
+        if (n.symbol < 0) {
+          EXPECT_EQ(state.value[n.cell], -1);
+          EXPECT_EQ(state.cand[n.cell], 0u) << step.sentence;
+        } else {
+          for (const int cell : UnitCells(n.unit)) EXPECT_FALSE(HasBit(state.Possible(cell), n.symbol)) << step.sentence;
+        }
+        break;
+      case ChainRole::Result:
+        if (step.Find(n.cell)->placed >= 0) {
+          EXPECT_EQ(state.Possible(n.cell), Bit(n.symbol)) << step.sentence;
+        } else {
+          EXPECT_FALSE(HasBit(state.Possible(n.cell), n.symbol)) << step.sentence;
+        }
+        break;
+      case ChainRole::Assumption:
+      case ChainRole::Link: ADD_FAILURE() << step.sentence;
+    }
+  }
+}
+
 // Replays the chain of a forcing step on the candidates of `board`, each
-// branch from its assumption: every fact must follow from the assumption and
-// the facts before it alone, and the branch must end at the contradiction or
-// the result. Nested strikes (dynamic chains) are taken as said.
+// branch from its assumption.
 void ExpectReplays(const Board& board, const Step& step) {
   const std::vector<ChainNode>& chain = step.chain;
   ASSERT_FALSE(chain.empty());
@@ -149,56 +219,11 @@ void ExpectReplays(const Board& board, const Step& step) {
     Naive state(board);
     ASSERT_TRUE(HasBit(state.cand[chain[i].cell], chain[i].symbol)) << step.sentence;
     state.Place(chain[i].cell, chain[i].symbol);
-    for (++i; i < chain.size() && chain[i].role != ChainRole::Assumption; ++i) {
-      const ChainNode& n = chain[i];
-      switch (n.role) {
-        case ChainRole::Placed: {
-          ASSERT_LT(state.value[n.cell], 0) << CellLabel(n.cell) << " in " << step.sentence;
-          bool hidden = n.unit >= 0;
-          if (hidden) {
-            for (const int cell : UnitCells(n.unit)) {
-              if (cell != n.cell && HasBit(state.Possible(cell), n.symbol)) hidden = false;
-            }
-          }
-          EXPECT_TRUE(hidden || state.cand[n.cell] == Bit(n.symbol)) << CellLabel(n.cell) << " in " << step.sentence;
-          state.Place(n.cell, n.symbol);
-          break;
-        }
-        case ChainRole::Struck: {
-          // The places of the symbol in the locked unit all see the cell, which lies outside it.
-          bool seen = true;
-          for (const int cell : UnitCells(n.unit)) {
-            if (HasBit(state.Possible(cell), n.symbol)) seen = seen && cell != n.cell && ShareUnit(cell, n.cell);
-          }
-          EXPECT_TRUE(seen) << CellLabel(n.cell) << " in " << step.sentence;
-          state.cand[n.cell] &= ~Bit(n.symbol);
-          break;
-        }
-        case ChainRole::Nested:
-          EXPECT_EQ(step.technique, Technique::DynamicChain);
-          state.cand[n.cell] &= ~Bit(n.symbol);
-          break;
-        case ChainRole::Contradiction:
-          if (n.symbol < 0) {
-            EXPECT_EQ(state.value[n.cell], -1);
-            EXPECT_EQ(state.cand[n.cell], 0u) << step.sentence;
-          } else {
-            for (const int cell : UnitCells(n.unit)) EXPECT_FALSE(HasBit(state.Possible(cell), n.symbol)) << step.sentence;
-          }
-          break;
-        case ChainRole::Result:
-          if (step.Find(n.cell)->placed >= 0) {
-            EXPECT_EQ(state.Possible(n.cell), Bit(n.symbol)) << step.sentence;
-          } else {
-            EXPECT_FALSE(HasBit(state.Possible(n.cell), n.symbol)) << step.sentence;
-          }
-          break;
-        case ChainRole::Assumption:
-        case ChainRole::Link: ADD_FAILURE() << step.sentence;
-      }
-    }
+    ++i;
+    ReplayBranch(state, step, chain, i);
   }
   EXPECT_EQ(i, chain.size());
+  EXPECT_TRUE(chain.back().role == ChainRole::Contradiction || chain.back().role == ChainRole::Result) << step.sentence;
 }
 
 // At the first stall of steps 1 to 4, the forcing chains by singles, then
