@@ -18,6 +18,9 @@ struct State {
   std::array<std::int8_t, kCellCount> value;
   std::array<std::array<Mask, kSymbolCount>, kUnitCount> where;
   std::array<Mask, kUnitCount> placed;
+  // The symbols whose places in the unit changed since locked candidates
+  // last looked at them there: only those can lock anew.
+  std::array<Mask, kUnitCount> dirty;
 };
 
 // A node of the graph of what follows from an assumption.
@@ -42,6 +45,7 @@ class Propagator {
     }
     for (int u = 0; u < kUnitCount; ++u) {
       base_.placed[u] = 0;
+      base_.dirty[u] = kFullMask;
       for (int s = 0; s < kSymbolCount; ++s) base_.where[u][s] = board.Places(u, s);
       for (const int cell : UnitCells(u)) {
         if (base_.value[cell] >= 0) base_.placed[u] |= Bit(base_.value[cell]);
@@ -148,7 +152,6 @@ class Propagator {
     return chain;
   }
   const std::vector<ChainNode>& Inner(int index) const { return inner_[static_cast<std::size_t>(index)]; }
-
   // The facts that `fact` came from, itself included, in the order they came.
   std::vector<int> Ancestors(int fact, int from = 0) const {
     std::vector<char> seen(facts_.size(), 0);
@@ -239,6 +242,7 @@ class Propagator {
       const int u = units[k];
       Mask& w = cur_.where[u][t];
       w &= ~Bit(positions[k]);
+      cur_.dirty[u] |= Bit(t);
       if (HasBit(cur_.placed[u], t)) continue;
       if (w == 0) return NoPlace(u, t);
       if (SingleBit(w)) queue_.push_back(kCellCount + u * kSymbolCount + t);
@@ -308,13 +312,18 @@ class Propagator {
     }
   }
 
-  // One application of locked candidates, pointing first: false when none strikes.
+  // One application of locked candidates, pointing first: false when none
+  // strikes. Only the symbols whose places changed in a unit are looked at
+  // there: places that did not change lock nothing new (what they locked
+  // was struck when they last changed, and targets only shrink).
   bool LockedOnce() {
     for (int b = 0; b < kSide; ++b) {
       const int box = UnitOf(UnitKind::Box, b);
-      for (int s = 0; s < kSymbolCount; ++s) {
+      for (Mask todo = cur_.dirty[box] & ~cur_.placed[box]; todo != 0; todo &= todo - 1) {
+        const int s = LowestBit(todo);
+        cur_.dirty[box] &= ~Bit(s);
         const Mask w = cur_.where[box][s];
-        if (w == 0 || w == base_.where[box][s]) continue;
+        if (w == 0) continue;
         for (int i = 0; i < kBoxSide; ++i) {
           if ((w & ~BoxRowMask(i)) == 0) {
             const int row = UnitOf(UnitKind::Row, (b / kBoxSide) * kBoxSide + i);
@@ -332,9 +341,11 @@ class Propagator {
     for (const UnitKind kind : {UnitKind::Row, UnitKind::Column}) {
       for (int index = 0; index < kSide; ++index) {
         const int line = UnitOf(kind, index);
-        for (int s = 0; s < kSymbolCount; ++s) {
+        for (Mask todo = cur_.dirty[line] & ~cur_.placed[line]; todo != 0; todo &= todo - 1) {
+          const int s = LowestBit(todo);
+          cur_.dirty[line] &= ~Bit(s);
           const Mask w = cur_.where[line][s];
-          if (w == 0 || w == base_.where[line][s]) continue;
+          if (w == 0) continue;
           for (int k = 0; k < kBoxSide; ++k) {
             if ((w & ~SegmentMask(k)) != 0) continue;
             const int box = UnitOf(UnitKind::Box, BoxAtSegment(kind, index, k));
@@ -641,7 +652,9 @@ std::optional<Step> FindDynamicChain(const Board& board, const ForcingOptions& o
   for (int depth = 1; depth <= last; ++depth) {
     for (const bool bivalue : {true, false}) {
       // The first assumption in order that contradicts: each thread takes
-      // the next in order and none goes past one already found.
+      // the next in order and none goes past one already found. (The
+      // shortest of the first few found was tried: it strikes less, and
+      // makes more dynamic steps in all; bench/NOTES.md.)
       std::atomic<std::size_t> first{all.size()};
       Split(board, true, options, all.size(), [&](Propagator& p, std::size_t i) {
         if (i > first.load()) return;

@@ -237,7 +237,9 @@ TEST_F(StepsCliTest, ExplainWithChainsGoesToTheEnd) {
       EXPECT_EQ(node["row"].number, CellRow(step.chain[k].cell) + 1);
       EXPECT_EQ(node["column"].number, CellColumn(step.chain[k].cell) + 1);
       EXPECT_EQ(node["branch"].number, step.chain[k].branch);
-      if (step.chain[k].symbol < 0) EXPECT_EQ(node["symbol"].kind, Json::Null);
+      if (step.chain[k].symbol < 0) {
+        EXPECT_EQ(node["symbol"].kind, Json::Null);
+      }
     }
   }
   EXPECT_GT(chains, 0);
