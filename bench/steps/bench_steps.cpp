@@ -272,8 +272,15 @@ int Stalls(const std::vector<std::string>& files, const std::string& out) {
 
 }  // namespace
 
+// The processor time of the whole process, its threads included.
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 int Chains(int first, int count) {
-  std::vector<double> stalls, explanations;
+  std::vector<double> stalls, stallsCpu, explanations;
   int unfinished = 0;
   for (int seed = first; seed < first + count; ++seed) {
     GenerateOptions options;
@@ -290,8 +297,10 @@ int Chains(int first, int count) {
       if (TakeStep(*board, step, counts)) continue;
       if (board->Solved() || board->Broken()) break;
       const Clock::time_point start = Clock::now();
+      const double cpu = ProcessSeconds();
       std::optional<Step> found = FindChainStep(*board);
       here.push_back(Since(start));
+      stallsCpu.push_back(ProcessSeconds() - cpu);
       if (!found) break;
       board->Perform(*found);
       ++counts[static_cast<int>(found->technique)];
@@ -314,10 +323,12 @@ int Chains(int first, int count) {
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("%d of %d explained to the end; next step at a stall over %zu stalls: median %.3f s, max %.3f s; "
-              "explanation: median %.2f s, max %.2f s\n",
-              count - unfinished, count, stalls.size(), Quantile(stalls, 0.5), *std::max_element(stalls.begin(), stalls.end()),
-              Quantile(explanations, 0.5), *std::max_element(explanations.begin(), explanations.end()));
+  std::printf("%d of %d explained to the end; next step at a stall over %zu stalls: median %.3f s, p99 %.3f s, max %.3f s "
+              "(processor time of all threads: median %.3f s, max %.3f s); explanation: median %.2f s, max %.2f s\n",
+              count - unfinished, count, stalls.size(), Quantile(stalls, 0.5), Quantile(stalls, 0.99),
+              *std::max_element(stalls.begin(), stalls.end()), Quantile(stallsCpu, 0.5),
+              *std::max_element(stallsCpu.begin(), stallsCpu.end()), Quantile(explanations, 0.5),
+              *std::max_element(explanations.begin(), explanations.end()));
   return unfinished == 0 ? 0 : 1;
 }
 
