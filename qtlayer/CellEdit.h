@@ -33,7 +33,7 @@ struct CellMarks {
   QRgb frame = 0;
   QRgb dot = 0;
   bool underline = false;  // in the symbol's own colour
-  int order = 0;           // 1, 2, ...: a small number in the top left corner, in the frame's colour; 0 none
+  int order = 0;           // 1, 2, ...: a number in the frame's colour, in an empty cell's middle, else small in its corner; 0 none
   bool operator==(const CellMarks& o) const {
     return frame == o.frame && dot == o.dot && underline == o.underline && order == o.order;
   }
