@@ -5,6 +5,7 @@
 // a Search step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -349,6 +350,36 @@ TEST(ForcingChain, ExtremePuzzlesExplainedToTheEnd) {
     EXPECT_GT(chains, 0);
     EXPECT_TRUE(board->Solved());
   }
+}
+
+// Every technique scores within the band of its level; a forcing chain
+// gains 0.1 a fact past the first, 0.9 at most, a dynamic chain 1.0 a level
+// of nesting past the first, 12.0 at most.
+TEST(Score, BandsOfTheLevels) {
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    const Technique technique = static_cast<Technique>(t);
+    EXPECT_EQ(static_cast<int>(LevelOfScore(TechniqueScore(technique))), StepOf(technique)) << TechniqueKey(technique);
+  }
+  Step step;
+  step.technique = Technique::ContradictionChain;
+  step.chain.push_back({0, 0, -1, false, ChainRole::Assumption, 0});
+  for (int facts = 1; facts <= 15; ++facts) {
+    step.chain.push_back({facts, 1, -1, false, ChainRole::Placed, 0});
+    EXPECT_DOUBLE_EQ(StepScore(step), 6.0 + std::min(0.9, 0.1 * (facts - 1))) << facts;
+    EXPECT_EQ(LevelOfScore(StepScore(step)), Level::Extreme);
+  }
+  step.technique = Technique::DynamicChain;
+  step.depth = 2;
+  EXPECT_DOUBLE_EQ(StepScore(step), 11.9);
+  step.depth = 3;
+  EXPECT_DOUBLE_EQ(StepScore(step), 12.0);
+  EXPECT_EQ(ScoreText(6.86), "6,9");
+  EXPECT_EQ(ScoreText(10.0), "10,0");
+  EXPECT_EQ(ScoreLabel(12.0), "note 12,0 sur 12");
+  Counts counts{};
+  counts[static_cast<int>(Technique::HiddenSingle)] = 3;
+  counts[static_cast<int>(Technique::NakedPair)] = 1;
+  EXPECT_DOUBLE_EQ(CountsScore(counts), 3.0);
 }
 
 // At a stall, the hint with chains is a chain, without it the Search step.
