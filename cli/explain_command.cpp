@@ -55,6 +55,11 @@ std::string Json(const std::string& file, const puzzle::Explanation& e) {
          ",\"left\":" + std::to_string(e.left) + ",\"conflicts\":" + JsonConflicts(e.conflicts) + "}\n";
 }
 
+std::string ExplainProgress(int steps, int empty) {
+  return "Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") + ", " +
+         std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides");
+}
+
 }  // namespace
 
 ExitStatus Explain(const Arguments& arguments) {
@@ -70,9 +75,15 @@ ExitStatus Explain(const Arguments& arguments) {
   options.limits = watched.Limits();
   options.stop = options.limits.stop;
   options.chains = arguments.Has("--chains");
-  options.progress = [&progress](int steps, int empty) {
-    progress.Show("Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") +
-                  ", " + std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides"));
+  // A chain that takes a while says which, on the same line.
+  int steps = 0, empty = 0;
+  options.progress = [&progress, &steps, &empty](int stepsNow, int emptyNow) {
+    steps = stepsNow;
+    empty = emptyNow;
+    progress.Show(ExplainProgress(steps, empty));
+  };
+  options.chainProgress = [&](puzzle::Technique technique, int depth, int done, int total) {
+    progress.Show(ExplainProgress(steps, empty) + " ; " + ChainProgress(technique, depth, done, total));
   };
   const puzzle::Explanation e = puzzle::Explain(grid, options);
   progress.Erase();

@@ -61,7 +61,12 @@ ExitStatus Hint(const Arguments& arguments) {
   puzzle::HintOptions options;
   options.limits = watched.Limits();
   options.chains = arguments.Has("--chains");
+  ProgressLine progress;
+  options.chainProgress = [&progress](puzzle::Technique technique, int depth, int done, int total) {
+    progress.Show("Indice : " + ChainProgress(technique, depth, done, total));
+  };
   const puzzle::Hint hint = puzzle::NextHint(position, options);
+  progress.Erase();
   watched.Finished();
   if (watched.Interrupted() && hint.kind == puzzle::HintKind::Undecided) return ReportInterrupted("Recherche");
 

@@ -349,6 +349,14 @@ std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
   return text;
 }
 
+std::string ChainProgress(puzzle::Technique technique, int depth, int done, int total) {
+  std::string label = puzzle::TechniqueLabel(technique);
+  label[0] = 'c';  // "Chaîne" within the line
+  if (depth > 0) label += " (profondeur " + std::to_string(depth) + ")";
+  return label + ", " + std::to_string(done) + " " + Agreed(static_cast<std::uint64_t>(done), "candidat", "candidats") + " sur " +
+         std::to_string(total);
+}
+
 std::string TechniqueWithLevel(puzzle::Technique technique) {
   return std::string(puzzle::TechniqueLabel(technique)) + ", niveau " + LevelOf(technique);
 }

@@ -449,20 +449,24 @@ int Threads(const ForcingOptions& options, std::size_t work) {
 
 // Calls job(propagator, i) for every i < n, on `threads` threads, each with
 // a propagator of its own.
+// The calling thread tells options.progress (technique, depth) how far the
+// work has gone.
 template <typename Job>
-void Split(const Board& board, bool locked, const ForcingOptions& options, std::size_t n, Job job) {
+void Split(const Board& board, bool locked, const ForcingOptions& options, std::size_t n, Technique technique, int depth,
+           Job job) {
   const int threads = Threads(options, n);
   std::atomic<std::size_t> next{0};
-  auto work = [&] {
+  auto work = [&](bool caller) {
     Propagator propagator(board, locked, options.stop);
     for (std::size_t i = next++; i < n; i = next++) {
       if (propagator.Stopped()) return;
+      if (caller && options.progress && i % 16 == 0) options.progress(technique, depth, static_cast<int>(i), static_cast<int>(n));
       job(propagator, i);
     }
   };
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, false);
+  work(true);
   for (std::thread& t : pool) t.join();
 }
 
@@ -550,7 +554,8 @@ std::optional<Step> FindForcingChain(const Board& board, bool locked, const Forc
   if (board.Broken() || board.EmptyCells() == 0) return std::nullopt;
   const std::vector<std::pair<int, int>> all = Assumptions(board);
   std::vector<Branch> branches(all.size());
-  Split(board, locked, options, all.size(), [&](Propagator& p, std::size_t i) {
+  Split(board, locked, options, all.size(), locked ? Technique::ContradictionChainLocked : Technique::ContradictionChain, 0,
+        [&](Propagator& p, std::size_t i) {
     const int contradiction = p.Run(all[i].first, all[i].second);
     if (contradiction >= 0) {
       branches[i].contradiction = static_cast<int>(p.Ancestors(contradiction).size());
@@ -656,7 +661,7 @@ std::optional<Step> FindDynamicChain(const Board& board, const ForcingOptions& o
       // shortest of the first few found was tried: it strikes less, and
       // makes more dynamic steps in all; bench/NOTES.md.)
       std::atomic<std::size_t> first{all.size()};
-      Split(board, true, options, all.size(), [&](Propagator& p, std::size_t i) {
+      Split(board, true, options, all.size(), Technique::DynamicChain, depth, [&](Propagator& p, std::size_t i) {
         if (i > first.load()) return;
         if (p.Run(all[i].first, all[i].second, depth, bivalue) < 0) return;
         std::size_t seen = first.load();

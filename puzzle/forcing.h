@@ -34,6 +34,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "board.h"
@@ -47,6 +48,11 @@ struct ForcingOptions {
   // The deepest nesting of the dynamic chain; 0 for the complete bound (the
   // number of empty cells).
   int maxDepth = 0;
+  // Called now and then on the calling thread while a technique looks at
+  // the candidates: the technique (the contradiction chains stand for the
+  // verity too, which reads what they found), the depth of a dynamic chain
+  // (0 for the others), the candidates looked at and their number.
+  std::function<void(Technique technique, int depth, int done, int total)> progress;
 };
 
 // The contradiction and verity chains, by singles (`locked` false) or by

@@ -136,6 +136,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   // candidate (and it cannot be broken: the solution's candidates are kept).
   ForcingOptions forcing;
   forcing.stop = options.limits.stop;
+  forcing.progress = options.chainProgress;
   if (!TakeStep(*board, hint.step, counts, options.chains ? 5 : 4, forcing)) {
     if (options.chains && options.limits.stop != nullptr && options.limits.stop->load()) {
       return Reason(HintKind::Undecided, "La recherche de l'indice a été arrêtée.");
@@ -172,6 +173,7 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
   if (limits.stop == nullptr) limits.stop = options.stop;
   ForcingOptions forcing;
   forcing.stop = options.stop != nullptr ? options.stop : limits.stop;
+  forcing.progress = options.chainProgress;
   // With chains, the verdict of the search at the first stall of steps 1 to 4.
   std::optional<search::Outcome> outcome;
   for (;;) {

@@ -65,8 +65,10 @@ struct HintOptions {
   // The limits of the search for it otherwise.
   search::Limits limits;
   // Where steps 1 to 4 are stuck, the forcing chains of step 5 (forcing.h),
-  // stopped by `limits.stop`, instead of the Search step.
+  // stopped by `limits.stop`, instead of the Search step; `chainProgress`
+  // is told how far they have looked (ForcingOptions::progress).
   bool chains = false;
+  std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 
 // The next step on `position`, in the fixed order of difficulty (steps 1 to
@@ -100,8 +102,9 @@ struct ExplainOptions {
   const std::atomic<bool>* stop = nullptr;  // ends the explanation early (`stopped`)
   // Where steps 1 to 4 stall on a grid with one solution, the forcing chains
   // of step 5 (forcing.h) take it to the end: `left` is then 0 and no step
-  // is Search.
+  // is Search. `chainProgress` is told how far each chain looked.
   bool chains = false;
+  std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 
 struct Explanation {
