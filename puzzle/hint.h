@@ -84,6 +84,11 @@ struct HintOptions {
 // '\0' nor a symbol.
 Hint NextHint(const Position& position, const HintOptions& options = {});
 
+// The sentence of a WrongSymbol hint on `position` whose `wrongCells` (in
+// cell order, one at least) are not the symbols of the solution: the first
+// named, the others counted.
+std::string WrongSymbolSentence(const Position& position, const std::vector<int>& wrongCells);
+
 // Applies a step given by NextHint for `position`: its placement into the
 // cells, its strikes into `struck`.
 void ApplyStep(const Step& step, Position& position);
@@ -100,6 +105,9 @@ struct ExplainOptions {
   // Called after every step with the steps taken and the cells left empty.
   std::function<void(int steps, int empty)> progress;
   const std::atomic<bool>* stop = nullptr;  // ends the explanation early (`stopped`)
+  // Candidates struck before the first step (Position::struck), on the empty
+  // cells; the caller keeps them sound (none of the solution's symbols).
+  const Struck* struck = nullptr;
   // Where steps 1 to 4 stall on a grid with one solution, the forcing chains
   // of step 5 (forcing.h) take it to the end: `left` is then 0 and no step
   // is Search. `chainProgress` is told how far each chain looked.

@@ -1,8 +1,12 @@
 #include "rating.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "expert.h"
 #include "hint.h"
 #include "symbols.h"
 
@@ -66,6 +70,65 @@ Deduction Deduce(const Cells& givens, int maxStep) {
   return deduction;
 }
 
+int PlacementsAvailable(const Board& board) {
+  std::array<bool, kCellCount> fills{};
+  int count = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (board.Value(cell) < 0 && SingleBit(board.Candidates(cell))) {
+      fills[cell] = true;
+      ++count;
+    }
+  }
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    for (int s = 0; s < kSymbolCount; ++s) {
+      const Mask places = board.Places(unit, s);
+      if (!SingleBit(places)) continue;
+      const int cell = UnitCell(unit, LowestBit(places));
+      if (!fills[cell]) {
+        fills[cell] = true;
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+Pace PaceOf(const Cells& givens) {
+  constexpr Technique kHarder[] = {Technique::Pointing,   Technique::Claiming,    Technique::NakedPair,
+                                   Technique::HiddenPair, Technique::NakedTriple, Technique::HiddenTriple,
+                                   Technique::NakedQuad,  Technique::HiddenQuad};
+  const auto board = std::make_unique<Board>();
+  board->Load(givens);
+  Counts counts{};
+  Pace pace;
+  pace.start = board->Broken() ? 0 : PlacementsAvailable(*board);
+  bool placedBeforeFinish = false;
+  while (!board->Broken() && board->EmptyCells() >= kPaceFinish) {
+    const int available = PlacementsAvailable(*board);
+    if (board->PlaceSingle(counts)) {
+      pace.fewest = placedBeforeFinish ? std::min(pace.fewest, available) : available;
+      placedBeforeFinish = true;
+      continue;
+    }
+    bool taken = false;
+    for (const Technique t : kHarder) {
+      if (board->Apply(t, false, counts)) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) {
+      if (const std::optional<Step> step = FindExpertStep(*board)) {
+        board->Perform(*step);
+        taken = true;
+      }
+    }
+    if (!taken) break;
+  }
+  if (!placedBeforeFinish) pace.fewest = pace.start;
+  return pace;
+}
+
 Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme) {
   Rating rating;
   CheckCells(givens);
@@ -86,6 +149,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
     rating.counts = deduction->counts;
     rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
     rating.solution = solution;
+    rating.pace = PaceOf(givens);
     rating.score = CountsScore(rating.counts);
     return rating;
   }
@@ -104,6 +168,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
       rating.counts = deduction->counts;
       rating.counts[static_cast<int>(Technique::Search)] = 1;
       rating.solution = outcome.solution;
+      rating.pace = PaceOf(givens);
       if (scoreExtreme) {
         // The forcing chains from where steps 1 to 4 stall, to the end.
         ForcingOptions forcing;
