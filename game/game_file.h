@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "game_state.h"
+#include "gridfile.h"
 
 namespace mosalix::game {
+
+// The version of the game lines this program writes, and the most it reads
+// of a file: what lies past it is left out (the grid must end within it).
+inline constexpr int kGameFileVersion = 1;
+inline constexpr std::size_t kMaxGameFileBytes = gridfile::kMaxGridFileBytes;
 
 // The bytes of a game file for `state`.
 std::string FormatGameFile(const GameState& state);
@@ -22,6 +28,9 @@ struct GameFileRead {
   // understand and left out (a newer version, a hand-edited line); empty
   // when everything was taken.
   std::vector<std::string> leftOut;
+  // The version of the game lines read; 0 when the file holds its grid
+  // alone (a ".sdk" file, or lines after the grid that are no game's).
+  int version = 0;
 };
 
 // Reads a game file's bytes. Nothing (and `error`, a French sentence) when
@@ -32,7 +41,9 @@ std::optional<GameFileRead> ParseGameFile(std::string_view bytes, std::string& e
 // The same from the file `path` (read as the grid files are read), and its
 // writing through a temporary file renamed over the target; false and a
 // French `error` naming the file when the write fails.
-std::optional<GameFileRead> LoadGameFile(const std::string& path, std::string& error);
+// `kinds` as gridfile::ReadGridFile takes it.
+std::optional<GameFileRead> LoadGameFile(const std::string& path, std::string& error,
+                                         gridfile::FileKinds kinds = gridfile::FileKinds::Any);
 bool SaveGameFile(const std::string& path, const GameState& state, std::string& error);
 
 // Whether a file name ends in ".sdkp" (any case), and the name a chosen one
