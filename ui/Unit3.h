@@ -150,6 +150,9 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // under way: for tests.
   int AutosavesDone() const;
   void WaitForAutosave();
+  // The pause after a change before the autosave (a second); benchmarks
+  // shorten it.
+  void SetAutosaveDelay(int ms);
   // "Reprendre la dernière partie" at start, for `mosalix --reprendre`.
   void ResumeAtStart();
 

@@ -438,6 +438,10 @@ bool TForm3::AutosaveNow() {
 
 int TForm3::AutosavesDone() const { return autosaves_ ? autosaves_->load() : 0; }
 
+void TForm3::SetAutosaveDelay(int ms) {
+  if (autosaveTimer_) autosaveTimer_->setInterval(ms);
+}
+
 void TForm3::WaitForAutosave() {
   if (autosavePool_) autosavePool_->waitForDone();
 }
