@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <string>
+#include <utility>
 
 #include "Application.h"
 #include "MessageBoxes.h"
@@ -360,6 +361,9 @@ bool TForm3::OpenGameFile(QObject* Sender, const QString& name) {
     PaintFromState(read->state);
   });
   if (isVisible() && !isMinimized()) game_->Resume();
+  // Ctrl+S saves it where it came from.
+  gameName_ = name;
+  if (SaveDialog3) SaveDialog3->FileName = name;
   if (gameCommands_) RememberFile(name);
   if (!read->leftOut.empty()) {
     QString text = QStringLiteral("La grille de %1 est ouverte, mais une partie du fichier a été laissée de côté :")
@@ -448,22 +452,39 @@ void TForm3::WaitForAutosave() {
 
 void TForm3::Reprendre1Click(QObject* Sender) {
   const QString path = AutosavePath();
-  // The file is the game in progress once this session has changed it.
-  if (sessionChanged_ && !AutosaveNow()) return;
-  if (!QFileInfo::exists(path)) {
+  const QString previous = QFileInfo(path).absolutePath() + QStringLiteral("/avant-derniere-partie.sdkp");
+  if (sessionChanged_) {
+    // This session's game is the last one now; the one before it is taken
+    // back, and this one kept in its place, so that the two swap.
+    if (!AutosaveNow()) return;
+    if (!QFileInfo::exists(previous)) {
+      qtlayer::ShowMessage(QStringLiteral("Aucune autre partie à reprendre : la partie en cours est la dernière."));
+      return;
+    }
+    const QString swap = path + QStringLiteral(".echange");
+    QFile::remove(swap);
+    if (!QFile::rename(path, swap) || !QFile::rename(previous, path) || !QFile::rename(swap, previous)) {
+      qtlayer::ShowError(QStringLiteral("Impossible de reprendre la partie d'avant dans %1.").arg(path));
+      return;
+    }
+  } else if (!QFileInfo::exists(path)) {
     qtlayer::ShowMessage(QStringLiteral("Aucune partie à reprendre : %1 n'existe pas.").arg(path));
     return;
   }
-  if (!OpenGameFile(Sender, path)) return;
+  // Taken back, it is this session's game: its first change copies nothing.
+  const bool changed = std::exchange(sessionChanged_, true);
+  if (!OpenGameFile(Sender, path)) {
+    sessionChanged_ = changed;
+    return;
+  }
   // The game goes on where it was: not under the name of the autosave.
   gameName_.clear();
-  sessionChanged_ = true;
+  if (SaveDialog3) SaveDialog3->FileName.clear();
   ShowStatus(QStringLiteral("Partie reprise, %1 de jeu.").arg(QString::fromStdString(
                  mosalix::game::Game::ElapsedText(game_->ElapsedMs()))));
 }
 
 void TForm3::ResumeAtStart() {
-  init1Click(nullptr);
   Reprendre1Click(nullptr);
   // The history begins with the game the program started on.
   History1->clear();

@@ -437,6 +437,19 @@ class GameCommandsTest : public QObject {
         QFile::encodeName(state.filePath("mosalix/avant-derniere-partie.sdkp")).toStdString(), error);
     QVERIFY2(before, error.c_str());
     QCOMPARE(before->state.cells[mosalix::CellAt(0, 10)], 'Q');
+
+    // "Reprendre" in a session that changed its game: the one before comes
+    // back, and this one takes its place; nothing is lost either way.
+    form.reset();
+    NewWindow();
+    Type(3, 'B');
+    form->Reprendre1->trigger();
+    QCOMPARE(Text(2), QStringLiteral("A"));
+    QCOMPARE(Text(3), QString());
+    form->Reprendre1->trigger();
+    QCOMPARE(Text(3), QStringLiteral("B"));
+    QCOMPARE(Text(2), QString());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
   }
 
   // "Copier la grille" and "Coller la grille" in each accepted form; a
