@@ -333,6 +333,29 @@ class GameCommandsTest : public QObject {
     QCOMPARE(Beeps(), 1);
   }
 
+  // A hand-edited game file: its grid opens, and what was left out is said.
+  void partsLeftOutAreSaid() {
+    WriteGame("edited.sdkp", SampleState());
+    QFile file(Path("edited.sdkp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int notes = bytes.indexOf("\nnotes ");
+    QVERIFY(notes > 0);
+    bytes.insert(notes + 1, "crayon rouge L1C1\r\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    Open(Path("edited.sdkp"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().startsWith(QStringLiteral("La grille de edited.sdkp est ouverte, mais une partie du fichier a "
+                                                        "été laissée de côté :\n– Ligne ")),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QStringLiteral("laissée de côté")), qPrintable(messages.front()));
+    // The rest of the game is there.
+    CheckSampleGame(125000);
+  }
+
   // "Enregistrer la partie…", Ctrl+S in place, "Ouvrir" gives it all back.
   void saveThenOpenGivesTheGameBack() {
     WriteGame("start.sdkp", SampleState());
