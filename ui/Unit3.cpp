@@ -10,10 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
-#include <QPointer>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUndoStack>
 
 #include "Application.h"
@@ -22,7 +19,6 @@
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "System.h"
-#include "game_file.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -311,6 +307,7 @@ TForm3::~TForm3() {
   delete WorkDialog1;
   delete PrintDialog1;
   delete SaveDialog2;
+  delete SaveDialog3;
   if (Form3 == this) Form3 = nullptr;
 }
 
