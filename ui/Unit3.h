@@ -101,6 +101,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QAction* Copier1 = nullptr;
   QAction* Coller1 = nullptr;
   QAction* Notes1 = nullptr;  // checkable: the note mode
+  QAction* NotesVoisines1 = nullptr;  // checkable, on by default: a placed symbol leaves its peers' notes
   qtlayer::FileDialog* SaveDialog3 = nullptr;  // names a game file
 
   // Event handlers. Each takes the control that raised the event.
@@ -132,6 +133,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void Copier1Click(QObject* Sender);
   void Coller1Click(QObject* Sender);
   void Notes1Click(QObject* Sender);
+  void NotesVoisines1Click(QObject* Sender);
 
   // Adds the game's commands and keys (see EnregistrerPartie1) and keeps the
   // game in progress in AutosavePath(): after each change worth keeping, a

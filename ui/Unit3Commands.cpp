@@ -54,6 +54,7 @@ const char* const kGameFileFilter = "partie SUDOKU *.sdkp|*.sdkp";
 constexpr int kRecentFiles = 8;
 const char* const kRecentKey = "fichiers/recents";
 const char* const kFolderKey = "fichiers/dossier";
+const char* const kPeerNotesKey = "notes/retirer-des-voisines";
 // The pause after a change before the game in progress is saved.
 constexpr int kAutosaveDelayMs = 1000;
 
@@ -556,6 +557,11 @@ void TForm3::Notes1Click(QObject*) {
                  : QStringLiteral("Fin du mode notes : un symbole tapé va dans la case."));
 }
 
+void TForm3::NotesVoisines1Click(QObject*) {
+  game_->clearPeerNotes = NotesVoisines1->isChecked();
+  Settings().setValue(QString::fromLatin1(kPeerNotesKey), game_->clearPeerNotes);
+}
+
 void TForm3::ShowStatus(const QString& text) {
   status_ = text;
   statusBar()->showMessage(text);
@@ -606,6 +612,11 @@ void TForm3::AddGameCommands() {
   Coller1 = AddItem(Grille1, "Coller1", "C&oller la grille\tCtrl+Maj+V", &TForm3::Coller1Click, "Coller1Click");
   Notes1 = AddItem(Grille1, "Notes1", "&Notes\tInser", &TForm3::Notes1Click, "Notes1Click");
   Notes1->setCheckable(true);
+  NotesVoisines1 = AddItem(Grille1, "NotesVoisines1", "Notes &retirées des voisines d'un symbole placé",
+                           &TForm3::NotesVoisines1Click, "NotesVoisines1Click");
+  NotesVoisines1->setCheckable(true);
+  game_->clearPeerNotes = Settings().value(QString::fromLatin1(kPeerNotesKey), true).toBool();
+  NotesVoisines1->setChecked(game_->clearPeerNotes);
 
   // The keys, as the history's: the cells' key handler serves those that
   // type a control character while a cell has the focus, these otherwise.

@@ -179,8 +179,9 @@ class GameCommandsTest : public QObject {
     QCOMPARE(grid.mid(0, 9), (QList<QAction*>{form->Imprimer1, form->ExporterPDF1, form->Nouvelle1, form->Verifier1,
                                              form->Indice1, form->Appliquer1, form->Resoudre1, form->Annuler1,
                                              form->Retablir1}));
-    QCOMPARE(grid.mid(9), (QList<QAction*>{form->Copier1, form->Coller1, form->Notes1}));
+    QCOMPARE(grid.mid(9), (QList<QAction*>{form->Copier1, form->Coller1, form->Notes1, form->NotesVoisines1}));
     QVERIFY(form->Notes1->isCheckable());
+    QVERIFY(form->NotesVoisines1->isCheckable() && form->NotesVoisines1->isChecked());
   }
 
   // A refused symbol says why beside the beep.
@@ -316,6 +317,18 @@ class GameCommandsTest : public QObject {
     QCOMPARE(Text(cell), QString());
     QCOMPARE(form->Game().Notes(cell - 1), mosalix::Bit(Sym('K')) | mosalix::Bit(Sym('0')));
     QCOMPARE(form->Game().Notes(peer - 1), mosalix::Bit(Sym('K')));
+
+    // The option off (and remembered): the peers keep their notes.
+    form->NotesVoisines1->trigger();
+    QVERIFY(!form->Game().clearPeerNotes);
+    Type(cell, 'K');
+    QCOMPARE(form->Game().Notes(cell - 1), mosalix::Mask{0});
+    QCOMPARE(form->Game().Notes(peer - 1), mosalix::Bit(Sym('K')));
+    form.reset();
+    NewWindow();
+    QVERIFY(!form->NotesVoisines1->isChecked());
+    form->NotesVoisines1->trigger();
+    QVERIFY(form->Game().clearPeerNotes);
   }
 
   // Struck candidates of a game leave the tooltip and are refused.
