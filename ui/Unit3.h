@@ -346,6 +346,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QString gameName_;                    // see GameName()
   QString status_;                      // see StatusText()
   bool sessionChanged_ = false;         // a change worth keeping since start (or a game resumed)
+  bool keepPrevious_ = false;           // the next autosave first keeps the game the file held
   QTimer* autosaveTimer_ = nullptr;     // debounces the autosave
   QThreadPool* autosavePool_ = nullptr; // one thread: saves in order, beside the interface thread
   std::shared_ptr<std::atomic<int>> autosaves_;  // saves done beside the interface thread

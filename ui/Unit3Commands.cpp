@@ -408,8 +408,17 @@ QString TForm3::AutosavePath() {
 namespace {
 
 // Writes `state` as the game in progress: its folder made first.
-bool WriteAutosave(const QString& name, const mosalix::game::GameState& state, std::string& error) {
-  QDir().mkpath(QFileInfo(name).absolutePath());
+// With `keepPrevious`, the game the file held before is copied beside it first
+// as avant-derniere-partie.sdkp.
+bool WriteAutosave(const QString& name, const mosalix::game::GameState& state, bool keepPrevious,
+                   std::string& error) {
+  const QString folder = QFileInfo(name).absolutePath();
+  QDir().mkpath(folder);
+  if (keepPrevious && QFileInfo::exists(name)) {
+    const QString previous = folder + QStringLiteral("/avant-derniere-partie.sdkp");
+    QFile::remove(previous);
+    QFile::copy(name, previous);
+  }
   return mosalix::game::SaveGameFile(LocalPath(name), state, error);
 }
 
@@ -419,14 +428,10 @@ void TForm3::ScheduleAutosave() {
   if (!gameCommands_) return;
   if (!sessionChanged_) {
     // The first change of a session that did not take the last game back:
-    // that game stays within reach, beside the new one.
+    // that game stays within reach, beside the new one (copied by the first
+    // save, off the key's way).
     sessionChanged_ = true;
-    const QString path = AutosavePath();
-    if (QFileInfo::exists(path)) {
-      const QString previous = QFileInfo(path).absolutePath() + QStringLiteral("/avant-derniere-partie.sdkp");
-      QFile::remove(previous);
-      QFile::copy(path, previous);
-    }
+    keepPrevious_ = true;
   }
   autosaveTimer_->start();
 }
@@ -436,7 +441,7 @@ bool TForm3::AutosaveNow() {
   autosaveTimer_->stop();
   autosavePool_->waitForDone();
   std::string error;
-  if (WriteAutosave(AutosavePath(), GameStateNow(), error)) return true;
+  if (WriteAutosave(AutosavePath(), GameStateNow(), std::exchange(keepPrevious_, false), error)) return true;
   qtlayer::ShowError(QStringLiteral("La partie en cours n'a pas pu être gardée. %1").arg(QString::fromStdString(error)));
   return false;
 }
@@ -643,9 +648,10 @@ void TForm3::AddGameCommands() {
     const QString path = AutosavePath();
     std::shared_ptr<std::atomic<int>> done = autosaves_;
     QPointer<TForm3> self(this);
-    autosavePool_->start([state = std::move(state), path, done, self] {
+    const bool keepPrevious = std::exchange(keepPrevious_, false);
+    autosavePool_->start([state = std::move(state), path, keepPrevious, done, self] {
       std::string error;
-      const bool saved = WriteAutosave(path, state, error);
+      const bool saved = WriteAutosave(path, state, keepPrevious, error);
       ++*done;
       if (!saved)
         QMetaObject::invokeMethod(qApp, [self, error] {
