@@ -51,6 +51,8 @@ static void RegisterResources() { Q_INIT_RESOURCE(mosalix); }
 
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   RegisterResources();
+  // The game model first: the cells report to it from their first text on.
+  game_ = std::make_unique<mosalix::game::Game>(*this, steadyClock_);
   Form3 = this;
   qtlayer::SetBoxOwner(this);
   setObjectName(QStringLiteral("Form3"));
@@ -129,7 +131,8 @@ void TForm3::BuildCells() {
     cell->onKeyPress = [this](QObject* sender, QChar& key) {
       // The history's keys and the Escape that takes highlights away come
       // before the key filter, which would refuse them.
-      if (HistoryKey(static_cast<qtlayer::CellEdit*>(sender), key)) {
+      if (HistoryKey(static_cast<qtlayer::CellEdit*>(sender), key) ||
+          GameKey(static_cast<qtlayer::CellEdit*>(sender), key)) {
         key = QChar();
         return;
       }
@@ -149,6 +152,7 @@ void TForm3::BuildCells() {
       CellTextChanged(changed, before, edited);
     };
     cell->onLeave = [this](qtlayer::CellEdit* from, int key) { CellLeave(from, key); };
+    cell->acceptEdit = [this](qtlayer::CellEdit* edited, const QString& after) { return AcceptEdit(edited, after); };
     cells_[n] = cell;
   };
   makeCell(1);
@@ -290,6 +294,8 @@ void TForm3::BuildDialogs() {
 }
 
 TForm3::~TForm3() {
+  // A save under way finishes before the window goes.
+  WaitForAutosave();
   // The history goes first: clearing itself, it would report to items
   // already gone.
   History1->disconnect(this);
@@ -301,6 +307,7 @@ TForm3::~TForm3() {
   delete WorkDialog1;
   delete PrintDialog1;
   delete SaveDialog2;
+  delete SaveDialog3;
   if (Form3 == this) Form3 = nullptr;
 }
 
@@ -376,5 +383,31 @@ void TForm3::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Nothing of the game is lost on closing.
+  game_->Pause();
+  AutosaveNow();
   QMainWindow::closeEvent(event);
 }
+
+void TForm3::changeEvent(QEvent* event) {
+  // The time played stops while the window is minimised.
+  if (event->type() == QEvent::WindowStateChange) {
+    if (isMinimized()) {
+      game_->Pause();
+    } else if (isVisible()) {
+      game_->Resume();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+  if (!isMinimized()) game_->Resume();
+  QMainWindow::showEvent(event);
+}
+
+void TForm3::hideEvent(QHideEvent* event) {
+  game_->Pause();
+  QMainWindow::hideEvent(event);
+}
+
