@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(MOSALIX_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   Form3 = new TForm3;
+  // "Affichage", and the last session's zoom and choices.
+  Form3->AddViewCommands();
   Form3->show();
   // A window manager activates a new window by itself; without one (a bare
   // X server) the window asks, so that its first cell takes the keys.

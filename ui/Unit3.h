@@ -24,6 +24,7 @@
 #include "hint.h"
 
 class HintPanel;
+class WindowView;
 class QAction;
 class QLabel;
 class QMenu;
@@ -84,6 +85,17 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution
   QUndoStack* History1 = nullptr;              // every change of the cells
   HintPanel* HintPanel1 = nullptr;             // made at the first sentence
+  // The zoom, the status area under the grid, the candidates and counts
+  // shown, the theme, the run's pace (WindowView.h).
+  WindowView* View1 = nullptr;
+
+  // The "Affichage" menu and the choices of the last session, kept with
+  // QSettings; the program adds them once the window is made. The window as
+  // made has none of this.
+  void AddViewCommands();
+  // One line on what the last command or key did, e.g. why a symbol was
+  // refused, in the status line under the grid, made at the first line.
+  void ShowStatus(const QString& text);
 
   // Event handlers. Each takes the control that raised the event.
   void Button1Click(QObject* Sender);
