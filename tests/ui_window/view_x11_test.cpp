@@ -244,9 +244,12 @@ class ViewX11Test : public QObject {
       const int left = area.left() + (area.width() - 6 * pw) / 2, top = area.top() + (area.height() - 6 * ph) / 2;
       const QColor background = form->Cell(n)->Background();
       for (int s = 0; s < 36; ++s) {
+        // A glyph's antialiased edge may reach its neighbour's border: an
+        // empty place is judged inside its border only.
         bool ink = false;
-        for (int y = 0; y < ph; ++y)
-          for (int x = 0; x < pw; ++x) {
+        const bool set = (mask >> s) & 1;
+        for (int y = set ? 0 : 1; y < (set ? ph : ph - 1); ++y)
+          for (int x = set ? 0 : 1; x < (set ? pw : pw - 1); ++x) {
             const QPoint at = cell.topLeft() + QPoint(left + (s % 6) * pw + x, top + (s / 6) * ph + y);
             ink = ink || QColor(client.pixel(at)) != background;
           }
