@@ -85,8 +85,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   // Where it always opened, unless that puts a part of it off the screen's
   // available area (a laptop's 768 lines).
   move(328, 138);
-  if (QScreen* at = screen())
-    move(WindowView::InsideArea(QRect(QPoint(328, 138), sizeHint()), at->availableGeometry()));
+  if (WindowView::ShownToAPerson())
+    if (QScreen* at = screen()) move(WindowView::InsideArea(QRect(QPoint(328, 138), sizeHint()), at->availableGeometry()));
 
   // The sample grid: symbol r on the diagonal cell of row r.
   for (int r = 0; r < mosalix::kSide; ++r)

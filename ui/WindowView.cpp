@@ -211,7 +211,10 @@ QPoint WindowView::InsideArea(const QRect& frame, const QRect& area) {
   return at;
 }
 
+bool WindowView::ShownToAPerson() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
 void WindowView::KeepInScreen() {
+  if (!ShownToAPerson()) return;
   const QRect frame = form_.frameGeometry();
   const QPoint at = InsideArea(frame, AvailableArea());
   if (at != frame.topLeft()) form_.move(at);
@@ -273,7 +276,7 @@ void WindowView::Relayout() {
   const QSize frame = FrameExtra();
   const int menu = form_.MainMenu1->sizeHint().height();
   const QSize room(area.width() - frame.width(), area.height() - frame.height() - menu);
-  const bool fits = width <= room.width() && y <= room.height();
+  const bool fits = !ShownToAPerson() || (width <= room.width() && y <= room.height());
   QWidget* focused = QApplication::focusWidget();
   const bool active = form_.isActiveWindow();
   const bool wraps = fits == bool(scroll_);

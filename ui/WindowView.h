@@ -74,6 +74,9 @@ class WindowView : public QObject {
   // available area `area`, its frame `frame` (position and size with the
   // window system's decoration) wherever it is now.
   static QPoint InsideArea(const QRect& frame, const QRect& area);
+  // Whether the screens are ones a person sees: not Qt's offscreen platform,
+  // whose made-up 800 x 600 screen is kept out of the window's placement.
+  static bool ShownToAPerson();
   // Moves the window inside its screen's available area when it is not.
   void KeepInScreen();
 
