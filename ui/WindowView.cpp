@@ -283,9 +283,13 @@ void WindowView::Relayout() {
   // The client area moves between the window and the scroll area without
   // ever being a window of its own.
   if (fits && scroll_) {
+    // The scroll area would go on moving the client area to its own origin.
+    form_.Client->removeEventFilter(scroll_);
     form_.Client->setParent(&form_);
-    form_.setCentralWidget(form_.Client);  // the scroll area goes
+    // Gone at once: left for later, it would still move the client area.
+    delete form_.takeCentralWidget();
     scroll_ = nullptr;
+    form_.setCentralWidget(form_.Client);
   } else if (!fits && !scroll_) {
     scroll_ = new QScrollArea(&form_);
     scroll_->setObjectName(QStringLiteral("Defilement"));
@@ -316,7 +320,14 @@ void WindowView::Relayout() {
     }
     if (focused && form_.Client->isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
   }
-  if (form_.layout()) form_.layout()->activate();
+  if (QLayout* layout = form_.layout()) {
+    // The client area came back hidden: laid out again now that it shows.
+    if (wraps) layout->invalidate();
+    layout->activate();
+    // Back from the scroll area, the client area is where the layout has
+    // always had it, under the menu bar, though the layout no longer moves it.
+    if (wraps && !scroll_) form_.Client->move(0, form_.menuWidget() ? form_.menuWidget()->height() : 0);
+  }
   if (form_.isVisible()) KeepInScreen();
   relayingOut_ = false;
 }
@@ -330,6 +341,11 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
           KeepInScreen();
           if (scroll_ || Scaled(kClientWidth, zoom_) + FrameExtra().width() > AvailableArea().width()) Relayout();
         });
+        break;
+      case QEvent::Resize:
+      case QEvent::Move:
+        // A window grown by its zoom or its status area stays on the screen.
+        if (form_.isVisible()) QTimer::singleShot(0, this, [this] { KeepInScreen(); });
         break;
       case QEvent::ScreenChangeInternal:
         QTimer::singleShot(0, this, [this] { Relayout(); });

@@ -40,13 +40,11 @@ class ViewX11Test : public QObject {
   TForm3* form = nullptr;
 
   QImage GrabScreen() { return form->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
-  // The window's client area as the screen shows it.
+  // The window's client area as the screen shows it, in the client area's
+  // coordinates (scrolled, the part the scroll area shows only).
   QImage GrabClient() {
     const QPoint at = form->Client->mapToGlobal(QPoint(0, 0)) - form->screen()->geometry().topLeft();
-    QRect shown(at, form->Client->size());
-    if (QWidget* viewport = form->Client->parentWidget(); viewport && viewport != form)
-      shown = QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-    return GrabScreen().copy(shown);
+    return GrabScreen().copy(QRect(at, form->Client->size()));
   }
   static void Xdotool(const QStringList& arguments) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
@@ -236,13 +234,16 @@ class ViewX11Test : public QObject {
     int checked = 0;
     for (int n = 1; n <= mosalix::kCellCount && checked < 40; ++n) {
       const std::uint64_t mask = form->Cell(n)->Pencil().symbols;
-      if (mask == 0 || n == empty) continue;
       const QRect cell = form->Cell(n)->geometry();  // 34 x 32 at 2
+      // Only the cells the scroll area shows whole.
+      if (mask == 0 || n == empty || !form->Client->visibleRegion().boundingRect().contains(cell)) continue;
       const int line = 2;
       const QRect area = QRect(0, 0, cell.width(), cell.height()).adjusted(line, line, -line, -line);
       const int pw = area.width() / 6, ph = area.height() / 6;
       const int left = area.left() + (area.width() - 6 * pw) / 2, top = area.top() + (area.height() - 6 * ph) / 2;
       const QColor background = form->Cell(n)->Background();
+      if (checked == 0)
+        client.copy(cell).scaled(cell.size() * 10).save(QStringLiteral("view_x11_candidates_cell.png"));
       for (int s = 0; s < 36; ++s) {
         // A glyph's antialiased edge may reach its neighbour's border: an
         // empty place is judged inside its border only.
@@ -250,11 +251,14 @@ class ViewX11Test : public QObject {
         const bool set = (mask >> s) & 1;
         for (int y = set ? 0 : 1; y < (set ? ph : ph - 1); ++y)
           for (int x = set ? 0 : 1; x < (set ? pw : pw - 1); ++x) {
-            const QPoint at = cell.topLeft() + QPoint(left + (s % 6) * pw + x, top + (s / 6) * ph + y);
-            ink = ink || QColor(client.pixel(at)) != background;
+            const QPoint in(left + (s % 6) * pw + x, top + (s / 6) * ph + y);
+            // The pattern reaches over the cell's inner edge line (2 pixels
+            // at 2), which is not ink.
+            if (!QRect(4, 4, cell.width() - 8, cell.height() - 8).contains(in)) continue;
+            ink = ink || QColor(client.pixel(cell.topLeft() + in)) != background;
           }
         if (mosalix::BitCount(mask) == 1) continue;  // the ring runs through the outer places
-        QVERIFY2(ink == bool((mask >> s) & 1), qPrintable(QStringLiteral("case %1, symbole %2").arg(n).arg(s)));
+        QVERIFY2(ink == set, qPrintable(QStringLiteral("case %1, symbole %2, candidat %3").arg(n).arg(s).arg(set)));
       }
       if (mosalix::BitCount(mask) == 1) {
         const QPoint ring = cell.topLeft() + QPoint(cell.width() / 2, 4);
