@@ -46,6 +46,12 @@ class ViewX11Test : public QObject {
     const QPoint at = form->Client->mapToGlobal(QPoint(0, 0)) - form->screen()->geometry().topLeft();
     return GrabScreen().copy(QRect(at, form->Client->size()));
   }
+  // The part of the client area on the screen, in its coordinates.
+  QRect ShownPart() const {
+    QWidget* parent = form->Client->parentWidget();
+    if (parent == form) return form->Client->rect();
+    return QRect(form->Client->mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
   static void Xdotool(const QStringList& arguments) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
   }
@@ -236,7 +242,7 @@ class ViewX11Test : public QObject {
       const std::uint64_t mask = form->Cell(n)->Pencil().symbols;
       const QRect cell = form->Cell(n)->geometry();  // 34 x 32 at 2
       // Only the cells the scroll area shows whole.
-      if (mask == 0 || n == empty || !form->Client->visibleRegion().boundingRect().contains(cell)) continue;
+      if (mask == 0 || n == empty || !ShownPart().contains(cell)) continue;
       const int line = 2;
       const QRect area = QRect(0, 0, cell.width(), cell.height()).adjusted(line, line, -line, -line);
       const int pw = area.width() / 6, ph = area.height() / 6;
