@@ -14,7 +14,13 @@ std::int64_t SteadyClock::NowMs() const {
       .count();
 }
 
-Game::Game(CellTexts& cells, const Clock& clock) : cells_(cells), clock_(clock) {}
+Game::Game(CellTexts& cells, const Clock& clock) : cells_(cells), clock_(&clock) {}
+
+void Game::SetClock(const Clock& clock) {
+  elapsedMs_ = ElapsedMs();
+  clock_ = &clock;
+  runningSince_ = clock_->NowMs();
+}
 
 // ---- The puzzle ----
 
@@ -31,7 +37,7 @@ void Game::Reset() {
   notes_ = {};
   struck_ = {};
   elapsedMs_ = 0;
-  runningSince_ = clock_.NowMs();
+  runningSince_ = clock_->NowMs();
   step_.reset();
   Touch();
 }
@@ -157,7 +163,7 @@ bool Game::AnyStruck() const {
 void Game::Resume() {
   if (running_) return;
   running_ = true;
-  runningSince_ = clock_.NowMs();
+  runningSince_ = clock_->NowMs();
 }
 
 void Game::Pause() {
@@ -167,12 +173,12 @@ void Game::Pause() {
 }
 
 std::int64_t Game::ElapsedMs() const {
-  return elapsedMs_ + (running_ ? std::max<std::int64_t>(0, clock_.NowMs() - runningSince_) : 0);
+  return elapsedMs_ + (running_ ? std::max<std::int64_t>(0, clock_->NowMs() - runningSince_) : 0);
 }
 
 void Game::SetElapsedMs(std::int64_t ms) {
   elapsedMs_ = std::max<std::int64_t>(0, ms);
-  runningSince_ = clock_.NowMs();
+  runningSince_ = clock_->NowMs();
 }
 
 std::string Game::ElapsedText(std::int64_t ms) {

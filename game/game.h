@@ -31,7 +31,10 @@ struct Known {
 
 class Game {
  public:
+  // `clock` (kept by the caller) counts the time played.
   Game(CellTexts& cells, const Clock& clock);
+  // Counts on `clock` from now on, the time played so far kept.
+  void SetClock(const Clock& clock);
 
   // ---- The puzzle ----
 
@@ -151,7 +154,7 @@ class Game {
 
  private:
   CellTexts& cells_;
-  const Clock& clock_;
+  const Clock* clock_;
   Cells puzzle_{};
   bool hasPuzzle_ = false;
   bool protect_ = false;

@@ -112,6 +112,7 @@ void CellEdit::setText(const QString& text) {
 }
 
 void CellEdit::Edit(QString text, int cursor) {
+  if (acceptEdit && text != text_ && !acceptEdit(this, text)) return;
   QString before = std::exchange(text_, std::move(text));
   cursor_ = anchor_ = cursor;
   RestartBlink();

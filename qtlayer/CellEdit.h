@@ -146,6 +146,9 @@ class CellEdit : public QWidget {
   // `edited` tells the user's editing (typing, deleting, cutting, pasting,
   // dropping) from setText.
   std::function<void(CellEdit* cell, const QString& before, bool edited)> onTextChanged;
+  // When set, asked before every edit of the user's (typing, deleting,
+  // cutting) with the text it would leave; false refuses it, the text unchanged.
+  std::function<bool(CellEdit* cell, const QString& after)> acceptEdit;
   // An arrow key, Home or End that leaves the cell (Qt::Key_Up ...).
   std::function<void(CellEdit* cell, int key)> onLeave;
   // What assistive technologies name a cell by; its value is its text.

@@ -11,4 +11,7 @@ void TForm3::AddViewCommands() {
   View1->AddCommands(*saved);
 }
 
-void TForm3::ShowStatus(const QString& text) { View1->ShowStatus(text); }
+void TForm3::ShowStatus(const QString& text) {
+  status_ = text;
+  View1->ShowStatus(text);
+}

@@ -448,23 +448,19 @@ void WindowView::Refresh() {
     }
     counts_->SetCounts(counts, form_.Highlighted());
   }
-  const bool anyNotes = bool(notesOf);
+  static const Masks none{};
+  const Masks& notes = allNotes ? allNotes() : none;
+  const bool anyNotes = std::any_of(notes.begin(), notes.end(), [](std::uint64_t m) { return m != 0; });
   if (!candidates_ && !anyNotes && !pencilShown_) return;
-  std::array<std::uint64_t, mosalix::kCellCount> candidates{};
-  if (candidates_) {
-    if (candidatesOf) {
-      for (int i = 0; i < mosalix::kCellCount; ++i) candidates[i] = candidatesOf(i);
-    } else {
-      candidates = CandidatesFromCells(form_);
-    }
-  }
+  Masks candidates{};
+  if (candidates_) candidates = allCandidates ? allCandidates() : CandidatesFromCells(form_);
   bool any = false;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellPencil pencil;
     if (form_.ReadCellText(n) == '\0') {
-      const std::uint64_t notes = anyNotes ? notesOf(n - 1) : 0;
-      if (notes != 0) {
-        pencil = {notes, qtlayer::CellPencil::Notes};
+      // A cell's notes are the person's own: they show instead of its candidates.
+      if (notes[n - 1] != 0) {
+        pencil = {notes[n - 1], qtlayer::CellPencil::Notes};
       } else if (candidates_) {
         pencil = {candidates[n - 1], qtlayer::CellPencil::Candidates};
       }

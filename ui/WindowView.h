@@ -86,11 +86,13 @@ class WindowView : public QObject {
   SymbolCounts* Counts() const { return counts_; }
 
   // ---- Candidates, notes, counts: the grid as it stands ----
-  // What the grid tells: each cell's candidates and notes by index (0..1295),
-  // bit s for symbol s. Until the game gives them, the candidates come from
-  // the cells and the candidates struck by applied hints.
-  std::function<std::uint64_t(int cell)> candidatesOf;
-  std::function<std::uint64_t(int cell)> notesOf;
+  // What the game tells: each cell's candidates and notes by index
+  // (0..1295), bit s for symbol s. Without them, the candidates come from
+  // the cells and the candidates struck by applied hints, and there are no
+  // notes.
+  using Masks = std::array<std::uint64_t, 1296>;
+  std::function<Masks()> allCandidates;
+  std::function<const Masks&()> allNotes;
   // The time played, in milliseconds, when the game counts it.
   std::function<std::int64_t()> elapsedMs;
   bool CandidatesShown() const;
