@@ -25,6 +25,7 @@
 #include "StatusArea.h"
 #include "SymbolCounts.h"
 #include "Unit3.h"
+#include "game.h"
 #include "symbols.h"
 #include "units.h"
 
@@ -394,12 +395,7 @@ void WindowView::UpdateClock() {
     if (status_) status_->SetClock(QString());
     return;
   }
-  const std::int64_t seconds = elapsedMs() / 1000;
-  const QString text = seconds >= 3600 ? QStringLiteral("%1:%2:%3")
-                                             .arg(seconds / 3600)
-                                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                             .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                                       : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  const QString text = QString::fromStdString(mosalix::game::Game::ElapsedText(elapsedMs()));
   const bool made = status_ != nullptr;
   MakeStatus()->SetClock(QStringLiteral("Temps de jeu : ") + text);
   if (!made) Relayout();

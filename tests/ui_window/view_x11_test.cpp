@@ -27,7 +27,9 @@
 #include "System.h"
 #include "Unit3.h"
 #include "WindowView.h"
+#include "clock.h"
 #include "free_tables.h"
+#include "game.h"
 #include "memory_grid.h"
 #include "symbols.h"
 #include "window_fixture.h"
@@ -38,6 +40,7 @@ class ViewX11Test : public QObject {
   Q_OBJECT
 
   TForm3* form = nullptr;
+  mosalix::game::SteadyClock steady;
 
   QImage GrabScreen() { return form->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
   // The window's client area as the screen shows it, in the client area's
@@ -280,6 +283,36 @@ class ViewX11Test : public QObject {
     for (int n = 1; n <= mosalix::kCellCount; ++n) QCOMPARE(form->Cell(n)->Pencil().symbols, std::uint64_t{0});
   }
 
+  void candidatesLeaveOutWhatAnAppliedHintStruck() {
+    // Singles first, then hints until one strikes candidates.
+    Load("stalls.sdk");
+    form->pauseMs = 0;
+    form->Button1Click(form->Button1);
+    Key("F6");
+    Settle();
+    bool struck = false;
+    for (int i = 0; i < 40 && !struck; ++i) {
+      form->Indice1->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(form->Shown(), 20000);
+      if (!form->Shown()->step) break;
+      form->Appliquer1->trigger();
+      Settle();
+      for (std::uint64_t m : form->Struck()) struck = struck || m != 0;
+    }
+    QVERIFY(struck);
+    const auto cells = form->CellTextsNow();
+    std::array<char, mosalix::kCellCount> now{};
+    std::copy(cells.begin(), cells.end(), now.begin());
+    int left = 0;
+    for (int n = 1; n <= mosalix::kCellCount; ++n) {
+      if (now[n - 1] != '\0') continue;
+      const std::uint64_t expected = EngineCandidates(now, n) & ~form->Struck()[n - 1];
+      QCOMPARE(form->Cell(n)->Pencil().symbols, expected);
+      left += (EngineCandidates(now, n) & form->Struck()[n - 1]) != 0;
+    }
+    QVERIFY(left > 0);
+  }
+
   void countsMatchTheGridAndAClickHighlights() {
     Load("singles-685.sdk");
     Key("F7");
@@ -338,6 +371,83 @@ class ViewX11Test : public QObject {
     Settle();
     QVERIFY(!form->HintPanel1->isVisible());
     QCOMPARE(form->Client->height(), 694 + StatusArea::HeightAt(1));
+  }
+
+  void notesDrawnApartFromCandidatesAndUndone() {
+    form->AddGameCommands();
+    Load("singles-685.sdk");
+    const auto cells = windowtest::ReadGrid(QStringLiteral("singles-685.sdk"));
+    form->View1->SetZoom(2);
+    form->View1->ShowCandidates(true);
+    Settle();
+    int empty = 1;
+    while (cells[empty - 1] != '\0') ++empty;
+    const std::uint64_t candidates = form->Cell(empty)->Pencil().symbols;
+    form->Cell(empty)->setFocus();
+    Settle();
+    // Note mode, then two symbols typed: notes, not placements.
+    Key("Insert");
+    QTRY_VERIFY(form->Notes1->isChecked());
+    Key("a");
+    Key("z");
+    QTRY_COMPARE(form->Cell(empty)->Pencil().kind, qtlayer::CellPencil::Notes);
+    QCOMPARE(form->ReadCellText(empty), '\0');
+    const std::uint64_t written = (std::uint64_t{1} << 10) | (std::uint64_t{1} << 35);
+    QCOMPARE(form->Cell(empty)->Pencil().symbols, written);
+    Settle();
+    // Drawn in the notes' colour, in the places of A (row 1, column 4) and
+    // Z (row 5, column 5); the other cells keep their candidates.
+    const QImage client = GrabClient();
+    client.save(QStringLiteral("view_x11_notes200.png"));
+    const QRect cell = form->Cell(empty)->geometry();
+    const int pw = (cell.width() - 4) / 6, ph = (cell.height() - 4) / 6;
+    auto inkOf = [&](int s, QRgb colour) {
+      int count = 0;
+      const QRect place(cell.left() + 2 + (cell.width() - 4 - 6 * pw) / 2 + (s % 6) * pw,
+                        cell.top() + 2 + (cell.height() - 4 - 6 * ph) / 2 + (s / 6) * ph, pw, ph);
+      for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+          const QColor c(client.pixel(x, y));
+          const QColor want = QColor::fromRgba(colour);
+          count += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 90;
+        }
+      return count;
+    };
+    QVERIFY(inkOf(10, qtlayer::CellEdit::look.notes) > 0);
+    QVERIFY(inkOf(35, qtlayer::CellEdit::look.notes) > 0);
+    QCOMPARE(inkOf(mosalix::LowestBit(candidates & ~written), qtlayer::CellEdit::look.notes), 0);
+    int other = empty + 1;
+    while (cells[other - 1] != '\0') ++other;
+    QCOMPARE(form->Cell(other)->Pencil().kind, qtlayer::CellPencil::Candidates);
+    // Taken back, the cell shows its candidates again.
+    Key("ctrl+z");
+    Key("ctrl+z");
+    QTRY_COMPARE(form->Cell(empty)->Pencil().kind, qtlayer::CellPencil::Candidates);
+    QCOMPARE(form->Cell(empty)->Pencil().symbols, candidates);
+    Key("Insert");
+    QTRY_VERIFY(!form->Notes1->isChecked());
+  }
+
+  void theClockIsTheGamesTime() {
+    mosalix::game::ManualClock clock;
+    form->SetClock(clock);
+    QVERIFY(form->View1->Horloge1->isEnabled());
+    Key("F8");
+    Settle();
+    StatusArea* status = form->View1->Status();
+    QVERIFY(status && status->isVisible());
+    const std::int64_t start = form->Game().ElapsedMs();
+    clock.now += 65 * 1000;
+    QTRY_COMPARE_WITH_TIMEOUT(status->Clock(),
+                              QStringLiteral("Temps de jeu : ") +
+                                  QString::fromStdString(mosalix::game::Game::ElapsedText(start + 65 * 1000)),
+                              3000);
+    VerifyInsideScreen();
+    // Hidden again: the line keeps no clock.
+    Key("F8");
+    Settle();
+    QCOMPARE(status->Clock(), QString());
+    form->SetClock(steady);  // the manual clock goes with this test
   }
 
   void darkThemeAndPace() {
