@@ -21,6 +21,7 @@
 #include "CellEdit.h"
 #include "DarkTheme.h"
 #include "HintPanel.h"
+#include "NewPuzzleDialog.h"
 #include "MessageBoxes.h"
 #include "StatusArea.h"
 #include "SymbolCounts.h"
@@ -284,8 +285,18 @@ class ViewX11Test : public QObject {
   }
 
   void candidatesLeaveOutWhatAnAppliedHintStruck() {
-    // Singles first, then hints until one strikes candidates.
-    Load("stalls.sdk");
+    // A puzzle that needs locked candidates: singles first, then hints until
+    // one strikes candidates.
+    NewPuzzleDialog::scriptHook = [](NewPuzzleDialog& dialog) {
+      dialog.Level = mosalix::puzzle::Level::Moyen;
+      dialog.Seed = 404;
+      return true;
+    };
+    form->Nouvelle1->trigger();
+    NewPuzzleDialog::scriptHook = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(form->Givens() != mosalix::puzzle::Cells{}, 30000);
+    form->activateWindow();
+    Settle();
     form->pauseMs = 0;
     form->Button1Click(form->Button1);
     Key("F6");
@@ -401,21 +412,22 @@ class ViewX11Test : public QObject {
     client.save(QStringLiteral("view_x11_notes200.png"));
     const QRect cell = form->Cell(empty)->geometry();
     const int pw = (cell.width() - 4) / 6, ph = (cell.height() - 4) / 6;
-    auto inkOf = [&](int s, QRgb colour) {
+    auto inkOf = [&](int s) {
       int count = 0;
       const QRect place(cell.left() + 2 + (cell.width() - 4 - 6 * pw) / 2 + (s % 6) * pw,
                         cell.top() + 2 + (cell.height() - 4 - 6 * ph) / 2 + (s / 6) * ph, pw, ph);
       for (int y = place.top(); y <= place.bottom(); ++y)
         for (int x = place.left(); x <= place.right(); ++x) {
+          // The notes' blue, blended with the cell's white at a glyph's
+          // edge; the candidates' grey has as much red as blue.
           const QColor c(client.pixel(x, y));
-          const QColor want = QColor::fromRgba(colour);
-          count += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 90;
+          count += c.blue() - c.red() > 60;
         }
       return count;
     };
-    QVERIFY(inkOf(10, qtlayer::CellEdit::look.notes) > 0);
-    QVERIFY(inkOf(35, qtlayer::CellEdit::look.notes) > 0);
-    QCOMPARE(inkOf(mosalix::LowestBit(candidates & ~written), qtlayer::CellEdit::look.notes), 0);
+    QVERIFY(inkOf(10) > 0);
+    QVERIFY(inkOf(35) > 0);
+    QCOMPARE(inkOf(mosalix::LowestBit(candidates & ~written)), 0);
     int other = empty + 1;
     while (cells[other - 1] != '\0') ++other;
     QCOMPARE(form->Cell(other)->Pencil().kind, qtlayer::CellPencil::Candidates);
