@@ -239,11 +239,14 @@ const GlyphStrip& Glyphs(int width, int height, QRgb colour, bool bold, qreal ra
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QFont font(QStringLiteral("Arial"));
-  // The cap height fills most of the place, the widest capitals its width.
-  const int pixels = std::max(4, int(std::min(height * 1.25, width * 1.45)));
+  // The cap height fills the place, the widest capitals its width; small
+  // glyphs are drawn without antialiasing, each pixel black or not, which
+  // keeps them legible at 5 pixels.
+  const int pixels = std::max(4, int(std::lround(std::min(height / 0.72, width * 1.5))));
   font.setPixelSize(pixels);
   font.setBold(bold);
   font.setHintingPreference(QFont::PreferFullHinting);
+  if (height < 9) font.setStyleStrategy(QFont::NoAntialias);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(font);
@@ -337,23 +340,25 @@ void CellEdit::PaintEdges(QPainter& painter, const QPalette& pal) const {
   painter.fillRect(QRect(r.left() + line, r.top() + line, f - line, r.height() - f - line), innerTopLeft);
 }
 
-void CellEdit::PaintPencil(QPainter& painter, const QRect& inside) const {
-  // The pattern spreads over the cell inside its outer edge line.
-  const int line = std::max(1, FrameWidth() / 2);
-  const QRect area = rect().adjusted(line, line, -line, -line);
+void CellEdit::PaintPencil(QPainter& painter, const QRect&) const {
+  // The pattern spreads over the whole cell but its outermost line: at 2 a
+  // place is 5 x 5 pixels.
+  const QRect area = rect().adjusted(1, 1, -1, -1);
   const int placeWidth = area.width() / 6, placeHeight = area.height() / 6;
   const int left = area.left() + (area.width() - 6 * placeWidth) / 2;
   const int top = area.top() + (area.height() - 6 * placeHeight) / 2;
   const bool single = pencil_.kind == CellPencil::Candidates && (pencil_.symbols & (pencil_.symbols - 1)) == 0;
   const QRgb colour = single ? look.single : pencil_.kind == CellPencil::Notes ? look.notes : look.candidates;
   if (single) {
-    // A cell with one candidate stands out: a ring inside its edge.
-    const int ring = std::max(1, qRound(scale_));
+    // A cell with one candidate stands out: its edge in the single's colour
+    // (a hint's frame, drawn later, still goes over it).
+    const int f = FrameWidth();
     const QColor c = QColor::fromRgba(look.single);
-    painter.fillRect(QRect(inside.left(), inside.top(), inside.width(), ring), c);
-    painter.fillRect(QRect(inside.left(), inside.bottom() - ring + 1, inside.width(), ring), c);
-    painter.fillRect(QRect(inside.left(), inside.top(), ring, inside.height()), c);
-    painter.fillRect(QRect(inside.right() - ring + 1, inside.top(), ring, inside.height()), c);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), f), c);
+    painter.fillRect(QRect(r.left(), r.bottom() - f + 1, r.width(), f), c);
+    painter.fillRect(QRect(r.left(), r.top(), f, r.height()), c);
+    painter.fillRect(QRect(r.right() - f + 1, r.top(), f, r.height()), c);
   }
   if (placeHeight < 4 || placeWidth < 3) {
     // Too small for a glyph: a dot in each place.

@@ -57,7 +57,7 @@ struct CellLook {
   std::function<QColor(const QColor& background)> background;
   std::function<QColor(const QColor& symbol)> symbol;
   QColor edgeDark, edgeLight, edgeShadow, edgeMidlight;  // invalid: the palette's
-  QRgb candidates = 0xFF6A6A6A;  // candidates' symbols
+  QRgb candidates = 0xFF505050;  // candidates' symbols
   QRgb notes = 0xFF1F5FE0;       // notes' symbols
   QRgb single = 0xFF008A00;      // the one candidate of a cell, and its ring
 };

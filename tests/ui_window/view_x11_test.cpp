@@ -241,13 +241,13 @@ class ViewX11Test : public QObject {
     // the others only the cell's background; a single stands out.
     const QImage client = GrabClient();
     client.save(QStringLiteral("view_x11_candidates200.png"));
-    int checked = 0;
-    for (int n = 1; n <= mosalix::kCellCount && checked < 40; ++n) {
+    int checked = 0, singlesSeen = 0;
+    for (int n = 1; n <= mosalix::kCellCount && (checked < 40 || singlesSeen == 0); ++n) {
       const std::uint64_t mask = form->Cell(n)->Pencil().symbols;
       const QRect cell = form->Cell(n)->geometry();  // 34 x 32 at 2
       // Only the cells the scroll area shows whole.
       if (mask == 0 || n == empty || !ShownPart().contains(cell)) continue;
-      const int line = 2;
+      const int line = 1;  // the pattern leaves the cell's outermost line
       const QRect area = QRect(0, 0, cell.width(), cell.height()).adjusted(line, line, -line, -line);
       const int pw = area.width() / 6, ph = area.height() / 6;
       const int left = area.left() + (area.width() - 6 * pw) / 2, top = area.top() + (area.height() - 6 * ph) / 2;
@@ -271,12 +271,25 @@ class ViewX11Test : public QObject {
         QVERIFY2(ink == set, qPrintable(QStringLiteral("case %1, symbole %2, candidat %3").arg(n).arg(s).arg(set)));
       }
       if (mosalix::BitCount(mask) == 1) {
-        const QPoint ring = cell.topLeft() + QPoint(cell.width() / 2, 4);
-        QCOMPARE(client.pixel(ring), qtlayer::CellEdit::look.single);
+        // Its edge in the single's green, its one symbol in green too.
+        QCOMPARE(client.pixel(cell.topLeft() + QPoint(cell.width() / 2, 1)), qtlayer::CellEdit::look.single);
+        QCOMPARE(client.pixel(cell.topLeft() + QPoint(1, cell.height() / 2)), qtlayer::CellEdit::look.single);
+        const int s = mosalix::LowestBit(mask);
+        int green = 0;
+        for (int y = 0; y < ph; ++y)
+          for (int x = 0; x < pw; ++x) {
+            const QPoint in(left + (s % 6) * pw + x, top + (s / 6) * ph + y);
+            if (!QRect(4, 4, cell.width() - 8, cell.height() - 8).contains(in)) continue;
+            const QColor c(client.pixel(cell.topLeft() + in));
+            green += c.green() - c.red() > 60 && c.green() - c.blue() > 60;
+          }
+        QVERIFY(green > 0);
+        ++singlesSeen;
       }
       ++checked;
     }
-    QCOMPARE(checked, 40);
+    QVERIFY(checked >= 40);
+    QVERIFY(singlesSeen > 0);
 
     // Hidden again: nothing drawn.
     Key("F6");
@@ -411,11 +424,11 @@ class ViewX11Test : public QObject {
     const QImage client = GrabClient();
     client.save(QStringLiteral("view_x11_notes200.png"));
     const QRect cell = form->Cell(empty)->geometry();
-    const int pw = (cell.width() - 4) / 6, ph = (cell.height() - 4) / 6;
+    const int pw = (cell.width() - 2) / 6, ph = (cell.height() - 2) / 6;
     auto inkOf = [&](int s) {
       int count = 0;
-      const QRect place(cell.left() + 2 + (cell.width() - 4 - 6 * pw) / 2 + (s % 6) * pw,
-                        cell.top() + 2 + (cell.height() - 4 - 6 * ph) / 2 + (s / 6) * ph, pw, ph);
+      const QRect place(cell.left() + 1 + (cell.width() - 2 - 6 * pw) / 2 + (s % 6) * pw,
+                        cell.top() + 1 + (cell.height() - 2 - 6 * ph) / 2 + (s / 6) * ph, pw, ph);
       for (int y = place.top(); y <= place.bottom(); ++y)
         for (int x = place.left(); x <= place.right(); ++x) {
           // The notes' blue, blended with the cell's white at a glyph's
