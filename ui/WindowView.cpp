@@ -76,7 +76,7 @@ WindowView::WindowView(TForm3& form) : QObject(&form), form_(form) {
   form_.installEventFilter(this);
 }
 
-WindowView::~WindowView() = default;
+WindowView::~WindowView() { Flush(); }
 
 const std::vector<double>& WindowView::ZoomSteps() {
   static const std::vector<double> steps{1, 1.25, 1.5, 1.75, 2, 2.5, 3, 3.5, 4};
@@ -139,7 +139,8 @@ void WindowView::AddCommands(QSettings& saved) {
     Paces[i]->setData(ms);
   }
 
-  // The last session's choices.
+  // The last session's choices, put back without writing them again.
+  restoring_ = true;
   const int pace = saved.value(QStringLiteral("affichage/vitesse"), -1).toInt();
   SetPace(pace == 100 || pace == 20 || pace == 0 ? pace : -1);
   if (saved.value(QStringLiteral("affichage/sombre"), false).toBool()) SetDark(true);
@@ -148,13 +149,29 @@ void WindowView::AddCommands(QSettings& saved) {
   if (saved.value(QStringLiteral("affichage/horloge"), false).toBool()) ShowClock(true);
   const double zoom = saved.value(QStringLiteral("affichage/zoom"), 1.0).toDouble();
   if (zoom != 1) SetZoom(zoom);
+  restoring_ = false;
   UpdateClock();
 }
 
 void WindowView::Save(const char* key, const QVariant& value) {
-  if (!settings) return;
+  if (!settings || restoring_) return;
+  // Written a moment later, off the key that changed it, all at once.
+  pending_.insert(QStringLiteral("affichage/") + QLatin1String(key), value);
+  if (!saveTimer_) {
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(500);
+    connect(saveTimer_, &QTimer::timeout, this, [this] { Flush(); });
+  }
+  saveTimer_->start();
+}
+
+void WindowView::Flush() {
+  if (pending_.isEmpty() || !settings) return;
   std::unique_ptr<QSettings> kept = settings();
-  if (kept) kept->setValue(QStringLiteral("affichage/") + QLatin1String(key), value);
+  if (kept)
+    for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it) kept->setValue(it.key(), it.value());
+  pending_.clear();
 }
 
 // ---------------------------------------------------------------- zoom and layout

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QVariantMap>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -118,6 +119,12 @@ class WindowView : public QObject {
 
  private:
   void Save(const char* key, const QVariant& value);
+ public:
+  // Writes the choices not yet written (they are, half a second after the
+  // last change, and when the window goes).
+  void Flush();
+
+ private:
   void UpdateClock();
   void ApplyColours();
   StatusArea* MakeStatus();
@@ -138,5 +145,8 @@ class WindowView : public QObject {
   QPointer<QWidget> panel_;      // the hint's panel, once the window made it
   QFont buttonFont_;
   bool relayingOut_ = false;
+  bool restoring_ = false;
+  QVariantMap pending_;         // choices not yet written
+  QTimer* saveTimer_ = nullptr;      // AddCommands puts the saved choices back
   bool pencilShown_ = false;     // some cell draws pencil marks
 };

@@ -154,6 +154,7 @@ class ViewX11Test : public QObject {
     VerifyInsideScreen();
     GrabScreen().save(QStringLiteral("view_x11_zoom175.png"));
     // Remembered for the next start.
+    form->View1->Flush();
     QCOMPARE(QSettings(QStringLiteral("mosalix"), QStringLiteral("mosalix")).value("affichage/zoom").toDouble(), 1.75);
 
     Key("ctrl+0");
@@ -200,6 +201,27 @@ class ViewX11Test : public QObject {
     form->View1->SetZoom(form->View1->FitZoom());
     Settle();
     QVERIFY(!form->View1->Scrolls());
+    VerifyInsideScreen();
+  }
+
+  void theZoomAndChoicesComeBackAtTheNextStart() {
+    Key("ctrl+plus");
+    Key("F6");
+    Key("ctrl+3");
+    Settle();
+    QCOMPARE(form->View1->Zoom(), 1.25);
+    delete form;  // as the program ends: what is not yet written is
+    form = new TForm3;
+    QCOMPARE(form->View1->Zoom(), 1.0);  // the window as made
+    form->AddViewCommands();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    Settle();
+    QCOMPARE(form->View1->Zoom(), 1.25);
+    QVERIFY(form->View1->CandidatesShown());
+    QCOMPARE(form->View1->PaceMs(), 20);
+    QCOMPARE(form->Cell(1)->geometry().size(), QSize(21, 20));
     VerifyInsideScreen();
   }
 
