@@ -486,8 +486,9 @@ std::optional<GameFileRead> LoadGameFile(const std::string& path, std::string& e
   return Parse(bytes, more, path, error);
 }
 
-bool SaveGameFile(const std::string& path, const GameState& state, std::string& error) {
-  const gridfile::StoreResult result = gridfile::StoreBytes(path, FormatGameFile(state));
+bool SaveGameFile(const std::string& path, const GameState& state, std::string& error,
+                  const gridfile::StoreOptions& options) {
+  const gridfile::StoreResult result = gridfile::StoreBytes(path, FormatGameFile(state), options);
   if (result.status == gridfile::StoreStatus::Complete) return true;
   error = result.message;
   return false;

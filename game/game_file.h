@@ -41,10 +41,12 @@ std::optional<GameFileRead> ParseGameFile(std::string_view bytes, std::string& e
 // The same from the file `path` (read as the grid files are read), and its
 // writing through a temporary file renamed over the target; false and a
 // French `error` naming the file when the write fails.
-// `kinds` as gridfile::ReadGridFile takes it.
+// `kinds` as gridfile::ReadGridFile takes it (the window: RegularOnly).
+// The write is gridfile::StoreBytes's, under `options`.
 std::optional<GameFileRead> LoadGameFile(const std::string& path, std::string& error,
                                          gridfile::FileKinds kinds = gridfile::FileKinds::Any);
-bool SaveGameFile(const std::string& path, const GameState& state, std::string& error);
+bool SaveGameFile(const std::string& path, const GameState& state, std::string& error,
+                  const gridfile::StoreOptions& options = {});
 
 // Whether a file name ends in ".sdkp" (any case), and the name a chosen one
 // is saved under: ".sdkp" added or put in place of a ".sdk" extension.

@@ -149,7 +149,15 @@ TEST(GameFile, SaveAndLoadThroughTheSafeWrite) {
   ASSERT_TRUE(SaveGameFile(path, first, error)) << error;
   chmod(path.c_str(), 0640);
   const GameState second = FullGame();
-  ASSERT_TRUE(SaveGameFile(path, second, error)) << error;
+  // While the new game is written, the file still holds the old one whole.
+  std::string whileWriting;
+  gridfile::StoreOptions options;
+  options.beforeNaming = [&] {
+    std::ifstream in(path, std::ios::binary);
+    whileWriting.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(SaveGameFile(path, second, error, options)) << error;
+  EXPECT_EQ(whileWriting, FormatGameFile(first));
   std::optional<GameFileRead> read = LoadGameFile(path, error);
   ASSERT_TRUE(read) << error;
   ExpectSame(read->state, second);
@@ -388,8 +396,8 @@ TEST(GameFile, ManyBadLinesAreCountedPastTheFirstTwenty) {
 }
 
 // Random damage to a saved game never crashes the reader; whatever it
-// takes is consistent: a given is always the symbol of its cell, and every
-// mask stays within the 36 symbols.
+// takes is consistent: a given is always the symbol of its cell, every mask
+// stays within the 36 symbols, and it comes back unchanged from a save.
 TEST(GameFile, DamagedFilesNeverCrashAndStayConsistent) {
   const std::string good = FormatGameFile(FullGame());
   std::mt19937 random(35);
@@ -424,6 +432,11 @@ TEST(GameFile, DamagedFilesNeverCrashAndStayConsistent) {
       EXPECT_EQ(result->state.struck[at] & ~kFullMask, 0u);
     }
     EXPECT_GE(result->state.elapsedMs, 0);
+    // What was taken is a game of its own: written and read again, the same.
+    const std::optional<GameFileRead> again = ParseGameFile(FormatGameFile(result->state), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(again->leftOut.empty()) << Joined(again->leftOut);
+    ExpectSame(again->state, result->state);
   }
   EXPECT_GT(read, 0);  // the damage is not all in the grid
 }
