@@ -11,10 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QPointer>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUndoStack>
 
 #include "Application.h"
@@ -24,7 +21,6 @@
 #include "MessageBoxes.h"
 #include "System.h"
 #include "WindowView.h"
-#include "game_file.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -322,6 +318,7 @@ TForm3::~TForm3() {
   delete WorkDialog1;
   delete PrintDialog1;
   delete SaveDialog2;
+  delete SaveDialog3;
   if (Form3 == this) Form3 = nullptr;
 }
 

@@ -113,6 +113,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   QAction* Copier1 = nullptr;
   QAction* Coller1 = nullptr;
   QAction* Notes1 = nullptr;  // checkable: the note mode
+  QAction* NotesVoisines1 = nullptr;  // checkable, on by default: a placed symbol leaves its peers' notes
   qtlayer::FileDialog* SaveDialog3 = nullptr;  // names a game file
 
   // Event handlers. Each takes the control that raised the event.
@@ -144,6 +145,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void Copier1Click(QObject* Sender);
   void Coller1Click(QObject* Sender);
   void Notes1Click(QObject* Sender);
+  void NotesVoisines1Click(QObject* Sender);
 
   // Adds the game's commands and keys (see EnregistrerPartie1) and keeps the
   // game in progress in AutosavePath(): after each change worth keeping, a
@@ -162,6 +164,9 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // under way: for tests.
   int AutosavesDone() const;
   void WaitForAutosave();
+  // The pause after a change before the autosave (a second); benchmarks
+  // shorten it.
+  void SetAutosaveDelay(int ms);
   // "Reprendre la dernière partie" at start, for `mosalix --reprendre`.
   void ResumeAtStart();
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <string>
+#include <utility>
 
 #include "Application.h"
 #include "MessageBoxes.h"
@@ -53,6 +54,7 @@ const char* const kGameFileFilter = "partie SUDOKU *.sdkp|*.sdkp";
 constexpr int kRecentFiles = 8;
 const char* const kRecentKey = "fichiers/recents";
 const char* const kFolderKey = "fichiers/dossier";
+const char* const kPeerNotesKey = "notes/retirer-des-voisines";
 // The pause after a change before the game in progress is saved.
 constexpr int kAutosaveDelayMs = 1000;
 
@@ -360,6 +362,9 @@ bool TForm3::OpenGameFile(QObject* Sender, const QString& name) {
     PaintFromState(read->state);
   });
   if (isVisible() && !isMinimized()) game_->Resume();
+  // Ctrl+S saves it where it came from.
+  gameName_ = name;
+  if (SaveDialog3) SaveDialog3->FileName = name;
   if (gameCommands_) RememberFile(name);
   if (!read->leftOut.empty()) {
     QString text = QStringLiteral("La grille de %1 est ouverte, mais une partie du fichier a été laissée de côté :")
@@ -438,28 +443,49 @@ bool TForm3::AutosaveNow() {
 
 int TForm3::AutosavesDone() const { return autosaves_ ? autosaves_->load() : 0; }
 
+void TForm3::SetAutosaveDelay(int ms) {
+  if (autosaveTimer_) autosaveTimer_->setInterval(ms);
+}
+
 void TForm3::WaitForAutosave() {
   if (autosavePool_) autosavePool_->waitForDone();
 }
 
 void TForm3::Reprendre1Click(QObject* Sender) {
   const QString path = AutosavePath();
-  // The file is the game in progress once this session has changed it.
-  if (sessionChanged_ && !AutosaveNow()) return;
-  if (!QFileInfo::exists(path)) {
+  const QString previous = QFileInfo(path).absolutePath() + QStringLiteral("/avant-derniere-partie.sdkp");
+  if (sessionChanged_) {
+    // This session's game is the last one now; the one before it is taken
+    // back, and this one kept in its place, so that the two swap.
+    if (!AutosaveNow()) return;
+    if (!QFileInfo::exists(previous)) {
+      qtlayer::ShowMessage(QStringLiteral("Aucune autre partie à reprendre : la partie en cours est la dernière."));
+      return;
+    }
+    const QString swap = path + QStringLiteral(".echange");
+    QFile::remove(swap);
+    if (!QFile::rename(path, swap) || !QFile::rename(previous, path) || !QFile::rename(swap, previous)) {
+      qtlayer::ShowError(QStringLiteral("Impossible de reprendre la partie d'avant dans %1.").arg(path));
+      return;
+    }
+  } else if (!QFileInfo::exists(path)) {
     qtlayer::ShowMessage(QStringLiteral("Aucune partie à reprendre : %1 n'existe pas.").arg(path));
     return;
   }
-  if (!OpenGameFile(Sender, path)) return;
+  // Taken back, it is this session's game: its first change copies nothing.
+  const bool changed = std::exchange(sessionChanged_, true);
+  if (!OpenGameFile(Sender, path)) {
+    sessionChanged_ = changed;
+    return;
+  }
   // The game goes on where it was: not under the name of the autosave.
   gameName_.clear();
-  sessionChanged_ = true;
+  if (SaveDialog3) SaveDialog3->FileName.clear();
   ShowStatus(QStringLiteral("Partie reprise, %1 de jeu.").arg(QString::fromStdString(
                  mosalix::game::Game::ElapsedText(game_->ElapsedMs()))));
 }
 
 void TForm3::ResumeAtStart() {
-  init1Click(nullptr);
   Reprendre1Click(nullptr);
   // The history begins with the game the program started on.
   History1->clear();
@@ -531,6 +557,11 @@ void TForm3::Notes1Click(QObject*) {
                  : QStringLiteral("Fin du mode notes : un symbole tapé va dans la case."));
 }
 
+void TForm3::NotesVoisines1Click(QObject*) {
+  game_->clearPeerNotes = NotesVoisines1->isChecked();
+  Settings().setValue(QString::fromLatin1(kPeerNotesKey), game_->clearPeerNotes);
+}
+
 // ---- The game's commands and keys ----
 
 bool TForm3::GameKey(qtlayer::CellEdit* cell, QChar key) {
@@ -576,6 +607,11 @@ void TForm3::AddGameCommands() {
   Coller1 = AddItem(Grille1, "Coller1", "C&oller la grille\tCtrl+Maj+V", &TForm3::Coller1Click, "Coller1Click");
   Notes1 = AddItem(Grille1, "Notes1", "&Notes\tInser", &TForm3::Notes1Click, "Notes1Click");
   Notes1->setCheckable(true);
+  NotesVoisines1 = AddItem(Grille1, "NotesVoisines1", "Notes &retirées des voisines d'un symbole placé",
+                           &TForm3::NotesVoisines1Click, "NotesVoisines1Click");
+  NotesVoisines1->setCheckable(true);
+  game_->clearPeerNotes = Settings().value(QString::fromLatin1(kPeerNotesKey), true).toBool();
+  NotesVoisines1->setChecked(game_->clearPeerNotes);
 
   // The keys, as the history's: the cells' key handler serves those that
   // type a control character while a cell has the focus, these otherwise.

@@ -179,8 +179,9 @@ class GameCommandsTest : public QObject {
     QCOMPARE(grid.mid(0, 9), (QList<QAction*>{form->Imprimer1, form->ExporterPDF1, form->Nouvelle1, form->Verifier1,
                                              form->Indice1, form->Appliquer1, form->Resoudre1, form->Annuler1,
                                              form->Retablir1}));
-    QCOMPARE(grid.mid(9), (QList<QAction*>{form->Copier1, form->Coller1, form->Notes1}));
+    QCOMPARE(grid.mid(9), (QList<QAction*>{form->Copier1, form->Coller1, form->Notes1, form->NotesVoisines1}));
     QVERIFY(form->Notes1->isCheckable());
+    QVERIFY(form->NotesVoisines1->isCheckable() && form->NotesVoisines1->isChecked());
   }
 
   // A refused symbol says why beside the beep.
@@ -316,6 +317,18 @@ class GameCommandsTest : public QObject {
     QCOMPARE(Text(cell), QString());
     QCOMPARE(form->Game().Notes(cell - 1), mosalix::Bit(Sym('K')) | mosalix::Bit(Sym('0')));
     QCOMPARE(form->Game().Notes(peer - 1), mosalix::Bit(Sym('K')));
+
+    // The option off (and remembered): the peers keep their notes.
+    form->NotesVoisines1->trigger();
+    QVERIFY(!form->Game().clearPeerNotes);
+    Type(cell, 'K');
+    QCOMPARE(form->Game().Notes(cell - 1), mosalix::Mask{0});
+    QCOMPARE(form->Game().Notes(peer - 1), mosalix::Bit(Sym('K')));
+    form.reset();
+    NewWindow();
+    QVERIFY(!form->NotesVoisines1->isChecked());
+    form->NotesVoisines1->trigger();
+    QVERIFY(form->Game().clearPeerNotes);
   }
 
   // Struck candidates of a game leave the tooltip and are refused.
@@ -331,6 +344,29 @@ class GameCommandsTest : public QObject {
     QCOMPARE(Text(n), QString());
     QCOMPARE(form->StatusText(), QStringLiteral("9 ne peut pas aller en L1C2 : un indice appliqué l'en a exclu."));
     QCOMPARE(Beeps(), 1);
+  }
+
+  // A hand-edited game file: its grid opens, and what was left out is said.
+  void partsLeftOutAreSaid() {
+    WriteGame("edited.sdkp", SampleState());
+    QFile file(Path("edited.sdkp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int notes = bytes.indexOf("\nnotes ");
+    QVERIFY(notes > 0);
+    bytes.insert(notes + 1, "crayon rouge L1C1\r\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    Open(Path("edited.sdkp"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().startsWith(QStringLiteral("La grille de edited.sdkp est ouverte, mais une partie du fichier a "
+                                                        "été laissée de côté :\n– Ligne ")),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QStringLiteral("laissée de côté")), qPrintable(messages.front()));
+    // The rest of the game is there.
+    CheckSampleGame(125000);
   }
 
   // "Enregistrer la partie…", Ctrl+S in place, "Ouvrir" gives it all back.
@@ -437,6 +473,19 @@ class GameCommandsTest : public QObject {
         QFile::encodeName(state.filePath("mosalix/avant-derniere-partie.sdkp")).toStdString(), error);
     QVERIFY2(before, error.c_str());
     QCOMPARE(before->state.cells[mosalix::CellAt(0, 10)], 'Q');
+
+    // "Reprendre" in a session that changed its game: the one before comes
+    // back, and this one takes its place; nothing is lost either way.
+    form.reset();
+    NewWindow();
+    Type(3, 'B');
+    form->Reprendre1->trigger();
+    QCOMPARE(Text(2), QStringLiteral("A"));
+    QCOMPARE(Text(3), QString());
+    form->Reprendre1->trigger();
+    QCOMPARE(Text(3), QStringLiteral("B"));
+    QCOMPARE(Text(2), QString());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
   }
 
   // "Copier la grille" and "Coller la grille" in each accepted form; a
