@@ -361,8 +361,8 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
         });
         break;
       case QEvent::Resize:
-      case QEvent::Move:
-        // A window grown by its zoom or its status area stays on the screen.
+        // A window grown by its zoom or its status area stays on the screen
+        // (a person may still move it where they like).
         if (form_.isVisible()) QTimer::singleShot(0, this, [this] { KeepInScreen(); });
         break;
       case QEvent::ScreenChangeInternal:
