@@ -8,6 +8,7 @@
 // them through CellTexts (cell numbers 1..1296 there); everything here counts
 // cells by index, 0..1295. The cells' colours stay in the cells too; a game
 // file's colours are read from them and put back by the window.
+// The sentences the commands' results are told in are in reports.h.
 #pragma once
 
 #include <cstdint>

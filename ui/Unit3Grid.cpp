@@ -18,6 +18,7 @@
 #include "free_tables.h"
 #include "generator.h"
 #include "rating.h"
+#include "reports.h"
 #include "search.h"
 #include "symbols.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 // How much more time "Prolonger" gives a search.
 constexpr double kExtendSeconds = 60;
-// Cells named in a sentence before "…".
-constexpr int kCellsNamed = 6;
 
 int NumberOf(const QObject* object) {
   return object ? mosalix::CellNumberFromName(object->objectName().toStdString()) : 0;
@@ -43,38 +42,11 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QString LevelWord(puzzle::Level level) { return QString::fromUtf8(puzzle::LevelName(level)); }
 
-// "L3C4, L5C12 et L7C1", at most kCellsNamed of them then "…".
-QString CellList(const std::vector<int>& numbers) {
-  QStringList names;
-  for (std::size_t i = 0; i < numbers.size() && i < kCellsNamed; ++i) names << Utf8(puzzle::CellLabel(numbers[i] - 1));
-  if (numbers.size() > kCellsNamed) return names.join(QStringLiteral(", ")) + QStringLiteral(", …");
-  if (names.size() < 2) return names.join(QString());
-  const QString last = names.takeLast();
-  return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
-}
-
-// The window's words for the verdicts of the search.
-QString NoSolution() { return QStringLiteral("Aucune solution : les données de la grille se contredisent."); }
-QString SeveralSolutions() {
-  return QStringLiteral("Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.");
-}
-QString Undecided(double seconds) {
-  return QStringLiteral("Indécis : la recherche s'est arrêtée après %1 s sans conclure.").arg(int(seconds));
-}
-QString VerdictWords(search::Verdict verdict, double seconds) {
-  switch (verdict) {
-    case search::Verdict::None: return NoSolution();
-    case search::Verdict::Several: return SeveralSolutions();
-    case search::Verdict::Undecided: return Undecided(seconds);
-    case search::Verdict::One: break;
-  }
-  return QStringLiteral("Une seule solution.");
-}
-// The typed symbols that differ from the solution.
-QString WrongWords(const std::vector<int>& wrong) {
-  if (wrong.size() == 1)
-    return QStringLiteral("Un symbole tapé n'est pas celui de la solution : %1.").arg(CellList(wrong));
-  return QStringLiteral("%1 symboles tapés ne sont pas ceux de la solution : %2.").arg(wrong.size()).arg(CellList(wrong));
+// The cell numbers of the cells `report` names as wrong.
+std::vector<int> WrongNumbers(const mosalix::game::Report& report) {
+  std::vector<int> numbers;
+  for (const int cell : report.wrong) numbers.push_back(mosalix::CellNumberOf(cell));
+  return numbers;
 }
 
 // While a symbol is highlighted: a left click anywhere in the window's
@@ -569,33 +541,19 @@ void TForm3::Verifier1Click(QObject*) {
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
 
-  Display display;
-  std::vector<int> wrong;
   switch (rating.verdict) {
-    case puzzle::Verdict::Proper: {
-      game_->Remember(givens, Known{search::Verdict::One, rating.solution});
-      display.text = QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
-      for (const int cell : game_->WrongCells(rating.solution)) wrong.push_back(mosalix::CellNumberOf(cell));
-      if (!wrong.empty()) {
-        display.text += QLatin1Char(' ') + WrongWords(wrong);
-      } else if (game_->EmptyCount() == 0) {
-        display.text += QStringLiteral(" La grille est complète et juste.");
-      }
-      break;
-    }
-    case puzzle::Verdict::Several:
-      game_->Remember(givens, Known{search::Verdict::Several, rating.solution});
-      display.text = SeveralSolutions();
-      break;
-    case puzzle::Verdict::None:
-      game_->Remember(givens, Known{search::Verdict::None, {}});
-      display.text = NoSolution();
-      break;
+    case puzzle::Verdict::Proper: game_->Remember(givens, Known{search::Verdict::One, rating.solution}); break;
+    case puzzle::Verdict::Several: game_->Remember(givens, Known{search::Verdict::Several, rating.solution}); break;
+    case puzzle::Verdict::None: game_->Remember(givens, Known{search::Verdict::None, {}}); break;
     case puzzle::Verdict::Conflicts:  // among the givens: found above already
-    case puzzle::Verdict::Undecided:
-      display.text = Undecided(WorkDialog1->Elapsed());
-      break;
+    case puzzle::Verdict::Undecided: break;
   }
+  const mosalix::game::Report report = mosalix::game::VerifyReport(
+      rating, rating.verdict == puzzle::Verdict::Proper ? game_->WrongCells(rating.solution) : std::vector<int>{},
+      game_->EmptyCount(), WorkDialog1->Elapsed());
+  Display display;
+  display.text = Utf8(report.text);
+  const std::vector<int> wrong = WrongNumbers(report);
   for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
   Show(std::move(display), wrong);
 }
@@ -610,7 +568,7 @@ void TForm3::Indice1Click(QObject* Sender) {
   if (!known) return;
   if (known->verdict != search::Verdict::One) {
     Display display;
-    display.text = VerdictWords(known->verdict, WorkDialog1->Elapsed()) + QStringLiteral(" Pas d'indice possible.");
+    display.text = Utf8(mosalix::game::NoHintWords(known->verdict, WorkDialog1->Elapsed()));
     return Show(std::move(display), {});
   }
   puzzle::HintOptions options;
@@ -636,16 +594,15 @@ void TForm3::Resoudre1Click(QObject*) {
   if (!known) return;
   Display display;
   if (known->verdict != search::Verdict::One) {
-    display.text = QStringLiteral("Résolution impossible. ") + VerdictWords(known->verdict, WorkDialog1->Elapsed());
+    display.text = Utf8(mosalix::game::NoSolveWords(known->verdict, WorkDialog1->Elapsed()));
     return Show(std::move(display), {});
   }
+  const std::vector<int> different = game_->DifferentCells(known->solution);
   int filled = 0;
   Record(QStringLiteral("Résoudre"), [&] { filled = game_->FillFrom(known->solution); });
-  std::vector<int> wrong;
-  for (const int cell : game_->DifferentCells(known->solution)) wrong.push_back(mosalix::CellNumberOf(cell));
-  display.text = filled == 1 ? QStringLiteral("Une case remplie d'après la solution.")
-                             : QStringLiteral("%1 cases remplies d'après la solution.").arg(filled);
-  if (!wrong.empty()) display.text += QLatin1Char(' ') + WrongWords(wrong);
+  const mosalix::game::Report report = mosalix::game::SolveReport(filled, different);
+  display.text = Utf8(report.text);
+  const std::vector<int> wrong = WrongNumbers(report);
   for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
   Show(std::move(display), wrong);
 }
