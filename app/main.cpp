@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
   Form3 = new TForm3;
   // The game's commands, and the game in progress kept.
   Form3->AddGameCommands();
+  // "Affichage", and the last session's zoom and choices.
+  Form3->AddViewCommands();
   Form3->show();
   // A window manager activates a new window by itself; without one (a bare
   // X server) the window asks, so that its first cell takes the keys.

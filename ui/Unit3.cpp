@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QUndoStack>
@@ -19,6 +20,7 @@
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "System.h"
+#include "WindowView.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -81,7 +83,16 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
 
   // The window keeps the size of its client area below the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  View1 = new WindowView(*this);
+  // The candidates, notes and time it shows are the game's.
+  View1->allCandidates = [this] { return game_->AllCandidates(); };
+  View1->allNotes = [this]() -> const WindowView::Masks& { return game_->AllNotes(); };
+  View1->elapsedMs = [this] { return game_->ElapsedMs(); };
+  // Where it always opened, unless that puts a part of it off the screen's
+  // available area (a laptop's 768 lines).
   move(328, 138);
+  if (WindowView::ShownToAPerson())
+    if (QScreen* at = screen()) move(WindowView::InsideArea(QRect(QPoint(328, 138), sizeHint()), at->availableGeometry()));
 
   // The sample grid: symbol r on the diagonal cell of row r.
   for (int r = 0; r < mosalix::kSide; ++r)
@@ -348,7 +359,11 @@ void TForm3::SetSolutionEnabled(bool enabled) {
 
 void TForm3::ProcessPendingEvents() { qtlayer::ProcessPendingEvents(); }
 
-void TForm3::Pause(int ms) { qtlayer::Sleep(pauseMs >= 0 ? pauseMs : ms); }
+void TForm3::Pause(int ms) {
+  // The tests' pause first, then the pace chosen in "Affichage".
+  if (pauseMs >= 0) return qtlayer::Sleep(pauseMs);
+  qtlayer::Sleep(View1 && View1->PaceMs() >= 0 ? View1->PaceMs() : ms);
+}
 
 void TForm3::Button1Click(QObject*) {
   // The whole run is one step of the history (see Record).

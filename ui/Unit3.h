@@ -27,6 +27,7 @@
 #include "hint.h"
 
 class HintPanel;
+class WindowView;
 class QAction;
 class QLabel;
 class QMenu;
@@ -89,6 +90,17 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution, the rating of a printed page
   QUndoStack* History1 = nullptr;              // every change of the cells
   HintPanel* HintPanel1 = nullptr;             // made at the first sentence
+  // The zoom, the status area under the grid, the candidates and counts
+  // shown, the theme, the run's pace (WindowView.h).
+  WindowView* View1 = nullptr;
+
+  // The "Affichage" menu and the choices of the last session, kept with
+  // QSettings; the program adds them once the window is made. The window as
+  // made has none of this.
+  void AddViewCommands();
+  // One line on what the last command or key did, e.g. why a symbol was
+  // refused, in the status line under the grid, made at the first line.
+  void ShowStatus(const QString& text);
 
   // The game's commands, which AddGameCommands adds (the program does, after
   // the window is made): in "fichier" after "init", "Enregistrer la partie…"
@@ -158,9 +170,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // "Reprendre la dernière partie" at start, for `mosalix --reprendre`.
   void ResumeAtStart();
 
-  // One line on what the last command or key did, e.g. why a symbol was
-  // refused; the status bar under the grid, made at the first line.
-  void ShowStatus(const QString& text);
+  // The last line ShowStatus showed.
   const QString& StatusText() const { return status_; }
 
   // The game model behind the cells, and the clock its time is counted on

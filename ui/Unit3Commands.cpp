@@ -597,11 +597,6 @@ void TForm3::NotesVoisines1Click(QObject*) {
   Settings().setValue(QString::fromLatin1(kPeerNotesKey), game_->clearPeerNotes);
 }
 
-void TForm3::ShowStatus(const QString& text) {
-  status_ = text;
-  statusBar()->showMessage(text);
-}
-
 // ---- The game's commands and keys ----
 
 bool TForm3::GameKey(qtlayer::CellEdit* cell, QChar key) {

@@ -14,6 +14,7 @@
 #include "HintPanel.h"
 #include "System.h"
 #include "Unit3.h"
+#include "WindowView.h"
 #include "free_tables.h"
 #include "generator.h"
 #include "rating.h"
@@ -325,6 +326,7 @@ void TForm3::RefreshMarks() {
     cells_[n]->SetMarks(marks);
   }
   UpdateCommands();
+  if (View1) View1->Refresh();
 }
 
 void TForm3::Highlight(int symbol) {
