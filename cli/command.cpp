@@ -187,6 +187,12 @@ double ReadSeconds(const std::string& option, const std::string& text) {
   return value;
 }
 
+bool WithChains(const Arguments& arguments) {
+  if (!arguments.Has(kNoChainsOption.name)) return true;
+  if (arguments.Has(kChainsOption.name)) throw Failure{"Les options « --chains » et « --no-chains » s'excluent."};
+  return false;
+}
+
 void CheckOutputApart(const Command& command, const Arguments& arguments) {
   if (FindOption(command, kInPlaceOption.name) == nullptr) return;
   if (!arguments.Has("-o")) {

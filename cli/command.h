@@ -55,10 +55,16 @@ inline constexpr Option kThreadsOption{"--threads", ValueKind::Text, "N",
                                        "la recherche sur N cœurs (tous par défaut) ; la réponse\n"
                                        "est la même quel que soit N"};
 // hint and explain: where the techniques of steps 1 to 4 are stuck, the
-// forcing chains instead of the search.
+// forcing chains go on (the default); --no-chains stops there and leaves the
+// rest to the search, as before the chains; --chains is still read, and
+// changes nothing, for the scripts written when it had to be asked for.
+inline constexpr Option kNoChainsOption{"--no-chains", ValueKind::None, nullptr,
+                                        "sans les chaînes : là où les techniques des niveaux facile à expert sont\n"
+                                        "bloquées, l'explication s'arrête et l'indice vient de la recherche"};
 inline constexpr Option kChainsOption{"--chains", ValueKind::None, nullptr,
-                                      "là où les techniques des niveaux facile à expert sont bloquées, les chaînes\n"
-                                      "de contradiction, de vérité puis dynamiques (une hypothèse suivie jusqu'à ses\n"
+                                      "les chaînes, déjà employées par défaut (gardée pour les scripts) : là où\n"
+                                      "les techniques des niveaux facile à expert sont bloquées, les chaînes de\n"
+                                      "contradiction, de vérité puis dynamiques (une hypothèse suivie jusqu'à ses\n"
                                       "conséquences) au lieu de la recherche : toute grille à une seule solution est\n"
                                       "expliquée jusqu'au bout"};
 inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
@@ -74,6 +80,10 @@ inline constexpr Option kTitleOption{"--title", ValueKind::Text, "TITRE",
 inline constexpr Option kPaperOption{"--paper", ValueKind::Text, "a4|letter", "le format du papier du livret (a4 par défaut)"};
 
 class Arguments;
+
+// Whether hint and explain take the chains: yes, unless --no-chains; both
+// options together are refused.
+bool WithChains(const Arguments& arguments);
 
 struct Command {
   const char* name;               // the word after "sdk36"

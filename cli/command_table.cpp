@@ -102,7 +102,7 @@ const std::vector<Command>& Commands() {
 
       {"hint",
        "FICHIER",
-       {kJsonOption, kChainsOption},
+       {kJsonOption, kNoChainsOption, kChainsOption},
        "donne l'étape suivante de la grille du fichier FICHIER, comme un indice :\n"
        "la plus simple qui s'applique, dans l'ordre des niveaux de « rate », en une phrase qui\n"
        "nomme la technique, les cases du motif et ce que l'étape place ou retire, suivie des\n"
@@ -110,8 +110,9 @@ const std::vector<Command>& Commands() {
        "blocs sont comptés à partir de 1, les blocs de gauche à droite puis de haut en bas\n"
        "(bloc 1 en haut à gauche, bloc 6 en haut à droite, bloc 36 en bas à droite) ; une case\n"
        "s'écrit L5C12 (ligne 5, colonne 12). Les candidats sont ceux que les cases remplies\n"
-       "laissent. Quand aucune technique ne s'applique, l'indice est le symbole de la solution\n"
-       "pour la case qui a le moins de candidats. Une grille dont les données se contredisent,\n"
+       "laissent. Là où ces techniques sont bloquées, l'indice est une chaîne de contradiction,\n"
+       "de vérité ou dynamique (voir « --no-chains ») ; avec --no-chains, c'est le symbole de la\n"
+       "solution pour la case qui a le moins de candidats. Une grille dont les données se contredisent,\n"
        "sans solution ou à plusieurs solutions n'a pas d'indice : le rapport dit pourquoi.\n"
        "Sur une partie (fichier .sdkp), l'indice continue là où la fenêtre en était : ses\n"
        "entrées sont distinguées de ses données, une entrée fausse est nommée comme telle, et\n"
@@ -128,17 +129,18 @@ const std::vector<Command>& Commands() {
 
       {"explain",
        "FICHIER",
-       {kJsonOption, kChainsOption,
+       {kJsonOption, kNoChainsOption, kChainsOption,
         {"-o", ValueKind::File, "SORTIE",
          "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
          "en .sdkp en fait une partie, qui garde les données de la grille et\n"
          "les candidats que les étapes ont barrés"},
         kInPlaceOption},
        "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
-       "solution ou jusqu'au premier blocage des techniques, une ligne numérotée par étape,\n"
-       "chacune la plus simple qui s'applique alors (comme « hint », dont elle reprend les\n"
-       "phrases) ; puis les techniques employées, avec leur nombre d'étapes, et le niveau. Au\n"
-       "blocage, le rapport dit combien de cases restent pour la recherche (niveau « extrême »).\n"
+       "solution, une ligne numérotée par étape, chacune la plus simple qui s'applique alors\n"
+       "(comme « hint », dont elle reprend les phrases ; là où les techniques des niveaux\n"
+       "facile à expert sont bloquées, les chaînes) ; puis les techniques employées, avec leur\n"
+       "nombre d'étapes, et le niveau. Avec --no-chains, les étapes s'arrêtent au premier\n"
+       "blocage, et le rapport dit combien de cases restent pour la recherche (niveau « extrême »).\n"
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions n'a\n"
        "pas d'explication : le rapport dit pourquoi. Une partie (fichier .sdkp) est expliquée\n"
        "comme « hint » lui donne un indice : depuis la grille où elle en est, avec ses\n"

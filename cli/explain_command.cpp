@@ -141,7 +141,7 @@ ExitStatus Explain(const Arguments& arguments) {
   puzzle::ExplainOptions options;
   options.limits = watched.Limits();
   options.stop = options.limits.stop;
-  options.chains = arguments.Has("--chains");
+  options.chains = WithChains(arguments);
   // A chain that takes a while says which, on the same line.
   int steps = 0, empty = 0;
   options.progress = [&progress, &steps, &empty](int stepsNow, int emptyNow) {

@@ -69,7 +69,7 @@ ExitStatus Hint(const Arguments& arguments) {
   WatchedSearch watched(0);
   puzzle::HintOptions options;
   options.limits = watched.Limits();
-  options.chains = arguments.Has("--chains");
+  options.chains = WithChains(arguments);
   ProgressLine progress;
   options.chainProgress = [&progress](puzzle::Technique technique, int depth, int done, int total) {
     progress.Show("Indice : " + ChainProgress(technique, depth, done, total));

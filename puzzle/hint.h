@@ -66,8 +66,9 @@ struct HintOptions {
   search::Limits limits;
   // Where steps 1 to 4 are stuck, the forcing chains of step 5 (forcing.h),
   // stopped by `limits.stop`, instead of the Search step; `chainProgress`
-  // is told how far they have looked (ForcingOptions::progress).
-  bool chains = false;
+  // is told how far they have looked (ForcingOptions::progress). False:
+  // the Search step there, at once.
+  bool chains = true;
   std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 
@@ -76,8 +77,9 @@ struct HintOptions {
 // conflicts among the cells; no solution, or several, of the givens (by the
 // search, unless `options.solution` is given); typed symbols that differ
 // from the solution; every cell filled. When the techniques of steps 1 to 4
-// are all stuck, the step is a Search step: the solution's symbol for the
-// empty cell of fewest candidates (the first in cell order). Struck
+// are all stuck, the step is a forcing chain (`options.chains`), or else a
+// Search step: the solution's symbol for the empty cell of fewest
+// candidates (the first in cell order). Struck
 // candidates on filled cells are ignored, and so are struck candidates that
 // the solution holds (they can only come from a grid since changed).
 // Throws std::invalid_argument when a cell holds a byte that is neither
@@ -110,8 +112,9 @@ struct ExplainOptions {
   const Struck* struck = nullptr;
   // Where steps 1 to 4 stall on a grid with one solution, the forcing chains
   // of step 5 (forcing.h) take it to the end: `left` is then 0 and no step
-  // is Search. `chainProgress` is told how far each chain looked.
-  bool chains = false;
+  // is Search. `chainProgress` is told how far each chain looked. False:
+  // the explanation stops at that stall.
+  bool chains = true;
   std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 

@@ -1,6 +1,7 @@
 #include "step.h"
 
 #include <algorithm>
+#include <map>
 
 #include "symbols.h"
 
@@ -197,7 +198,56 @@ std::string JoinOr(const std::vector<std::string>& items) {
   return text;
 }
 
-std::string Branch(const Step& step, const std::vector<ChainNode>& chain, std::size_t& i);
+// The nested chains of a dynamic chain's sentence: each named by its number,
+// « L4C2 ≠ 5 (chaîne imbriquée n° 2) », in the order it is first named, and
+// told once after the sentence. Two copies of one chain in step.nested (one
+// strike named from two places) share a number.
+class NestedNumbers {
+ public:
+  explicit NestedNumbers(const Step& step) : step_(step), same_(step.nested.size()), number_(step.nested.size(), 0) {
+    // A copy's nested strikes come before it in step.nested, so that its
+    // content, with each reference read as the first of its copies, tells
+    // the copies of one chain apart from the others.
+    std::map<std::vector<int>, int> firsts;
+    for (std::size_t k = 0; k < step.nested.size(); ++k) {
+      std::vector<int> key;
+      for (const ChainNode& n : step.nested[k]) {
+        const int inner = n.inner >= 0 && static_cast<std::size_t>(n.inner) < k ? same_[static_cast<std::size_t>(n.inner)]
+                          : n.inner >= 0                                         ? -2 - n.inner
+                                                                                 : -1;
+        key.insert(key.end(), {n.cell, n.symbol, n.unit, static_cast<int>(n.role), n.branch, inner});
+      }
+      same_[k] = firsts.emplace(std::move(key), static_cast<int>(k)).first->second;
+    }
+  }
+
+  // The number of the chain of a nested strike (ChainNode::inner), given at
+  // its first call; 0 for a strike without a chain.
+  int Of(int inner) {
+    if (inner < 0 || inner >= static_cast<int>(same_.size())) return 0;
+    const int k = same_[static_cast<std::size_t>(inner)];
+    int& number = number_[static_cast<std::size_t>(k)];
+    if (number == 0) {
+      order_.push_back(k);
+      number = static_cast<int>(order_.size());
+    }
+    return number;
+  }
+
+  // The chains named so far, by number (1..); telling one may name others.
+  std::size_t Named() const { return order_.size(); }
+  const std::vector<ChainNode>& Chain(std::size_t number) const {
+    return step_.nested[static_cast<std::size_t>(order_[number - 1])];
+  }
+
+ private:
+  const Step& step_;
+  std::vector<int> same_;    // by index in step.nested: the first of its copies
+  std::vector<int> number_;  // by first copy: its number, 0 while not named
+  std::vector<int> order_;   // first copies by number
+};
+
+std::string Branch(const std::vector<ChainNode>& chain, std::size_t& i, NestedNumbers& numbers);
 
 // "alors L8C14 n'a plus de candidat", "alors B n'a plus de place dans la ligne 8".
 std::string Contradiction(const ChainNode& end) {
@@ -206,17 +256,15 @@ std::string Contradiction(const ChainNode& end) {
 }
 
 // "L3C9 = 7", "L4C2 ≠ 5": a fact of a forcing chain; a nested strike with
-// the chain that makes it, « L4C2 ≠ 5 (car si L4C2 = 5 : … ; alors …) ».
-std::string Fact(const Step& step, const ChainNode& n) {
+// the number of the chain that makes it, « L4C2 ≠ 5 (chaîne imbriquée n° 2) ».
+std::string Fact(const ChainNode& n, NestedNumbers& numbers) {
   switch (n.role) {
     case ChainRole::Struck: return CellLabel(n.cell) + " ≠ " + Symbol(n.symbol);
     case ChainRole::Nested: {
-      std::string text = CellLabel(n.cell) + " ≠ " + Symbol(n.symbol);
-      if (n.inner < 0 || n.inner >= static_cast<int>(step.nested.size())) return text + " (par l'absurde)";
-      const std::vector<ChainNode>& inner = step.nested[static_cast<std::size_t>(n.inner)];
-      std::size_t i = 0;
-      text += " (car " + Branch(step, inner, i);
-      return text + (i < inner.size() ? " ; " + Contradiction(inner[i]) : std::string()) + ")";
+      const std::string text = CellLabel(n.cell) + " ≠ " + Symbol(n.symbol);
+      const int number = numbers.Of(n.inner);
+      if (number == 0) return text + " (par l'absurde)";
+      return text + " (chaîne imbriquée n° " + std::to_string(number) + ")";
     }
     default: break;
   }
@@ -225,20 +273,34 @@ std::string Fact(const Step& step, const ChainNode& n) {
 
 // "si L3C5 = A : L3C9 = 7, L8C9 = B" for the nodes of one branch from `i`;
 // `i` is left on the first node past the branch.
-std::string Branch(const Step& step, const std::vector<ChainNode>& chain, std::size_t& i) {
+std::string Branch(const std::vector<ChainNode>& chain, std::size_t& i, NestedNumbers& numbers) {
   const ChainNode& assumption = chain[i];
   std::vector<std::string> facts;
   for (++i; i < chain.size() && chain[i].role != ChainRole::Assumption && chain[i].role != ChainRole::Contradiction &&
             chain[i].role != ChainRole::Result;
        ++i) {
-    facts.push_back(Fact(step, chain[i]));
+    facts.push_back(Fact(chain[i], numbers));
   }
   return "si " + CellLabel(assumption.cell) + " = " + Symbol(assumption.symbol) + " : " +
          (facts.empty() ? std::string("directement") : Join(facts));
 }
 
+// The nested chains the sentence named, each once, in the order of their
+// numbers: « Chaîne imbriquée n° 1 : si L4C2 = 5 : … ; alors … . »
+std::string NestedChains(NestedNumbers& numbers) {
+  std::string text;
+  for (std::size_t number = 1; number <= numbers.Named(); ++number) {
+    const std::vector<ChainNode>& inner = numbers.Chain(number);
+    std::size_t i = 0;
+    text += " Chaîne imbriquée n° " + std::to_string(number) + " : " + Branch(inner, i, numbers);
+    text += (i < inner.size() ? " ; " + Contradiction(inner[i]) : std::string()) + ".";
+  }
+  return text;
+}
+
 std::string Forcing(const Step& step) {
   const std::vector<ChainNode>& chain = step.chain;
+  NestedNumbers numbers(step);
   std::string text = TechniqueLabel(step.technique);
   if (step.technique == Technique::DynamicChain) text += " (profondeur " + std::to_string(step.depth) + ")";
   text += " : ";
@@ -255,14 +317,15 @@ std::string Forcing(const Step& step) {
     } else {
       text += "dans " + UnitLabel(step.units.front()) + ", " + Symbol(chain.front().symbol) + " ne peut aller qu'en " + JoinOr(ways);
     }
-    while (chain[i].role == ChainRole::Assumption) text += " ; " + Branch(step, chain, i);
+    while (chain[i].role == ChainRole::Assumption) text += " ; " + Branch(chain, i, numbers);
     const std::string fact = CellLabel(result.cell) + (placement ? " = " : " ≠ ") + Symbol(result.symbol);
     return text + " ; dans tous les cas, " + fact + ". Donc " + Symbol(result.symbol) +
-           (placement ? " est placé en " : " est retiré de ") + CellLabel(result.cell) + ".";
+           (placement ? " est placé en " : " est retiré de ") + CellLabel(result.cell) + "." + NestedChains(numbers);
   }
-  text += Branch(step, chain, i);  // leaves i on the contradiction
+  text += Branch(chain, i, numbers);  // leaves i on the contradiction
   text += " ; " + Contradiction(chain[i]);
-  return text + ". Donc " + Symbol(chain.front().symbol) + " est retiré de " + CellLabel(chain.front().cell) + ".";
+  return text + ". Donc " + Symbol(chain.front().symbol) + " est retiré de " + CellLabel(chain.front().cell) + "." +
+         NestedChains(numbers);
 }
 
 std::string SearchStep(const Step& step) {

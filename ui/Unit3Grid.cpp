@@ -592,6 +592,7 @@ void TForm3::Indice1Click(QObject* Sender) {
   }
   puzzle::HintOptions options;
   options.solution = &known->solution;
+  options.chains = false;  // at once; the chains, if need be, under the dialog below
   puzzle::Hint hint = puzzle::NextHint(position, options);
   // Where steps 1 to 4 are stuck, the forcing chains, beside the window.
   if (hint.kind == puzzle::HintKind::Step && hint.step.technique == puzzle::Technique::Search) {

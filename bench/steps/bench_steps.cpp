@@ -146,6 +146,7 @@ int Levels(int seeds, const std::vector<Level>& levels) {
       position.givens = position.cells = puzzle->givens;
       HintOptions hintOptions;
       hintOptions.solution = &puzzle->solution;
+      hintOptions.chains = false;  // steps 1 to 4 and the Search step, as timed since the start
       int steps = 0;
       for (;;) {
         start = Clock::now();
@@ -162,7 +163,9 @@ int Levels(int seeds, const std::vector<Level>& levels) {
         ++steps;
       }
       start = Clock::now();
-      const Explanation explanation = Explain(puzzle->givens);
+      ExplainOptions noChains;
+      noChains.chains = false;
+      const Explanation explanation = Explain(puzzle->givens, noChains);
       explanations.push_back(Since(start));
       std::printf("  %-9s seed %2d  generate %7.3f s  %4d hints walked  explain %7.3f s (%zu steps, %d left)\n",
                   LevelName(level), seed, generation.back(), steps, explanations.back(), explanation.steps.size(),
