@@ -193,7 +193,9 @@ TEST_F(GameCliTest, HintGoesOnFromTheStruckCandidates) {
 // that game go on from the stall, where the plain grid reached starts over.
 TEST_F(GameCliTest, ExplainWritesTheGameItReached) {
   const Cells extreme = testing::LoadGrid("extreme-1.sdk");
-  const Explanation e = Explain(extreme);
+  ExplainOptions noChains;
+  noChains.chains = false;
+  const Explanation e = Explain(extreme, noChains);
   ASSERT_EQ(e.verdict, Verdict::Proper);
   ASSERT_GT(e.left, 0);
   Position expected;
@@ -203,8 +205,8 @@ TEST_F(GameCliTest, ExplainWritesTheGameItReached) {
 
   const std::string game = (dir_ / "atteinte.sdkp").string();
   const std::string grid = (dir_ / "atteinte.sdk").string();
-  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "-o", game}).exit, 0);
-  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "-o", grid}).exit, 0);
+  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "--no-chains", "-o", game}).exit, 0);
+  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "--no-chains", "-o", grid}).exit, 0);
   EXPECT_EQ(proctest::ReadAll(grid).size(), 1368u);
 
   const game::GameState state = Load(game);
@@ -216,18 +218,20 @@ TEST_F(GameCliTest, ExplainWritesTheGameItReached) {
   for (Mask m : state.struck) struck += m != 0;
   EXPECT_GT(struck, 0);
 
-  const Outcome again = Run({"explain", game});
+  const Outcome again = Run({"explain", game, "--no-chains"});
   EXPECT_EQ(again.exit, 0) << again.err;
   EXPECT_NE(again.out.find("Les techniques sont bloquées après 0 étape : " + std::to_string(e.left) +
                            " cases restent pour la recherche.\nNiveau de ce qui reste : extrême.\n"),
             std::string::npos)
       << again.out;
-  const Hint next = NextHint(expected);
+  HintOptions noChainsHint;
+  noChainsHint.chains = false;
+  const Hint next = NextHint(expected, noChainsHint);
   ASSERT_EQ(next.kind, HintKind::Step);
   EXPECT_EQ(next.step.technique, Technique::Search);
-  const Outcome hint = Run({"hint", game});
+  const Outcome hint = Run({"hint", game, "--no-chains"});
   EXPECT_NE(hint.out.find("Indice : " + next.sentence + "\n"), std::string::npos) << hint.out;
-  EXPECT_EQ(Run({"hint", grid}).out.find("Indice : " + next.sentence), std::string::npos);
+  EXPECT_EQ(Run({"hint", grid, "--no-chains"}).out.find("Indice : " + next.sentence), std::string::npos);
 }
 
 // solve -o NAME.sdkp: the solution under the puzzle's givens; a game keeps

@@ -245,9 +245,69 @@ TEST_F(StepsCliTest, ExplainWithChainsGoesToTheEnd) {
   EXPECT_GT(chains, 0);
 }
 
+// The chains are the default: explain takes an "extrême" grid to its
+// solution as --chains does, byte for byte; --no-chains stops at the stall
+// as the library does without chains; both options together are refused.
+TEST_F(StepsCliTest, ExplainTakesTheChainsByDefault) {
+  const Cells extreme = testing::LoadGrid("extreme-1.sdk");
+  const Outcome byDefault = Run({"explain", Grid("extreme-1.sdk")});
+  ASSERT_EQ(byDefault.exit, 0) << byDefault.err;
+  EXPECT_EQ(byDefault.out.find("pour la recherche"), std::string::npos);
+  EXPECT_EQ(byDefault.out.find(TechniqueLabel(Technique::Search)), std::string::npos);
+  EXPECT_NE(byDefault.out.find(std::string("  ") + TechniqueLabel(Technique::ContradictionChain) + " "), std::string::npos);
+  EXPECT_EQ(Run({"explain", Grid("extreme-1.sdk"), "--chains"}).out, byDefault.out);
+  const std::string reached = (dir_ / "atteinte.sdk").string();
+  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "-o", reached}).exit, 0);
+  EXPECT_EQ(testing::LoadGrid(reached), testing::LoadGrid("extreme-1.solution.sdk"));
+
+  ExplainOptions noChains;
+  noChains.chains = false;
+  const Explanation stalled = Explain(extreme, noChains);
+  ASSERT_GT(stalled.left, 0);
+  const Outcome without = Run({"explain", Grid("extreme-1.sdk"), "--no-chains"});
+  ASSERT_EQ(without.exit, 0) << without.err;
+  EXPECT_NE(without.out.find("Les techniques sont bloquées après " + std::to_string(stalled.steps.size()) + " étapes : " +
+                             std::to_string(stalled.left) + " cases restent pour la recherche.\n"),
+            std::string::npos)
+      << without.out.substr(without.out.size() - 300);
+
+  for (const char* command : {"explain", "hint"}) {
+    const Outcome both = Run({command, Grid("extreme-1.sdk"), "--chains", "--no-chains"});
+    EXPECT_EQ(both.exit, 2) << command;
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(both.err, "sdk36 : Les options « --chains » et « --no-chains » s'excluent.\n") << command;
+  }
+}
+
+// At a stall (a game that kept the candidates its steps struck), hint gives
+// a chain by default, the same as with --chains, and the Search step with
+// --no-chains.
+TEST_F(StepsCliTest, HintTakesTheChainsByDefault) {
+  const std::string game = (dir_ / "blocage.sdkp").string();
+  ASSERT_EQ(Run({"explain", Grid("extreme-1.sdk"), "--no-chains", "-o", game}).exit, 0);
+  const Outcome byDefault = Run({"hint", game, "--json"});
+  ASSERT_EQ(byDefault.exit, 0) << byDefault.err;
+  EXPECT_EQ(Run({"hint", game, "--json", "--chains"}).out, byDefault.out);
+  Json chained;
+  ASSERT_TRUE(JsonReader(byDefault.out).Read(chained));
+  bool isChain = false;
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    const Technique technique = static_cast<Technique>(t);
+    if (StepOf(technique) == 5 && technique != Technique::Search) isChain |= chained["step"]["technique"].string == TechniqueKey(technique);
+  }
+  EXPECT_TRUE(isChain) << chained["step"]["technique"].string;
+  const Outcome without = Run({"hint", game, "--json", "--no-chains"});
+  ASSERT_EQ(without.exit, 0) << without.err;
+  Json searched;
+  ASSERT_TRUE(JsonReader(without.out).Read(searched));
+  EXPECT_EQ(searched["step"]["technique"].string, TechniqueKey(Technique::Search));
+}
+
 // hint --chains where steps 1 to 4 are stuck: the library's chain.
 TEST_F(StepsCliTest, HintWithChainsAtAStall) {
-  const Explanation stalled = Explain(testing::LoadGrid("extreme-1.sdk"));
+  ExplainOptions noChains;
+  noChains.chains = false;
+  const Explanation stalled = Explain(testing::LoadGrid("extreme-1.sdk"), noChains);
   ASSERT_GT(stalled.left, 0);
   const std::string file = Save("stall.sdk", stalled.reached);
   Position position;

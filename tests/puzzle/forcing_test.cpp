@@ -300,6 +300,51 @@ TEST(ForcingChain, DynamicChainAtTheStall) {
   ExpectReplays(*board, *step);
   EXPECT_EQ(Describe(*step).rfind("Chaîne dynamique (profondeur " + std::to_string(step->depth) + ") : si ", 0), 0u)
       << step->sentence;
+  // Each nested chain named is told once, after the sentence, numbered from 1.
+  const std::string& text = step->sentence;
+  const std::size_t end = text.find(". Donc ");
+  ASSERT_NE(end, std::string::npos) << text;
+  int told = 0;
+  while (text.find(" Chaîne imbriquée n° " + std::to_string(told + 1) + " : si ") != std::string::npos) ++told;
+  EXPECT_GT(told, 0) << text;
+  EXPECT_LE(told, static_cast<int>(step->nested.size()));
+  for (int k = 1; k <= told; ++k) {
+    const std::string head = " Chaîne imbriquée n° " + std::to_string(k) + " : ";
+    EXPECT_EQ(text.find(head), text.rfind(head)) << k;
+    EXPECT_GT(text.find(head), end) << k;
+    EXPECT_NE(text.find("(chaîne imbriquée n° " + std::to_string(k) + ")"), std::string::npos) << k;
+  }
+  EXPECT_EQ(text.find("(chaîne imbriquée n° " + std::to_string(told + 1) + ")"), std::string::npos);
+}
+
+// A dynamic chain names each nested strike by the number of its chain and
+// tells the nested chains once each after the sentence, in the order they
+// are first named; two copies of one chain (one strike named from two
+// places) share a number, and a strike without a chain says so.
+TEST(ForcingChain, NestedChainsToldOnceByNumber) {
+  Step step;
+  step.technique = Technique::DynamicChain;
+  step.depth = 2;
+  const auto node = [](int cell, int symbol, ChainRole role, int inner = -1) {
+    ChainNode n{cell, symbol, -1, false, role, 0};
+    n.inner = inner;
+    return n;
+  };
+  const std::vector<ChainNode> deepest{node(5, 6, ChainRole::Assumption), node(6, 7, ChainRole::Placed),
+                                       node(7, -1, ChainRole::Contradiction)};
+  step.nested = {deepest,
+                 {node(2, 3, ChainRole::Assumption), node(5, 6, ChainRole::Nested, 0), node(8, -1, ChainRole::Contradiction)},
+                 deepest,
+                 {node(38, 4, ChainRole::Assumption), node(5, 6, ChainRole::Nested, 2), node(9, -1, ChainRole::Contradiction)}};
+  step.chain = {node(0, 1, ChainRole::Assumption), node(1, 2, ChainRole::Placed), node(2, 3, ChainRole::Nested, 1),
+                node(38, 4, ChainRole::Nested, 3), node(39, 5, ChainRole::Nested), node(3, -1, ChainRole::Contradiction)};
+  EXPECT_EQ(Describe(step),
+            "Chaîne dynamique (profondeur 2) : si L1C1 = 1 : L1C2 = 2, L1C3 ≠ 3 (chaîne imbriquée n° 1), "
+            "L2C3 ≠ 4 (chaîne imbriquée n° 2) et L2C4 ≠ 5 (par l'absurde) ; alors L1C4 n'a plus de candidat. "
+            "Donc 1 est retiré de L1C1. "
+            "Chaîne imbriquée n° 1 : si L1C3 = 3 : L1C6 ≠ 6 (chaîne imbriquée n° 3) ; alors L1C9 n'a plus de candidat. "
+            "Chaîne imbriquée n° 2 : si L2C3 = 4 : L1C6 ≠ 6 (chaîne imbriquée n° 3) ; alors L1C10 n'a plus de candidat. "
+            "Chaîne imbriquée n° 3 : si L1C6 = 6 : L1C7 = 7 ; alors L1C8 n'a plus de candidat.");
 }
 
 // A stop flag already set: nothing found, nothing changed.
@@ -385,13 +430,16 @@ TEST(Score, BandsOfTheLevels) {
 // At a stall, the hint with chains is a chain, without it the Search step.
 TEST(ForcingChain, HintAtAStall) {
   const Cells givens = LoadGrid("extreme-1.sdk"), solution = LoadGrid("extreme-1.solution.sdk");
-  const Explanation e = Explain(givens);
+  ExplainOptions noChains;
+  noChains.chains = false;
+  const Explanation e = Explain(givens, noChains);
   ASSERT_GT(e.left, 0);
   Position position;
   position.givens = position.cells = givens;
   for (const Step& step : e.steps) ApplyStep(step, position);
   HintOptions options;
   options.solution = &solution;
+  options.chains = false;
   EXPECT_EQ(NextHint(position, options).step.technique, Technique::Search);
   options.chains = true;
   const Hint hint = NextHint(position, options);

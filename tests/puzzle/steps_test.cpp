@@ -28,6 +28,12 @@ using testing::NoPlaceForZero;
 using testing::TwoEqualGivensInRow4;
 using testing::WithoutRectangle;
 
+// The explanation that stops where steps 1 to 4 stall, as without the chains.
+Explanation ExplainToTheStall(const Cells& grid, ExplainOptions options = {}) {
+  options.chains = false;
+  return Explain(grid, options);
+}
+
 constexpr Mask Bit(int s) { return Mask{1} << s; }
 int SymbolOf(char ch) { return SymbolIndex(ch) - 1; }
 
@@ -221,7 +227,7 @@ TEST_P(ExplainGrid, StepsAreSoundAndAgreeWithTheRating) {
   const Cells grid = GetParam().grid();
   const Rating rating = Rate(grid);
   ASSERT_EQ(rating.verdict, Verdict::Proper);
-  const Explanation e = Explain(grid);
+  const Explanation e = ExplainToTheStall(grid);
   ASSERT_EQ(e.verdict, Verdict::Proper);
   EXPECT_EQ(e.givens, rating.givens);
   EXPECT_EQ(e.counts, rating.counts);
@@ -301,19 +307,20 @@ TEST(CellLabels, ReadBack) {
 // eliminations again. A struck candidate that leaves a cell none breaks it.
 TEST(Explain, StartsFromTheCandidatesStruckBefore) {
   const Cells grid = LoadGrid("extreme-1.sdk");
-  const Explanation first = Explain(grid);
+  const Explanation first = ExplainToTheStall(grid);
   ASSERT_EQ(first.verdict, Verdict::Proper);
   ASSERT_GT(first.left, 0);
   Position position;
   position.givens = position.cells = grid;
   for (const Step& step : first.steps) ApplyStep(step, position);
   ExplainOptions options;
+  options.chains = false;
   options.struck = &position.struck;
   const Explanation again = Explain(first.reached, options);
   EXPECT_EQ(again.verdict, Verdict::Proper);
   EXPECT_TRUE(again.steps.empty());
   EXPECT_EQ(again.left, first.left);
-  EXPECT_FALSE(Explain(first.reached).steps.empty());
+  EXPECT_FALSE(ExplainToTheStall(first.reached).steps.empty());
 
   Struck all{};
   for (int cell = 0; cell < kCellCount; ++cell) {
@@ -433,12 +440,13 @@ TEST(NextHint, WalksAnExpertPuzzleToItsSolution) {
 // symbol in the empty cell of fewest candidates.
 TEST(NextHint, FallsBackOnTheSolutionWhereTheTechniquesAreStuck) {
   const Cells givens = LoadGrid("extreme-1.sdk"), solution = LoadGrid("extreme-1.solution.sdk");
-  const Explanation e = Explain(givens);
+  const Explanation e = ExplainToTheStall(givens);
   ASSERT_GT(e.left, 0);
   Position position = PositionOf(givens);
   for (const Step& step : e.steps) ApplyStep(step, position);
   HintOptions options;
   options.solution = &solution;
+  options.chains = false;
   const Hint hint = NextHint(position, options);
   ASSERT_EQ(hint.kind, HintKind::Step);
   ASSERT_EQ(hint.step.technique, Technique::Search) << hint.sentence;

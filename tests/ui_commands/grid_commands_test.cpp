@@ -457,7 +457,9 @@ class GridCommandsTest : public QObject {
   // "Indice" applies it.
   void hintAtAStallIsAForcingChain() {
     const puzzle::Cells givens = GridFile(MOSALIX_GRIDS_DIR "/../puzzle/grids/extreme-1.sdk");
-    const puzzle::Explanation stalled = puzzle::Explain(givens);
+    puzzle::ExplainOptions noChains;
+    noChains.chains = false;
+    const puzzle::Explanation stalled = puzzle::Explain(givens, noChains);
     QVERIFY(stalled.left > 0);
     OpenGrid(stalled.reached, QStringLiteral("stall.sdk"));
     for (int i = 0; i < 400; ++i) {
