@@ -20,6 +20,7 @@
 #include "MessageBoxes.h"
 #include "System.h"
 #include "solver.h"
+#include "mosalix_version.h"
 #include "symbols.h"
 
 TForm3* Form3 = nullptr;
@@ -54,7 +55,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Form3 = this;
   qtlayer::SetBoxOwner(this);
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(QStringLiteral("Mosalix v1.8"));
+  setWindowTitle(QStringLiteral("Mosalix v" MOSALIX_VERSION));
   setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   // Fixed single border: close and minimise, no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
