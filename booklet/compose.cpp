@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "technique.h"
+#include "words.h"
 
 namespace mosalix::booklet {
 
@@ -11,10 +12,10 @@ namespace {
 // Why a grid has no level, as its heading and its solution box say it.
 const char* NoLevelReason(puzzle::Verdict verdict) {
   switch (verdict) {
-    case puzzle::Verdict::Conflicts: return "des données se contredisent";
-    case puzzle::Verdict::None: return "aucune solution";
-    case puzzle::Verdict::Several: return "plusieurs solutions";
-    case puzzle::Verdict::Undecided: return "la recherche s'est arrêtée avant de conclure";
+    case puzzle::Verdict::Conflicts: return words::ConflictingGivens();
+    case puzzle::Verdict::None: return words::NoLevelReason(search::Verdict::None);
+    case puzzle::Verdict::Several: return words::NoLevelReason(search::Verdict::Several);
+    case puzzle::Verdict::Undecided: return words::NoLevelReason(search::Verdict::Undecided);
     case puzzle::Verdict::Proper: break;
   }
   return "";
@@ -25,8 +26,7 @@ std::string Details(const Entry& entry) {
   std::string text = rating.verdict == puzzle::Verdict::Proper
                          ? std::string("Niveau : ") + puzzle::LevelName(rating.level)
                          : std::string("Pas de niveau : ") + NoLevelReason(rating.verdict);
-  // French keeps the singular for 0 and 1.
-  text += " · " + std::to_string(rating.givens) + (rating.givens > 1 ? " données" : " donnée");
+  text += " · " + std::to_string(rating.givens) + words::Agreed(static_cast<std::uint64_t>(rating.givens), " donnée", " données");
   if (entry.seed) text += " · graine " + std::to_string(*entry.seed);
   return text;
 }

@@ -22,7 +22,7 @@ puzzle::Level LevelOf(const puzzle::Explanation& e) {
 std::string Text(const std::string& file, const puzzle::Explanation& e) {
   std::string out = GridHeading(file, e.givens);
   if (e.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(e.conflicts) + "Pas d'explication : des données se contredisent.\n";
+    return out + ConflictReport(e.conflicts) + "Pas d'explication : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(e.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

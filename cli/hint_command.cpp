@@ -27,7 +27,7 @@ search::Verdict SearchVerdict(puzzle::HintKind kind) {
 std::string Text(const std::string& file, int givens, const puzzle::Hint& hint) {
   std::string out = GridHeading(file, givens);
   if (hint.kind == puzzle::HintKind::Conflicts) {
-    return out + ConflictReport(hint.conflicts) + "Pas d'indice : des données se contredisent.\n";
+    return out + ConflictReport(hint.conflicts) + "Pas d'indice : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(hint.kind);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

@@ -57,7 +57,7 @@ std::string JsonSpread(const puzzle::GivenSpread& spread) {
 std::string Text(const std::string& file, const gridfile::GridTexts& texts, const puzzle::Rating& rating) {
   std::string out = GridHeading(file, rating.givens) + SpreadLines(puzzle::SpreadOf(texts));
   if (rating.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(rating.conflicts) + "Pas de niveau : des données se contredisent.\n";
+    return out + ConflictReport(rating.conflicts) + "Pas de niveau : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(rating.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

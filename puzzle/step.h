@@ -15,6 +15,7 @@
 
 #include "technique.h"
 #include "units.h"
+#include "words.h"
 
 namespace mosalix::puzzle {
 
@@ -83,10 +84,9 @@ struct Step {
 // ligne (L12C5, L12C30). » Sets step.sentence and returns it.
 const std::string& Describe(Step& step);
 
-// "L5C12" for the cell of row 5 and column 12 (index 4 * 36 + 11).
-std::string CellLabel(int cell);
-// "la ligne 5", "la colonne 12", "le bloc 3" for units 4, 47, 74.
-std::string UnitLabel(int unit);
+// "L5C12", "la ligne 5" (words.h).
+using words::CellLabel;
+using words::UnitLabel;
 // "4", "4 et K", "4, 9 et K": the symbols of a mask in alphabet order.
 std::string SymbolList(Mask symbols);
 // "{4, 9, K}".

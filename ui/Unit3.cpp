@@ -22,6 +22,7 @@
 #include "solver.h"
 #include "mosalix_version.h"
 #include "symbols.h"
+#include "words.h"
 
 TForm3* Form3 = nullptr;
 
@@ -117,7 +118,7 @@ void TForm3::BuildCells() {
   qtlayer::CellEdit::accessibleNameOf = [](const qtlayer::CellEdit& cell) {
     const int n = mosalix::CellNumberFromName(cell.objectName().toStdString());
     if (n == 0) return QString();
-    return QStringLiteral("ligne %1, colonne %2").arg(mosalix::RowOf(n) + 1).arg(mosalix::ColumnOf(n) + 1);
+    return QString::fromStdString(mosalix::words::CellPlace(mosalix::CellIndexOf(n)));
   };
 
   // Creation order is also the focus chain: Edit1, Button1, Edit2 ... Edit1296.

@@ -19,6 +19,7 @@
 #include "rating.h"
 #include "search.h"
 #include "symbols.h"
+#include "words.h"
 
 using mosalix::history::CellState;
 using mosalix::history::Change;
@@ -26,6 +27,7 @@ using mosalix::history::GridState;
 using mosalix::history::GridStep;
 namespace puzzle = mosalix::puzzle;
 namespace search = mosalix::search;
+namespace words = mosalix::words;
 
 namespace {
 
@@ -45,7 +47,7 @@ QString LevelWord(puzzle::Level level) { return QString::fromUtf8(puzzle::LevelN
 // "L3C4, L5C12 et L7C1", at most kCellsNamed of them then "…".
 QString CellList(const std::vector<int>& numbers) {
   QStringList names;
-  for (std::size_t i = 0; i < numbers.size() && i < kCellsNamed; ++i) names << Utf8(puzzle::CellLabel(numbers[i] - 1));
+  for (std::size_t i = 0; i < numbers.size() && i < kCellsNamed; ++i) names << Utf8(words::CellLabel(mosalix::CellIndexOf(numbers[i])));
   if (numbers.size() > kCellsNamed) return names.join(QStringLiteral(", ")) + QStringLiteral(", …");
   if (names.size() < 2) return names.join(QString());
   const QString last = names.takeLast();
@@ -53,22 +55,12 @@ QString CellList(const std::vector<int>& numbers) {
 }
 
 // The window's words for the verdicts of the search.
-QString NoSolution() { return QStringLiteral("Aucune solution : les données de la grille se contredisent."); }
-QString SeveralSolutions() {
-  return QStringLiteral("Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.");
-}
-QString Undecided(double seconds) {
-  return QStringLiteral("Indécis : la recherche s'est arrêtée après %1 s sans conclure.").arg(int(seconds));
-}
 QString VerdictWords(search::Verdict verdict, double seconds) {
-  switch (verdict) {
-    case search::Verdict::None: return NoSolution();
-    case search::Verdict::Several: return SeveralSolutions();
-    case search::Verdict::Undecided: return Undecided(seconds);
-    case search::Verdict::One: break;
-  }
-  return QStringLiteral("Une seule solution.");
+  return Utf8(words::WindowVerdict(verdict, int(seconds)));
 }
+QString NoSolution() { return VerdictWords(search::Verdict::None, 0); }
+QString SeveralSolutions() { return VerdictWords(search::Verdict::Several, 0); }
+QString Undecided(double seconds) { return VerdictWords(search::Verdict::Undecided, seconds); }
 // The typed symbols that differ from the solution.
 QString WrongWords(const std::vector<int>& wrong) {
   if (wrong.size() == 1)
@@ -568,7 +560,7 @@ void TForm3::Verifier1Click(QObject*) {
     case puzzle::Verdict::Proper: {
       knownGivens_ = givens;
       known_ = Known{search::Verdict::One, rating.solution};
-      display.text = QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
+      display.text = Utf8(words::WindowOneSolution(puzzle::LevelName(rating.level)));
       int empty = 0;
       for (int n = 1; n <= mosalix::kCellCount; ++n) {
         if (cells[n - 1] == '\0') {
