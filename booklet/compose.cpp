@@ -11,14 +11,8 @@ namespace {
 
 // Why a grid has no level, as its heading and its solution box say it.
 const char* NoLevelReason(puzzle::Verdict verdict) {
-  switch (verdict) {
-    case puzzle::Verdict::Conflicts: return words::ConflictingGivens();
-    case puzzle::Verdict::None: return words::NoLevelReason(search::Verdict::None);
-    case puzzle::Verdict::Several: return words::NoLevelReason(search::Verdict::Several);
-    case puzzle::Verdict::Undecided: return words::NoLevelReason(search::Verdict::Undecided);
-    case puzzle::Verdict::Proper: break;
-  }
-  return "";
+  if (verdict == puzzle::Verdict::Conflicts) return words::ConflictingGivens();
+  return words::NoLevelReason(puzzle::SearchVerdict(verdict));  // "" for a proper puzzle
 }
 
 std::string Details(const Entry& entry) {

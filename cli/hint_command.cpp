@@ -10,20 +10,6 @@
 namespace mosalix::cli {
 namespace {
 
-// The verdict of the complete solver that a hint stands for.
-search::Verdict SearchVerdict(puzzle::HintKind kind) {
-  switch (kind) {
-    case puzzle::HintKind::Step:
-    case puzzle::HintKind::Solved:
-    case puzzle::HintKind::WrongSymbol: return search::Verdict::One;
-    case puzzle::HintKind::Several: return search::Verdict::Several;
-    case puzzle::HintKind::Conflicts:
-    case puzzle::HintKind::NoSolution: return search::Verdict::None;
-    case puzzle::HintKind::Undecided: break;
-  }
-  return search::Verdict::Undecided;
-}
-
 std::string Text(const std::string& file, int givens, const puzzle::Hint& hint) {
   std::string out = GridHeading(file, givens);
   if (hint.kind == puzzle::HintKind::Conflicts) {

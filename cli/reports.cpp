@@ -24,8 +24,8 @@ std::string JsonPlace(int cell) {
   return "\"row\":" + std::to_string(CellRow(cell) + 1) + ",\"column\":" + std::to_string(CellColumn(cell) + 1);
 }
 
-// "{\"row\":5,\"column\":12}" of cell number n.
-std::string JsonCell(int n) { return "{" + JsonPlace(CellIndexOf(n)) + "}"; }
+// "{\"row\":5,\"column\":12}" of a cell index.
+std::string JsonCell(int cell) { return "{" + JsonPlace(cell) + "}"; }
 
 // Characters of a UTF-8 text, for aligning columns.
 std::size_t Utf8Length(const std::string& text) {
@@ -235,17 +235,6 @@ WatchedSearch::WatchedSearch(double timeout, int threads) : interrupted_(&CatchI
     progress_.Show("Recherche en cours : " + Seconds(progress_.Elapsed(), 1) + ", " + Grouped(stats.conflicts) + " " +
                    Agreed(stats.conflicts, "conflit", "conflits"));
   };
-}
-
-search::Verdict SearchVerdict(puzzle::Verdict verdict) {
-  switch (verdict) {
-    case puzzle::Verdict::Proper: return search::Verdict::One;
-    case puzzle::Verdict::Several: return search::Verdict::Several;
-    case puzzle::Verdict::Conflicts:
-    case puzzle::Verdict::None: return search::Verdict::None;
-    case puzzle::Verdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
 }
 
 std::string TechniqueLines(const puzzle::Counts& counts, bool all) {

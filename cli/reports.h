@@ -63,9 +63,6 @@ std::string ConflictReport(const std::vector<search::Conflict>& conflicts);
 // The exit status a verdict gives.
 ExitStatus VerdictStatus(search::Verdict verdict);
 
-// The verdict of the complete solver that a rating's verdict stands for;
-// givens in conflict have no solution.
-search::Verdict SearchVerdict(puzzle::Verdict verdict);
 
 // ---- Techniques and steps ----
 

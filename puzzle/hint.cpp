@@ -182,4 +182,17 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
   return explanation;
 }
 
+search::Verdict SearchVerdict(HintKind kind) {
+  switch (kind) {
+    case HintKind::Step:
+    case HintKind::Solved:
+    case HintKind::WrongSymbol: return search::Verdict::One;
+    case HintKind::Several: return search::Verdict::Several;
+    case HintKind::Conflicts:
+    case HintKind::NoSolution: return search::Verdict::None;
+    case HintKind::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
 }  // namespace mosalix::puzzle

@@ -59,6 +59,10 @@ Deduction Deduce(const Cells& givens, int maxStep = 4);
 // techniques and the search disagree (a fault, never a verdict).
 Rating Rate(const Cells& givens, const search::Limits& limits = {});
 
+// The verdict of the complete solver that a rating's verdict stands for:
+// Proper is One; givens in conflict have no solution.
+search::Verdict SearchVerdict(Verdict verdict);
+
 // The highest step among the techniques counted (0 when none was needed).
 int HighestStep(const Counts& counts);
 

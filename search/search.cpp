@@ -123,12 +123,12 @@ std::vector<Conflict> FindConflicts(const Cells& givens) {
       for (int b = a + 1; b < kSide; ++b) {
         const int j = cells[b];
         if (givens[j] == ch) {
-          conflicts.push_back({KindOf(unit), IndexInKind(unit), ch, CellNumberOf(i), CellNumberOf(j)});
+          conflicts.push_back({KindOf(unit), IndexInKind(unit), ch, i, j});
         }
       }
     }
   }
-  // Cell numbers grow with the position in every kind of unit (a box is
+  // Cell indices grow with the position in every kind of unit (a box is
   // scanned row by row), so the pairs come by first cell, then second.
   return conflicts;
 }

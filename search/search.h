@@ -22,8 +22,8 @@ namespace mosalix::search {
 using mosalix::Cells;
 
 // Two equal givens in one unit, as a person is told of them: the unit's
-// kind and its index 0..35 within the kind, and the two cells by number
-// 1..1296 (geometry.h), first < second.
+// kind and its index 0..35 within the kind, and the two cells by index
+// 0..1295, first < second.
 struct Conflict {
   UnitKind unit;
   int index;

@@ -21,6 +21,8 @@
 #include "solver.h"
 #include "symbols.h"
 
+using mosalix::CellIndexOf;
+
 namespace {
 
 constexpr char16_t kBackspace = 8;
@@ -188,8 +190,8 @@ namespace {
 mosalix::booklet::Booklet GridBooklet(const TForm3& form) {
   mosalix::booklet::Entry entry;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
-    entry.grid.symbols[n - 1] = form.ReadCellText(n);
-    entry.grid.given[n - 1] = form.CellIsGiven(n);
+    entry.grid.symbols[CellIndexOf(n)] = form.ReadCellText(n);
+    entry.grid.given[CellIndexOf(n)] = form.CellIsGiven(n);
   }
   mosalix::search::Limits limits;
   limits.seconds = kRatingSeconds;

@@ -25,6 +25,7 @@ using mosalix::history::CellState;
 using mosalix::history::Change;
 using mosalix::history::GridState;
 using mosalix::history::GridStep;
+using mosalix::CellIndexOf;
 namespace puzzle = mosalix::puzzle;
 namespace search = mosalix::search;
 namespace words = mosalix::words;
@@ -97,18 +98,18 @@ class ClickWatch : public QObject {
 bool TForm3::CellIsGiven(int n) const {
   const char text = ReadCellText(n);
   if (text == '\0') return false;
-  return !hasPuzzle_ || puzzle_[n - 1] == text;
+  return !hasPuzzle_ || puzzle_[CellIndexOf(n)] == text;
 }
 
 puzzle::Cells TForm3::CellTextsNow() const {
   puzzle::Cells cells{};
-  for (int n = 1; n <= mosalix::kCellCount; ++n) cells[n - 1] = ReadCellText(n);
+  for (int n = 1; n <= mosalix::kCellCount; ++n) cells[CellIndexOf(n)] = ReadCellText(n);
   return cells;
 }
 
 puzzle::Cells TForm3::Givens() const {
   puzzle::Cells givens{};
-  for (int n = 1; n <= mosalix::kCellCount; ++n) givens[n - 1] = CellIsGiven(n) ? ReadCellText(n) : '\0';
+  for (int n = 1; n <= mosalix::kCellCount; ++n) givens[CellIndexOf(n)] = CellIsGiven(n) ? ReadCellText(n) : '\0';
   return givens;
 }
 
@@ -123,7 +124,7 @@ GridState TForm3::Capture() const {
   GridState state;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     const qtlayer::CellEdit* cell = cells_[n];
-    state.cells[n - 1] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
+    state.cells[CellIndexOf(n)] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
   }
   state.puzzle = puzzle_;
   state.struck = struck_;
@@ -200,7 +201,7 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   if (running_) {
     // What the run did before the edit is a step of its own.
     GridState beforeEdit = Capture();
-    beforeEdit.cells[n - 1] = was;
+    beforeEdit.cells[CellIndexOf(n)] = was;
     if (change.struck) beforeEdit.struck = change.struck->first;
     Push(QStringLiteral("Solution"), runStart_, beforeEdit);
   }
@@ -292,7 +293,7 @@ bool TForm3::HighlightMarks(int n, std::uint64_t rows, std::uint64_t columns, st
   if (text != '\0') return text == symbol;
   const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
   return !((rows >> row) & 1) && !((columns >> column) & 1) && !((boxes >> mosalix::BoxOf(row, column)) & 1) &&
-         !((struck_[n - 1] >> highlight_) & 1);
+         !((struck_[CellIndexOf(n)] >> highlight_) & 1);
 }
 
 void TForm3::HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const {
@@ -320,7 +321,7 @@ void TForm3::RefreshMarks() {
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellMarks marks;
     const char text = ReadCellText(n);
-    marks.underline = hasPuzzle_ && text != '\0' && text == puzzle_[n - 1];
+    marks.underline = hasPuzzle_ && text != '\0' && text == puzzle_[CellIndexOf(n)];
     if (highlight_ >= 0 && HighlightMarks(n, rows, columns, boxes)) {
       if (text != '\0') {
         marks.frame = kHighlightMark;
@@ -395,8 +396,8 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
     }
     case puzzle::HintKind::Conflicts:
       for (const search::Conflict& c : hint.conflicts) {
-        frame(c.first, kWrongFrame);
-        frame(c.second, kWrongFrame);
+        frame(mosalix::CellNumberOf(c.first), kWrongFrame);
+        frame(mosalix::CellNumberOf(c.second), kWrongFrame);
       }
       break;
     case puzzle::HintKind::WrongSymbol:
@@ -500,7 +501,7 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
   Record(QStringLiteral("Nouvelle grille"), [&] {
     init1Click(Sender);
     for (int n = 1; n <= mosalix::kCellCount; ++n)
-      if (made->givens[n - 1] != '\0') WriteCellText(n, made->givens[n - 1]);
+      if (made->givens[CellIndexOf(n)] != '\0') WriteCellText(n, made->givens[CellIndexOf(n)]);
     SetPuzzle(made->givens);
   });
   knownGivens_ = made->givens;
@@ -563,9 +564,9 @@ void TForm3::Verifier1Click(QObject*) {
       display.text = Utf8(words::WindowOneSolution(puzzle::LevelName(rating.level)));
       int empty = 0;
       for (int n = 1; n <= mosalix::kCellCount; ++n) {
-        if (cells[n - 1] == '\0') {
+        if (cells[CellIndexOf(n)] == '\0') {
           ++empty;
-        } else if (givens[n - 1] == '\0' && cells[n - 1] != rating.solution[n - 1]) {
+        } else if (givens[CellIndexOf(n)] == '\0' && cells[CellIndexOf(n)] != rating.solution[CellIndexOf(n)]) {
           wrong.push_back(n);
         }
       }
@@ -620,7 +621,7 @@ void TForm3::Appliquer1Click(QObject*) {
     puzzle::Position position{Givens(), CellTextsNow(), struck_};
     puzzle::ApplyStep(step, position);
     for (int n = 1; n <= mosalix::kCellCount; ++n)
-      if (position.cells[n - 1] != ReadCellText(n)) WriteCellText(n, position.cells[n - 1]);
+      if (position.cells[CellIndexOf(n)] != ReadCellText(n)) WriteCellText(n, position.cells[CellIndexOf(n)]);
     struck_ = position.struck;
     // A step that only strikes candidates changes the grid too.
     ++version_;
@@ -647,13 +648,13 @@ void TForm3::Resoudre1Click(QObject*) {
   Record(QStringLiteral("Résoudre"), [&] {
     for (int n = 1; n <= mosalix::kCellCount; ++n) {
       if (ReadCellText(n) != '\0') continue;
-      WriteCellText(n, known->solution[n - 1]);
+      WriteCellText(n, known->solution[CellIndexOf(n)]);
       ++filled;
     }
   });
   std::vector<int> wrong;
   for (int n = 1; n <= mosalix::kCellCount; ++n)
-    if (cells[n - 1] != '\0' && cells[n - 1] != known->solution[n - 1]) wrong.push_back(n);
+    if (cells[CellIndexOf(n)] != '\0' && cells[CellIndexOf(n)] != known->solution[CellIndexOf(n)]) wrong.push_back(n);
   display.text = filled == 1 ? QStringLiteral("Une case remplie d'après la solution.")
                              : QStringLiteral("%1 cases remplies d'après la solution.").arg(filled);
   if (!wrong.empty()) display.text += QLatin1Char(' ') + WrongWords(wrong);

@@ -1,7 +1,5 @@
 #include "words.h"
 
-#include "geometry.h"
-
 namespace mosalix::words {
 
 const char* Agreed(std::uint64_t count, const char* singular, const char* plural) {
@@ -42,13 +40,13 @@ const char* UnitKey(UnitKind kind) {
 
 std::string ConflictSentence(const search::Conflict& c) {
   return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + UnitLabel(UnitOf(c.unit, c.index)) +
-         " : " + CellPlace(CellIndexOf(c.first)) + " et " + CellPlace(CellIndexOf(c.second)) + ".";
+         " : " + CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
 }
 
 std::string ConflictHintSentence(const std::vector<search::Conflict>& conflicts) {
   const search::Conflict& c = conflicts.front();
   std::string text = "Conflit : " + std::string(1, c.symbol) + " figure deux fois dans " + UnitLabel(UnitOf(c.unit, c.index)) + ", en " +
-                     CellLabel(CellIndexOf(c.first)) + " et " + CellLabel(CellIndexOf(c.second)) + ".";
+                     CellLabel(c.first) + " et " + CellLabel(c.second) + ".";
   if (conflicts.size() > 1) text += " Autres conflits : " + std::to_string(conflicts.size() - 1) + ".";
   return text;
 }
