@@ -61,9 +61,8 @@ const std::vector<Command>& Commands() {
        "  - avec -o SORTIE : rien (seulement la trace avec --trace) ; la grille obtenue\n"
        "    va dans le fichier SORTIE, au format .sdk (fins de ligne CR LF).\n",
        ExitStatusHelp("",
-       {
-         {ExitStatus::Success, "si la solution a été lancée (et la grille enregistrée avec\n-o), "},
-         {ExitStatus::Refused, "en cas d'erreur, avec un message d'une ligne sur la sortie d'erreur.\n"}}),
+                      {{ExitStatus::Success, "si la solution a été lancée (et la grille enregistrée avec\n-o), "},
+                       {ExitStatus::Refused, "en cas d'erreur, avec un message d'une ligne sur la sortie d'erreur.\n"}}),
        Run},
 
       {"solve",
@@ -75,16 +74,15 @@ const std::vector<Command>& Commands() {
        "sa solution est unique. La solution, vérifiée, est écrite sur la sortie standard\n"
        "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk).\n",
        std::string(
-       "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
-       "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
-       ExitStatusHelp("",
-       {
-         {ExitStatus::Success, "une seule solution, "},
-         {ExitStatus::Several, "plusieurs (l'une est écrite), "},
-         {ExitStatus::NoSolution, "aucune\n(rien n'est écrit ; des données qui se contredisent sont nommées), "},
-         {ExitStatus::Undecided, "indécis dans\nle temps donné (une solution trouvée est écrite), "},
-         {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
-         {ExitStatus::Refused, "en cas d'erreur.\n"}}),
+           "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+           "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "une seule solution, "},
+                           {ExitStatus::Several, "plusieurs (l'une est écrite), "},
+                           {ExitStatus::NoSolution, "aucune\n(rien n'est écrit ; des données qui se contredisent sont nommées), "},
+                           {ExitStatus::Undecided, "indécis dans\nle temps donné (une solution trouvée est écrite), "},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
+                           {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Solve},
 
       {"check",
@@ -96,13 +94,12 @@ const std::vector<Command>& Commands() {
        "« Solution » de la fenêtre, avec les passes du démarrage (T1 à T4) : remplir la\n"
        "grille, ou en laisser des cases vides (rien à remplir dans une grille pleine).\n",
        ExitStatusHelp("celui de « solve » (",
-       {
-         {ExitStatus::Success, "une seule solution, "},
-         {ExitStatus::Several, "plusieurs, "},
-         {ExitStatus::NoSolution, "aucune,\n"},
-         {ExitStatus::Undecided, "indécis, "},
-         {ExitStatus::Interrupted, "interrompu, "},
-         {ExitStatus::Refused, "en cas d'erreur).\n"}}),
+                      {{ExitStatus::Success, "une seule solution, "},
+                       {ExitStatus::Several, "plusieurs, "},
+                       {ExitStatus::NoSolution, "aucune,\n"},
+                       {ExitStatus::Undecided, "indécis, "},
+                       {ExitStatus::Interrupted, "interrompu, "},
+                       {ExitStatus::Refused, "en cas d'erreur).\n"}}),
        Check},
 
       {"rate",
@@ -122,13 +119,12 @@ const std::vector<Command>& Commands() {
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
        "n'a pas de niveau : le rapport dit pourquoi.\n",
        ExitStatusHelp("",
-       {
-         {ExitStatus::Success, "une seule solution, "},
-         {ExitStatus::Several, "plusieurs solutions, "},
-         {ExitStatus::NoSolution, "aucune solution ou des\ndonnées qui se contredisent, "},
-         {ExitStatus::Undecided, "indécis, "},
-         {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
-         {ExitStatus::Refused, "en cas d'erreur.\n"}}),
+                      {{ExitStatus::Success, "une seule solution, "},
+                       {ExitStatus::Several, "plusieurs solutions, "},
+                       {ExitStatus::NoSolution, "aucune solution ou des\ndonnées qui se contredisent, "},
+                       {ExitStatus::Undecided, "indécis, "},
+                       {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
+                       {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Rate},
 
       {"hint",
@@ -149,16 +145,15 @@ const std::vector<Command>& Commands() {
        "ou les colonnes ; XY-wing et XYZ-wing ; chaînes X (d'un seul symbole, jusqu'à 13\n"
        "liens ; le coloriage simple en est la forme courte) et chaînes XY (jusqu'à 10 cases).\n",
        std::string(
-       "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
-       "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
-       ExitStatusHelp("celui de « check » (",
-       {
-         {ExitStatus::Success, "une seule solution, "},
-         {ExitStatus::Several, "plusieurs, "},
-         {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
-         {ExitStatus::Undecided, "indécis, "},
-         {ExitStatus::Interrupted, "interrompu, "},
-         {ExitStatus::Refused, "en cas d'erreur).\n"}}),
+           "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
+           "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           ExitStatusHelp("celui de « check » (",
+                          {{ExitStatus::Success, "une seule solution, "},
+                           {ExitStatus::Several, "plusieurs, "},
+                           {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
+                           {ExitStatus::Undecided, "indécis, "},
+                           {ExitStatus::Interrupted, "interrompu, "},
+                           {ExitStatus::Refused, "en cas d'erreur).\n"}}),
        Hint},
 
       {"explain",
@@ -173,16 +168,15 @@ const std::vector<Command>& Commands() {
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions n'a\n"
        "pas d'explication : le rapport dit pourquoi.\n",
        std::string(
-       "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
-       "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n") +
-       ExitStatusHelp("celui de « check » (",
-       {
-         {ExitStatus::Success, "une seule solution, "},
-         {ExitStatus::Several, "plusieurs, "},
-         {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
-         {ExitStatus::Undecided, "indécis, "},
-         {ExitStatus::Interrupted, "interrompu, "},
-         {ExitStatus::Refused, "en cas d'erreur).\n"}}),
+           "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
+           "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n") +
+           ExitStatusHelp("celui de « check » (",
+                          {{ExitStatus::Success, "une seule solution, "},
+                           {ExitStatus::Several, "plusieurs, "},
+                           {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
+                           {ExitStatus::Undecided, "indécis, "},
+                           {ExitStatus::Interrupted, "interrompu, "},
+                           {ExitStatus::Refused, "en cas d'erreur).\n"}}),
        Explain},
 
       {"generate",
@@ -225,15 +219,14 @@ const std::vector<Command>& Commands() {
        "les grilles sont écrites sur la sortie standard comme par « run », séparées par une\n"
        "ligne vide.\n",
        std::string(
-       "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
-       "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
-       "Avec --pdf, les grilles faites avant un Ctrl-C sont mises dans le livret ; --title\n"
-       "et --paper ne vont qu'avec --pdf.\n") +
-       ExitStatusHelp("",
-       {
-         {ExitStatus::Success, "si toutes les grilles ont été faites, "},
-         {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
-         {ExitStatus::Refused, "en cas d'erreur.\n"}}),
+           "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
+           "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
+           "Avec --pdf, les grilles faites avant un Ctrl-C sont mises dans le livret ; --title\n"
+           "et --paper ne vont qu'avec --pdf.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "si toutes les grilles ont été faites, "},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
+                           {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Generate},
 
       {"pdf",
@@ -253,13 +246,12 @@ const std::vector<Command>& Commands() {
        "qui n'a pas une seule solution est imprimée aussi, son verdict à la place du niveau.\n"
        "Les polices sont dans le fichier ; aucun affichage n'est nécessaire.\n",
        std::string(
-       "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
-       "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
-       ExitStatusHelp("",
-       {
-         {ExitStatus::Success, "si le livret a été écrit, quels que soient les verdicts des grilles,\n"},
-         {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
-         {ExitStatus::Refused, "en cas d'erreur (rien n'est écrit).\n"}}),
+           "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+           "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "si le livret a été écrit, quels que soient les verdicts des grilles,\n"},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
+                           {ExitStatus::Refused, "en cas d'erreur (rien n'est écrit).\n"}}),
        Pdf},
   };
   return commands;

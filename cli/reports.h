@@ -63,7 +63,6 @@ std::string ConflictReport(const std::vector<search::Conflict>& conflicts);
 // The exit status a verdict gives.
 ExitStatus VerdictStatus(search::Verdict verdict);
 
-
 // ---- Techniques and steps ----
 
 // The techniques with their counts, one a line ("  Paire nue  3"), the

@@ -21,11 +21,11 @@
 #include "symbols.h"
 #include "words.h"
 
+using mosalix::CellIndexOf;
 using mosalix::history::CellState;
 using mosalix::history::Change;
 using mosalix::history::GridState;
 using mosalix::history::GridStep;
-using mosalix::CellIndexOf;
 namespace puzzle = mosalix::puzzle;
 namespace search = mosalix::search;
 namespace words = mosalix::words;

@@ -218,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Cells 8 (row 0, column 7) and 43 (row 1, column 6) share box 1 only.
         ConflictCase{"box_only", {{43, 'Q'}, {8, 'Q'}}, {Numbered(UnitKind::Box, 1, 'Q', 8, 43)}},
         // Cells 1 and 2 share row 0 and box 0: one pair for each unit.
-        ConflictCase{"row_and_box", {{2, '0'}, {1, '0'}},
-                     {Numbered(UnitKind::Row, 0, '0', 1, 2), Numbered(UnitKind::Box, 0, '0', 1, 2)}},
+        ConflictCase{"row_and_box", {{2, '0'}, {1, '0'}}, {Numbered(UnitKind::Row, 0, '0', 1, 2), Numbered(UnitKind::Box, 0, '0', 1, 2)}},
         ConflictCase{"three_in_a_row",
                      {{80, 'K'}, {73, 'K'}, {100, 'K'}},
                      {Numbered(UnitKind::Row, 2, 'K', 73, 80), Numbered(UnitKind::Row, 2, 'K', 73, 100), Numbered(UnitKind::Row, 2, 'K', 80, 100)}},
