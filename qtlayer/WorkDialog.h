@@ -40,10 +40,8 @@ class WorkDialog {
   // What the buttons do: stop the work; give it `ExtendSeconds` more.
   void Cancel();
   void Extend();
-  // Seconds since the work started, and the limit as it stands (extensions
-  // counted; 0 for none).
+  // Seconds since the work started.
   double Elapsed() const;
-  double Limit() const { return limit_; }
   // True while the dialog is on screen.
   bool Shown() const { return shown_; }
 

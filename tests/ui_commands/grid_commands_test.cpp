@@ -424,7 +424,7 @@ class GridCommandsTest : public QObject {
   void verifyNamesTheVerdict() {
     QFETCH(QString, grid);
     QFETCH(QString, words);
-    if (grid == "changed-1") Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/changed-1.sdk"));
+    if (grid == "changed-1") Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/changed-1.sdk"));
     if (grid == "moyen") NewPuzzle(puzzle::Level::Moyen, 5);
     if (grid == "solved") {
       NewPuzzle(puzzle::Level::Facile, 5);
@@ -469,7 +469,7 @@ class GridCommandsTest : public QObject {
 
   void verifyUndecidedCanBeGivenMoreTime() {
     // A grid whose search lasts about a second, given a fifth of that.
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/rand-k50-1.sdk"));
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/rand-k50-1.sdk"));
     form->searchSeconds = 0.2;
     form->Verifier1->trigger();
     QVERIFY2(Panel().startsWith(QStringLiteral("Indécis : la recherche s'est arrêtée après")), qPrintable(Panel()));
@@ -541,7 +541,7 @@ class GridCommandsTest : public QObject {
     } else if (kind == "init") {
       form->init1->trigger();
     } else if (kind == "Ouvrir") {
-      Open(QStringLiteral(MOSALIX_GRIDS_DIR "/small-10.sdk"));
+      Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/small-10.sdk"));
     } else if (kind == "Nouvelle grille") {
       NewPuzzle(puzzle::Level::Moyen, 32);
     } else if (kind == "Résoudre") {
@@ -756,7 +756,7 @@ class GridCommandsTest : public QObject {
     // At start and after "init", no symbol is underlined: the window shows
     // as it always did.
     for (int n = 1; n <= mosalix::kCellCount; ++n) QVERIFY(!form->Cell(n)->Marks().underline);
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/small-10.sdk"));
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/small-10.sdk"));
     int given = 1;
     while (form->ReadCellText(given) == '\0') ++given;
     QVERIFY(form->Cell(given)->Marks().underline);
