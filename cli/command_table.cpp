@@ -27,6 +27,17 @@ std::string ExitStatusHelp(const char* lead, std::initializer_list<StatusWords> 
   return text;
 }
 
+// The exit statuses of hint and explain, those of check.
+std::string LikeCheck() {
+  return ExitStatusHelp("celui de « check » (",
+                        {{ExitStatus::Success, "une seule solution, "},
+                         {ExitStatus::Several, "plusieurs, "},
+                         {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
+                         {ExitStatus::Undecided, "indécis, "},
+                         {ExitStatus::Interrupted, "interrompu, "},
+                         {ExitStatus::Refused, "en cas d'erreur).\n"}});
+}
+
 }  // namespace
 
 ExitStatus Run(const Arguments& arguments);       // run_command.cpp
@@ -147,13 +158,7 @@ const std::vector<Command>& Commands() {
        std::string(
            "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
            "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
-           ExitStatusHelp("celui de « check » (",
-                          {{ExitStatus::Success, "une seule solution, "},
-                           {ExitStatus::Several, "plusieurs, "},
-                           {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
-                           {ExitStatus::Undecided, "indécis, "},
-                           {ExitStatus::Interrupted, "interrompu, "},
-                           {ExitStatus::Refused, "en cas d'erreur).\n"}}),
+           LikeCheck(),
        Hint},
 
       {"explain",
@@ -170,13 +175,7 @@ const std::vector<Command>& Commands() {
        std::string(
            "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
            "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n") +
-           ExitStatusHelp("celui de « check » (",
-                          {{ExitStatus::Success, "une seule solution, "},
-                           {ExitStatus::Several, "plusieurs, "},
-                           {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
-                           {ExitStatus::Undecided, "indécis, "},
-                           {ExitStatus::Interrupted, "interrompu, "},
-                           {ExitStatus::Refused, "en cas d'erreur).\n"}}),
+           LikeCheck(),
        Explain},
 
       {"generate",
