@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "technique.h"
@@ -84,8 +85,9 @@ struct Step {
 // ligne (L12C5, L12C30). » Sets step.sentence and returns it.
 const std::string& Describe(Step& step);
 
-// "L5C12", "la ligne 5" (words.h).
+// "L5C12", its cell back, "la ligne 5" (words.h).
 using words::CellLabel;
+using words::CellFromLabel;
 using words::UnitLabel;
 // "4", "4 et K", "4, 9 et K": the symbols of a mask in alphabet order.
 std::string SymbolList(Mask symbols);

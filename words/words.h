@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search.h"
@@ -27,6 +28,9 @@ const char* Agreed(std::uint64_t count, const char* singular, const char* plural
 
 // "L5C12" for the cell of row 5 and column 12 (index 4 * 36 + 11).
 std::string CellLabel(int cell);
+// The cell index of such a label ("L5C12", the letters in either case, no
+// sign, space or leading zero), or -1 when `label` is not one.
+int CellFromLabel(std::string_view label);
 // "ligne 5, colonne 12" for the same cell.
 std::string CellPlace(int cell);
 // "la ligne 5", "la colonne 12", "le bloc 3" for units 4, 47, 74.
