@@ -24,6 +24,10 @@ std::string Details(const Entry& entry) {
                          : std::string("Pas de niveau : ") + NoLevelReason(rating.verdict);
   text += " · " + std::to_string(rating.givens) + words::Agreed(static_cast<std::uint64_t>(rating.givens), " donnée", " données");
   if (entry.seed) text += " · graine " + std::to_string(*entry.seed);
+  // "extrême" is told apart by the score, when the grid was scored.
+  if (rating.verdict == puzzle::Verdict::Proper && rating.level == puzzle::Level::Extreme && rating.score > 0) {
+    text += " · " + puzzle::ScoreLabel(rating.score);
+  }
   return text;
 }
 

@@ -271,6 +271,23 @@ void CellEdit::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), frame);
     painter.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), frame);
   }
+  if (marks_.order > 0) {
+    // In an empty cell, in the middle as large as a symbol allows; beside a
+    // symbol, small in the top left corner.
+    const QString number = QString::number(marks_.order);
+    QFont small = font();
+    painter.setPen(marks_.frame != 0 ? QColor::fromRgba(marks_.frame) : pal.color(QPalette::Text));
+    if (text_.isEmpty()) {
+      if (number.size() > 2) small.setPixelSize(std::max(6, height() * 2 / 5));
+      painter.setFont(small);
+      painter.drawText(inside, Qt::AlignCenter, number);
+    } else {
+      small.setPixelSize(std::max(6, height() / 3));
+      small.setBold(false);
+      painter.setFont(small);
+      painter.drawText(QRect(kFrame + 1, kFrame, width(), height()), Qt::AlignLeft | Qt::AlignTop, number);
+    }
+  }
 }
 
 void CellEdit::RestartBlink() {

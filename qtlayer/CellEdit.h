@@ -26,13 +26,17 @@ QFont CellFont();
 
 // What a cell shows over itself besides its text and colours, drawn by the
 // cell without touching them: a frame over its sunken edge, a dot in the
-// middle of an empty cell, a line under its symbol. Colours are 0xAARRGGBB;
+// middle of an empty cell, a line under its symbol, a number in a corner
+// (the cell's place in a chain). Colours are 0xAARRGGBB;
 // 0 draws nothing.
 struct CellMarks {
   QRgb frame = 0;
   QRgb dot = 0;
   bool underline = false;  // in the symbol's own colour
-  bool operator==(const CellMarks& o) const { return frame == o.frame && dot == o.dot && underline == o.underline; }
+  int order = 0;           // 1, 2, ...: a number in the frame's colour, in an empty cell's middle, else small in its corner; 0 none
+  bool operator==(const CellMarks& o) const {
+    return frame == o.frame && dot == o.dot && underline == o.underline && order == o.order;
+  }
   bool operator!=(const CellMarks& o) const { return !(*this == o); }
 };
 

@@ -168,6 +168,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
     long version = 0;                          // the grid's version it was made for
     std::optional<mosalix::puzzle::Step> step; // a hint's step, for "Appliquer l'indice"
     std::vector<std::pair<int, QRgb>> frames;  // cell number, frame colour
+    std::vector<std::pair<int, int>> orders;   // cell number, its place in a forcing chain (1: the assumption)
     QString text;
   };
   const std::optional<Display>& Shown() const { return display_; }
@@ -184,7 +185,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   static constexpr QRgb kTargetFrame = 0xFFE07000;     // the cells it strikes candidates from
   static constexpr QRgb kPlacementFrame = 0xFF008A00;  // the cell it fills
   static constexpr QRgb kUnitFrame = 0xFFA8C4F0;       // the other cells of the units it names
-  static constexpr QRgb kWrongFrame = 0xFFE00000;      // a wrong symbol, a conflict
+  static constexpr QRgb kWrongFrame = 0xFFE00000;      // a wrong symbol, a conflict; a forcing chain's contradiction
+  static constexpr QRgb kAssumptionFrame = 0xFFC000C0; // the assumptions of a verity chain
   static constexpr QRgb kHighlightMark = 0xFF9A30C0;   // the highlighted symbol: frame and dot
 
  protected:

@@ -314,8 +314,11 @@ void TForm3::RefreshMarks() {
   if (display_ && display_->version != version_) display_.reset();
   if (!display_ && HintPanel1) HintPanel1->hide();
   std::array<QRgb, mosalix::kCellCount + 1> frames{};
-  if (display_)
+  std::array<int, mosalix::kCellCount + 1> orders{};
+  if (display_) {
     for (const auto& [n, colour] : display_->frames) frames[n] = colour;
+    for (const auto& [n, place] : display_->orders) orders[n] = place;
+  }
   std::uint64_t rows, columns, boxes;
   HighlightUnits(rows, columns, boxes);
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
@@ -330,6 +333,7 @@ void TForm3::RefreshMarks() {
       }
     }
     if (frames[n] != 0) marks.frame = frames[n];
+    marks.order = orders[n];
     cells_[n]->SetMarks(marks);
   }
   UpdateCommands();
@@ -390,6 +394,21 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
           case puzzle::CellRole::Target: frame(mosalix::CellNumberOf(c.cell), kTargetFrame); break;
           case puzzle::CellRole::Pattern: frame(mosalix::CellNumberOf(c.cell), kPatternFrame); break;
         }
+      }
+      // A forcing chain: its cells numbered in the order of the reasoning
+      // (the assumption first, then the facts, then the contradiction or the
+      // result), the assumptions of a verity and the contradiction in colours
+      // of their own.
+      std::vector<int> order(mosalix::kCellCount + 1, 0);
+      int next = 0;
+      for (const puzzle::ChainNode& node : hint.step.chain) {
+        if (node.role == puzzle::ChainRole::Link) continue;
+        const int n = mosalix::CellNumberOf(node.cell);
+        if (order[n] == 0) display.orders.emplace_back(n, order[n] = ++next);
+        const puzzle::StepCell* c = hint.step.Find(node.cell);
+        const bool acted = c != nullptr && c->Role() != puzzle::CellRole::Pattern;
+        if (node.role == puzzle::ChainRole::Assumption && !acted) display.frames.emplace_back(n, kAssumptionFrame);
+        if (node.role == puzzle::ChainRole::Contradiction && !acted) display.frames.emplace_back(n, kWrongFrame);
       }
       display.step = hint.step;
       break;
@@ -551,7 +570,7 @@ void TForm3::Verifier1Click(QObject*) {
     search::Limits limits;
     limits.stop = &stop;
     limits.threads = search::PortfolioThreads(0);
-    rating = puzzle::Rate(givens, limits);
+    rating = puzzle::Rate(givens, limits, true);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
 
@@ -561,7 +580,10 @@ void TForm3::Verifier1Click(QObject*) {
     case puzzle::Verdict::Proper: {
       knownGivens_ = givens;
       known_ = Known{search::Verdict::One, rating.solution};
-      display.text = Utf8(words::WindowOneSolution(puzzle::LevelName(rating.level)));
+      // An "extrême" grid is told apart from the others by its score.
+      display.text = Utf8(words::WindowOneSolution(
+          puzzle::LevelName(rating.level),
+          rating.level == puzzle::Level::Extreme && rating.score > 0 ? puzzle::ScoreLabel(rating.score) : std::string()));
       int empty = 0;
       for (int n = 1; n <= mosalix::kCellCount; ++n) {
         if (cells[CellIndexOf(n)] == '\0') {
@@ -611,7 +633,23 @@ void TForm3::Indice1Click(QObject* Sender) {
   }
   puzzle::HintOptions options;
   options.solution = &known->solution;
-  ShowHint(puzzle::NextHint(position, options));
+  puzzle::Hint hint = puzzle::NextHint(position, options);
+  // Where steps 1 to 4 are stuck, the forcing chains, beside the window.
+  if (hint.kind == puzzle::HintKind::Step && hint.step.technique == puzzle::Technique::Search) {
+    WorkDialog1->Title = QStringLiteral("Indice");
+    WorkDialog1->Label = QStringLiteral("Recherche d'une chaîne…");
+    WorkDialog1->Status = nullptr;
+    WorkDialog1->LimitSeconds = 0;
+    puzzle::Hint chained;
+    const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+      options.chains = true;
+      options.limits.stop = &stop;
+      chained = puzzle::NextHint(position, options);
+    });
+    if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
+    if (chained.kind == puzzle::HintKind::Step) hint = std::move(chained);
+  }
+  ShowHint(hint);
 }
 
 void TForm3::Appliquer1Click(QObject*) {

@@ -136,8 +136,8 @@ std::string WindowVerdict(search::Verdict verdict, int seconds) {
   return "Une seule solution.";
 }
 
-std::string WindowOneSolution(const char* level) {
-  return std::string("Une seule solution, de niveau ") + level + ".";
+std::string WindowOneSolution(const char* level, const std::string& score) {
+  return std::string("Une seule solution, de niveau ") + level + (score.empty() ? "" : ", " + score) + ".";
 }
 
 }  // namespace mosalix::words

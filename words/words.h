@@ -75,7 +75,8 @@ const char* NoHintSentence(search::Verdict verdict);
 // "Indécis : la recherche s'est arrêtée après 30 s sans conclure." for a
 // search of `seconds` whole seconds.
 std::string WindowVerdict(search::Verdict verdict, int seconds);
-// "Une seule solution, de niveau moyen." in the window.
-std::string WindowOneSolution(const char* level);
+// "Une seule solution, de niveau moyen." in the window; with a `score`,
+// "Une seule solution, de niveau extrême, <score>.".
+std::string WindowOneSolution(const char* level, const std::string& score = {});
 
 }  // namespace mosalix::words
