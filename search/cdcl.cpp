@@ -107,6 +107,9 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
 
   conflicts_ = 0;
   SetRestartUnit(kRestartUnit);
+  modeStretch_ = 0;
+  modeSwitchAt_ = 0;
+  stable_ = false;
   reduceStep_ = kFirstReduce;
   reduceAt_ = kFirstReduce;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
@@ -764,6 +767,12 @@ void Cdcl::SetRestartUnit(std::uint64_t unit) {
   restartAt_ = unit == 0 ? std::numeric_limits<std::uint64_t>::max() : conflicts_ + unit * Luby(lubyIndex_++);
 }
 
+void Cdcl::SetModeSwitching(std::uint64_t first) {
+  modeStretch_ = first;
+  modeSwitchAt_ = conflicts_ + first;
+  stable_ = false;
+}
+
 bool Cdcl::Interrupted() {
   if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
   if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
@@ -812,7 +821,18 @@ Cdcl::Result Cdcl::Solve() {
       if (Interrupted()) return Result::Interrupted;
       continue;
     }
-    if (conflicts_ >= restartAt_) {
+    if (modeStretch_ != 0 && conflicts_ >= modeSwitchAt_) {
+      // The end of a stretch: the next one is of the other kind, a focused
+      // one beginning a pair twice as long, its restarts where the Luby
+      // sequence stood.
+      stable_ = !stable_;
+      if (!stable_) {
+        modeStretch_ *= 2;
+        restartAt_ = restartUnit_ == 0 ? restartAt_ : conflicts_ + restartUnit_ * Luby(lubyIndex_++);
+      }
+      modeSwitchAt_ = conflicts_ + modeStretch_;
+    }
+    if (!stable_ && conflicts_ >= restartAt_) {
       restartAt_ = conflicts_ + restartUnit_ * Luby(lubyIndex_++);
       Backtrack(0);
     }
