@@ -66,6 +66,7 @@ Cdcl::Cdcl()
       target_(kVars),
       targetSet_(kVars),
       seen_(kVars),
+      parent_(kVars),
       levelStamp_(kVars + 1) {
   trail_.reserve(kVars);
   heap_.reserve(kVars);
@@ -496,6 +497,8 @@ void Cdcl::Minimize() {
   }
   learnt.resize(j);
   for (int x : toClear_) seen_[x] = 0;
+  for (int x : poisoned_) seen_[x] = 0;
+  poisoned_.clear();
 }
 
 // The highest level below the current one goes second: it is watched, and
@@ -531,25 +534,33 @@ bool Cdcl::Redundant(Lit l, std::uint32_t abstractLevels) {
   analyzeStack_.clear();
   analyzeStack_.push_back(l);
   const std::size_t top = toClear_.size();
+  parent_[VarOf(l)] = -1;
   while (!analyzeStack_.empty()) {
     const int x = VarOf(analyzeStack_.back());
     analyzeStack_.pop_back();
     bool ok = true;
     ForReasonLits(x, [&](Lit q) {
       const int y = VarOf(q);
-      if (seen_[y] != 0 || level_[y] == 0) return true;
-      if (TagOf(reason_[y]) != kNone && (AbstractLevel(y) & abstractLevels) != 0) {
+      if (seen_[y] == 1 || level_[y] == 0) return true;
+      if (seen_[y] == 0 && TagOf(reason_[y]) != kNone && (AbstractLevel(y) & abstractLevels) != 0) {
         seen_[y] = 1;
+        parent_[y] = x;
         analyzeStack_.push_back(q);
         toClear_.push_back(y);
         return true;
       }
-      ok = false;
+      ok = false;  // a decision, a level not in the clause, or a variable known not to be redundant
       return false;
     });
     if (!ok) {
       for (std::size_t k = top; k < toClear_.size(); ++k) seen_[toClear_[k]] = 0;
       toClear_.resize(top);
+      // x and the variables it was reached through are not redundant either:
+      // no later literal of the clause explores them again.
+      for (int v = x; v != VarOf(l); v = parent_[v]) {
+        seen_[v] = 2;
+        poisoned_.push_back(v);
+      }
       return false;
     }
   }

@@ -244,7 +244,9 @@ class Cdcl {
   bool stable_ = false;
 
   // Analysis scratch.
-  std::vector<std::uint8_t> seen_;  // per variable
+  std::vector<std::uint8_t> seen_;  // per variable; in Minimize, 2: known not to be redundant
+  std::vector<int> parent_;         // per variable: in Redundant, the variable whose reason led to it
+  std::vector<int> poisoned_;       // the variables Minimize marked 2
   std::vector<Lit> learnt_;
   std::vector<Lit> analyzeStack_;
   std::vector<int> toClear_;
