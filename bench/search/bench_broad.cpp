@@ -478,12 +478,13 @@ void ReportSection(const Options& o, BroadCache& cache, const ResultTable& table
   }
   // The ratios and "peer only" are those of the first of ours listed in the section.
   const auto first = std::find_if(solvers.begin(), solvers.end(), [](const std::string& s) { return IsOurs(s); });
-  const bool withOurs = first != solvers.end();
-  const std::string reference = withOurs ? *first : "";
   std::vector<std::string> peers;
   for (const std::string& s : solvers) {
     if (isPeer(s)) peers.push_back(s);
   }
+  // Ratios only where there is something to compare.
+  const bool withOurs = first != solvers.end() && !peers.empty();
+  const std::string reference = first != solvers.end() ? *first : "";
   // [part][class][solver]
   std::map<std::string, std::map<std::string, std::map<std::string, Cell>>> cells;
   std::map<std::string, std::map<std::string, int>> lost;  // [part][class]: a peer within the limit, ours not
