@@ -15,14 +15,18 @@ namespace {
 
 struct Report {
   std::string file;
+  GridInput input;
   int givens = 0;
+  int filled = 0;  // the cells filled: the givens, and a game's entries
   std::vector<search::Conflict> conflicts;
   search::Outcome outcome;
   int emptyAfterRun = 0;  // empty cells the "Solution" run leaves
   double timeout = 0;
+  std::vector<int> wrong;  // a game's entries that are not the one solution's
+  bool wrongKnown = false;  // a game whose one solution is known
 
   // The symbols the "Solution" run places.
-  int PlacedByRun() const { return kCellCount - givens - emptyAfterRun; }
+  int PlacedByRun() const { return kCellCount - filled - emptyAfterRun; }
 };
 
 // What the window's "Solution" run does on the grid.
@@ -30,7 +34,7 @@ std::string SolutionRunText(const Report& r) {
   const int empty = r.emptyAfterRun;
   const std::string left = "laisse " + std::to_string(empty) + " " +
                            Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides") + ".";
-  if (r.givens == kCellCount) return "rien à remplir, la grille est déjà pleine.";
+  if (r.filled == kCellCount) return "rien à remplir, la grille est déjà pleine.";
   if (!r.conflicts.empty()) {
     // It places symbols all the same, but no solution can come of it.
     const int placed = r.PlacedByRun();
@@ -41,13 +45,14 @@ std::string SolutionRunText(const Report& r) {
 }
 
 std::string TextReport(const Report& r) {
-  std::string text = GridHeading(r.file, r.givens) + ConflictReport(r.conflicts);
+  std::string text = GridHeading(r.file, r.givens) + GameHeading(r.input) + ConflictReport(r.conflicts);
   text += std::string("Verdict : ") + VerdictWords(r.outcome.verdict);
   if (r.outcome.verdict == search::Verdict::Undecided) {
     text += r.outcome.solution[0] != '\0' ? " (une solution trouvée, unicité non établie" : " (rien d'établi";
     text += " en " + TimeLimit(r.timeout) + ")";
   }
   text += ".\n";
+  if (r.wrongKnown) text += WrongEntriesLine(r.wrong);
   const search::Stats& s = r.outcome.stats;
   text += "Recherche : " + Seconds(s.seconds, 3) + ", " + Grouped(s.decisions) + " " +
           Agreed(s.decisions, "décision", "décisions") + ", " + Grouped(s.conflicts) + " " +
@@ -69,7 +74,8 @@ std::string JsonReport(const Report& r) {
   json += ",\"decisions\":" + std::to_string(s.decisions) + ",\"search_conflicts\":" + std::to_string(s.conflicts) +
           ",\"solution_run_fills_grid\":" + (r.emptyAfterRun == 0 ? "true" : "false") +
           ",\"solution_run_empty_cells\":" + std::to_string(r.emptyAfterRun) +
-          ",\"solution_run_placed\":" + std::to_string(r.PlacedByRun()) + "}\n";
+          ",\"solution_run_placed\":" + std::to_string(r.PlacedByRun()) +
+          JsonGame(r.input, r.wrongKnown ? &r.wrong : nullptr) + "}\n";
   return json;
 }
 
@@ -79,8 +85,12 @@ ExitStatus Check(const Arguments& arguments) {
   Report report;
   report.file = arguments.Operand();
   report.timeout = arguments.Seconds("--timeout");
-  const search::Cells givens = ReadGrid(report.file);
-  for (char ch : givens) report.givens += ch != '\0' ? 1 : 0;
+  // A game is checked as the window's "Vérifier" does: the verdict of its
+  // givens, then its entries against the one solution.
+  report.input = ReadInput(report.file);
+  const search::Cells& givens = report.input.position.givens;
+  report.givens = report.input.Givens();
+  report.filled = report.givens + report.input.Entries();
   report.conflicts = search::FindConflicts(givens);
 
   WatchedSearch watched(report.timeout, SearchThreads(arguments));
@@ -90,9 +100,15 @@ ExitStatus Check(const Arguments& arguments) {
     return ReportInterrupted("Recherche");
   }
 
-  // The window's "Solution" run with its start-up switches, without pauses.
+  if (report.input.game && report.outcome.verdict == search::Verdict::One) {
+    report.wrongKnown = true;
+    report.wrong = WrongEntries(report.input, report.outcome.solution);
+  }
+
+  // The window's "Solution" run with its start-up switches, without pauses,
+  // on the grid as it stands.
   MemoryGrid grid;
-  gridfile::FillCells(givens, grid);
+  gridfile::FillCells(report.input.position.cells, grid);
   SolutionRun(grid);
   report.emptyAfterRun = grid.EmptyCells();
 

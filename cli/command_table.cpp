@@ -44,12 +44,16 @@ const std::vector<Command>& Commands() {
 
       {"solve",
        "FICHIER",
-       {{"-o", ValueKind::File, "SORTIE", "enregistre la solution dans SORTIE au lieu de l'écrire"},
+       {{"-o", ValueKind::File, "SORTIE",
+         "enregistre la solution dans SORTIE au lieu de l'écrire ; un nom en\n"
+         ".sdkp en fait une partie, qui garde les données de la grille"},
         kTimeoutOption,
         kThreadsOption},
        "résout la grille du fichier FICHIER et dit, sur la sortie d'erreur, si\n"
        "sa solution est unique. La solution, vérifiée, est écrite sur la sortie standard\n"
-       "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk).\n",
+       "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk). Une partie\n"
+       "(fichier .sdkp, où la fenêtre garde une partie en cours) est résolue à partir de\n"
+       "ses données, sans ses entrées.\n",
        "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
        "terminal ; Ctrl-C l'arrête sans rien écrire.\n"
        "Code de sortie : 0 une seule solution, 3 plusieurs (l'une est écrite), 4 aucune\n"
@@ -65,7 +69,10 @@ const std::vector<Command>& Commands() {
        "remplies, les conflits entre elles (ligne, colonne), le verdict (aucune solution,\n"
        "une seule solution, plusieurs solutions ou indécis), et ce que fait la passe\n"
        "« Solution » de la fenêtre, avec les passes du démarrage (T1 à T4) : remplir la\n"
-       "grille, ou en laisser des cases vides (rien à remplir dans une grille pleine).\n",
+       "grille, ou en laisser des cases vides (rien à remplir dans une grille pleine).\n"
+       "Une partie (fichier .sdkp) est vérifiée comme le fait « Vérifier » dans la fenêtre :\n"
+       "le verdict de ses données, puis ses entrées (les cases remplies depuis), les\n"
+       "fausses nommées ; la passe « Solution » part de la grille où la partie en est.\n",
        "Code de sortie : celui de « solve » (0 une seule solution, 3 plusieurs, 4 aucune,\n"
        "5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
        Check},
@@ -85,7 +92,8 @@ const std::vector<Command>& Commands() {
        "              XYZ-wings, ou les chaînes X et XY (voir « hint ») ;\n"
        "  extrême     ces techniques ne suffisent pas : il faut une recherche.\n"
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
-       "n'a pas de niveau : le rapport dit pourquoi.\n",
+       "n'a pas de niveau : le rapport dit pourquoi. Une partie (fichier .sdkp) est évaluée\n"
+       "par ses données, et ses entrées fausses sont nommées.\n",
        "Code de sortie : 0 une seule solution, 3 plusieurs solutions, 4 aucune solution ou des\n"
        "données qui se contredisent, 5 indécis, 130 interrompu par Ctrl-C, 2 en cas d'erreur.\n",
        Rate},
@@ -103,6 +111,9 @@ const std::vector<Command>& Commands() {
        "laissent. Quand aucune technique ne s'applique, l'indice est le symbole de la solution\n"
        "pour la case qui a le moins de candidats. Une grille dont les données se contredisent,\n"
        "sans solution ou à plusieurs solutions n'a pas d'indice : le rapport dit pourquoi.\n"
+       "Sur une partie (fichier .sdkp), l'indice continue là où la fenêtre en était : ses\n"
+       "entrées sont distinguées de ses données, une entrée fausse est nommée comme telle, et\n"
+       "les candidats barrés par les indices appliqués restent barrés.\n"
        "Les techniques : candidat unique et singleton caché ; candidats bloqués ; paires,\n"
        "triplets et quadruplets nus ou cachés ; X-wing, swordfish et jellyfish sur les lignes\n"
        "ou les colonnes ; XY-wing et XYZ-wing ; chaînes X (d'un seul symbole, jusqu'à 13\n"
@@ -116,14 +127,19 @@ const std::vector<Command>& Commands() {
       {"explain",
        "FICHIER",
        {kJsonOption,
-        {"-o", ValueKind::File, "SORTIE", "enregistre dans SORTIE la grille que les étapes atteignent"}},
+        {"-o", ValueKind::File, "SORTIE",
+         "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
+         "en .sdkp en fait une partie, qui garde les données de la grille et\n"
+         "les candidats que les étapes ont barrés"}},
        "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
        "solution ou jusqu'au premier blocage des techniques, une ligne numérotée par étape,\n"
        "chacune la plus simple qui s'applique alors (comme « hint », dont elle reprend les\n"
        "phrases) ; puis les techniques employées, avec leur nombre d'étapes, et le niveau. Au\n"
        "blocage, le rapport dit combien de cases restent pour la recherche (niveau « extrême »).\n"
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions n'a\n"
-       "pas d'explication : le rapport dit pourquoi.\n",
+       "pas d'explication : le rapport dit pourquoi. Une partie (fichier .sdkp) est expliquée\n"
+       "comme « hint » lui donne un indice : depuis la grille où elle en est, avec ses\n"
+       "candidats barrés, après le verdict de ses données et la recherche d'entrées fausses.\n",
        "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
        "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n"
        "Code de sortie : celui de « check » (0 une seule solution, 3 plusieurs, 4 aucune ou des\n"
@@ -192,6 +208,7 @@ const std::vector<Command>& Commands() {
        "empattements), les données en gras. L'en-tête de chaque page donne le titre, le\n"
        "numéro de la grille, son niveau (voir « rate ») et son nombre de données ; une grille\n"
        "qui n'a pas une seule solution est imprimée aussi, son verdict à la place du niveau.\n"
+       "D'une partie (fichier .sdkp), c'est la grille de ses données qui est imprimée.\n"
        "Les polices sont dans le fichier ; aucun affichage n'est nécessaire.\n",
        "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
        "terminal ; Ctrl-C l'arrête sans rien écrire.\n"

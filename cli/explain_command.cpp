@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "command.h"
+#include "game_state.h"
 #include "hint.h"
-#include "memory_grid.h"
 #include "reports.h"
+#include "search.h"
+#include "symbols.h"
 
 namespace mosalix::cli {
 namespace {
@@ -19,13 +22,24 @@ puzzle::Level LevelOf(const puzzle::Explanation& e) {
   return static_cast<puzzle::Level>(std::max(1, puzzle::HighestStep(e.counts)));
 }
 
-std::string Text(const std::string& file, const puzzle::Explanation& e) {
-  std::string out = GridHeading(file, e.givens);
+// What explain found: the explanation, and for a game the entries that are
+// not the puzzle's solution (`wrongKnown`: its solution was found).
+struct Found {
+  puzzle::Explanation e;
+  std::vector<int> wrong;
+  bool wrongKnown = false;
+};
+
+std::string Text(const GridInput& input, const std::string& file, const Found& found) {
+  const puzzle::Explanation& e = found.e;
+  std::string out = GridHeading(file, e.givens) + GameHeading(input);
   if (e.verdict == puzzle::Verdict::Conflicts) {
     return out + ConflictReport(e.conflicts) + "Pas d'explication : des données se contredisent.\n";
   }
   const search::Verdict verdict = SearchVerdict(e.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
+  if (found.wrongKnown) out += WrongEntriesLine(found.wrong);
+  if (!found.wrong.empty()) return out + "Pas d'explication : des entrées ne sont pas celles de la solution.\n";
   if (verdict != search::Verdict::One) return out + "Pas d'explication : " + VerdictSentence(verdict) + ".\n";
   if (!e.steps.empty()) {
     out += "Étapes :\n";
@@ -42,24 +56,77 @@ std::string Text(const std::string& file, const puzzle::Explanation& e) {
            std::to_string(e.left) + " " + Agreed(static_cast<std::uint64_t>(e.left), "case reste", "cases restent") +
            " pour la recherche.\n";
   }
-  return out + "Niveau : " + puzzle::LevelName(LevelOf(e)) + ".\n";
+  // A game's steps go on from where it stands: their level is that of what is left.
+  return out + (input.game ? "Niveau de ce qui reste : " : "Niveau : ") + puzzle::LevelName(LevelOf(e)) + ".\n";
 }
 
-std::string Json(const std::string& file, const puzzle::Explanation& e) {
-  const bool proper = e.verdict == puzzle::Verdict::Proper;
+std::string Json(const GridInput& input, const std::string& file, const Found& found) {
+  const puzzle::Explanation& e = found.e;
+  const bool proper = e.verdict == puzzle::Verdict::Proper && found.wrong.empty();
   std::string out = "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(e.givens) + ",\"verdict\":\"" +
                     (e.verdict == puzzle::Verdict::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(e.verdict))) +
                     "\",\"level\":" + (proper ? JsonString(puzzle::LevelName(LevelOf(e))) : "null") + ",\"steps\":[";
   for (std::size_t i = 0; i < e.steps.size(); ++i) out += (i ? ",\n" : "\n") + JsonStep(e.steps[i]);
   return out + "],\"techniques\":" + (proper ? JsonTechniques(e.counts) : std::string("null")) +
-         ",\"left\":" + std::to_string(e.left) + ",\"conflicts\":" + JsonConflicts(e.conflicts) + "}\n";
+         ",\"left\":" + std::to_string(e.left) + ",\"conflicts\":" + JsonConflicts(e.conflicts) +
+         JsonGame(input, found.wrongKnown ? &found.wrong : nullptr) + "}\n";
+}
+
+// A game's explanation: the puzzle's verdict first, from its givens; then
+// its entries against the solution; then the steps from the grid as it
+// stands and the candidates struck, less any the solution holds.
+Found ExplainGame(const GridInput& input, puzzle::ExplainOptions options, puzzle::Struck& struck) {
+  Found found;
+  puzzle::Explanation& e = found.e;
+  e.conflicts = search::FindConflicts(input.position.givens);
+  if (!e.conflicts.empty()) {
+    e.verdict = puzzle::Verdict::Conflicts;
+    return found;
+  }
+  const search::Outcome outcome = search::CountSolutions(input.position.givens, options.limits);
+  switch (outcome.verdict) {
+    case search::Verdict::None: e.verdict = puzzle::Verdict::None; return found;
+    case search::Verdict::Several: e.verdict = puzzle::Verdict::Several; return found;
+    case search::Verdict::Undecided:
+      e.verdict = puzzle::Verdict::Undecided;
+      e.stopped = options.stop != nullptr && options.stop->load();
+      return found;
+    case search::Verdict::One: break;
+  }
+  found.wrongKnown = true;
+  found.wrong = WrongEntries(input, outcome.solution);
+  if (!found.wrong.empty()) {
+    e.verdict = puzzle::Verdict::Proper;
+    return found;
+  }
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const std::size_t at = static_cast<std::size_t>(cell);
+    struck[at] &= ~Bit(SymbolIndex(outcome.solution[at]) - 1);
+  }
+  options.struck = &struck;
+  e = puzzle::Explain(input.position.cells, options);
+  return found;
+}
+
+// What the steps learned, for a game file: the puzzle's givens, the grid
+// they reach, the candidates they struck, and what the game kept besides.
+game::GameState Learned(const GridInput& input, const puzzle::Struck& struck, const puzzle::Explanation& e) {
+  game::GameState state = input.state;
+  puzzle::Position position{input.position.givens, input.position.cells, struck};
+  for (const puzzle::Step& step : e.steps) puzzle::ApplyStep(step, position);
+  if (!input.game) state.givens = input.position.givens;  // a grid file is its own puzzle
+  state.cells = e.reached;
+  state.struck = position.struck;
+  // From the puzzle itself, the steps tell its level.
+  if (state.level.empty() && input.Entries() == 0 && input.Struck() == 0) state.level = puzzle::LevelName(LevelOf(e));
+  return state;
 }
 
 }  // namespace
 
 ExitStatus Explain(const Arguments& arguments) {
   const std::string& file = arguments.Operand();
-  const gridfile::GridTexts grid = ReadGrid(file);
+  const GridInput input = ReadInput(file);
 
   // The steps, then, where they stall, the search that tells the verdict:
   // each shows its progress on a terminal after a second, and Ctrl-C ends
@@ -73,19 +140,25 @@ ExitStatus Explain(const Arguments& arguments) {
     progress.Show("Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") +
                   ", " + std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides"));
   };
-  const puzzle::Explanation e = puzzle::Explain(grid, options);
+  puzzle::Struck struck = input.position.struck;
+  Found found;
+  if (input.game) {
+    found = ExplainGame(input, options, struck);
+  } else {
+    found.e = puzzle::Explain(input.position.cells, options);
+  }
+  puzzle::Explanation& e = found.e;
+  e.givens = input.Givens();
   progress.Erase();
   watched.Finished();
   if (e.stopped || (watched.Interrupted() && e.verdict == puzzle::Verdict::Undecided)) {
     return ReportInterrupted("Explication");
   }
 
-  if (arguments.Has("-o") && e.verdict == puzzle::Verdict::Proper) {
-    MemoryGrid reached;
-    gridfile::FillCells(e.reached, reached);
-    StoreGrid(arguments.Text("-o"), reached);
+  if (arguments.Has("-o") && e.verdict == puzzle::Verdict::Proper && found.wrong.empty()) {
+    StoreResult(arguments.Text("-o"), Learned(input, struck, e));
   }
-  Print(arguments.Has("--json") ? Json(file, e) : Text(file, e));
+  Print(arguments.Has("--json") ? Json(input, file, found) : Text(input, file, found));
   return VerdictStatus(SearchVerdict(e.verdict));
 }
 

@@ -2,6 +2,7 @@
 // applies, its technique, its cells and what it does), or why there is none.
 
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "hint.h"
@@ -24,8 +25,8 @@ search::Verdict SearchVerdict(puzzle::HintKind kind) {
   return search::Verdict::Undecided;
 }
 
-std::string Text(const std::string& file, int givens, const puzzle::Hint& hint) {
-  std::string out = GridHeading(file, givens);
+std::string Text(const GridInput& input, const std::string& file, const puzzle::Hint& hint) {
+  std::string out = GridHeading(file, input.Givens()) + GameHeading(input);
   if (hint.kind == puzzle::HintKind::Conflicts) {
     return out + ConflictReport(hint.conflicts) + "Pas d'indice : des données se contredisent.\n";
   }
@@ -33,38 +34,60 @@ std::string Text(const std::string& file, int givens, const puzzle::Hint& hint) 
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
   if (verdict != search::Verdict::One) return out + "Pas d'indice : " + VerdictSentence(verdict) + ".\n";
   if (hint.kind == puzzle::HintKind::Solved) return out + "Pas d'indice : la grille est remplie.\n";
+  if (hint.kind == puzzle::HintKind::WrongSymbol) {
+    return out + "Indice : " + hint.sentence + "\n" + WrongEntriesLine(hint.wrongCells);
+  }
   return out + "Indice : " + hint.sentence + "\nTechnique : " + TechniqueWithLevel(hint.step.technique) +
          ".\nCases :\n" + StepCellLines(hint.step);
 }
 
-std::string Json(const std::string& file, int givens, const puzzle::Hint& hint) {
+std::string Json(const GridInput& input, const std::string& file, const puzzle::Hint& hint) {
   const char* verdict =
       hint.kind == puzzle::HintKind::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(hint.kind));
-  return "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(givens) + ",\"verdict\":\"" + verdict +
+  // The wrong entries are known once the solution is: they are none unless
+  // the hint names them.
+  const std::vector<int> none;
+  const bool known = SearchVerdict(hint.kind) == search::Verdict::One;
+  return "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(input.Givens()) + ",\"verdict\":\"" + verdict +
          "\",\"solved\":" + (hint.kind == puzzle::HintKind::Solved ? "true" : "false") +
          ",\"step\":" + (hint.kind == puzzle::HintKind::Step ? JsonStep(hint.step) : "null") +
-         ",\"conflicts\":" + JsonConflicts(hint.conflicts) + "}\n";
+         ",\"conflicts\":" + JsonConflicts(hint.conflicts) +
+         JsonGame(input, known ? (hint.kind == puzzle::HintKind::WrongSymbol ? &hint.wrongCells : &none) : nullptr) +
+         "}\n";
 }
 
 }  // namespace
 
 ExitStatus Hint(const Arguments& arguments) {
   const std::string& file = arguments.Operand();
-  puzzle::Position position;
-  position.givens = position.cells = ReadGrid(file);
-  int givens = 0;
-  for (char ch : position.givens) givens += ch != '\0';
+  // A game goes on from where it stands: its entries told from its givens,
+  // the candidates struck by the hints applied kept struck.
+  const GridInput input = ReadInput(file);
 
   // The hint first searches for the one solution of the grid: a search that
   // lasts shows its progress, and Ctrl-C ends it.
   WatchedSearch watched(0);
   puzzle::HintOptions options;
   options.limits = watched.Limits();
-  const puzzle::Hint hint = puzzle::NextHint(position, options);
+  puzzle::Hint hint = puzzle::NextHint(input.position, options);
+  if (hint.kind == puzzle::HintKind::Conflicts && input.game && search::FindConflicts(input.position.givens).empty()) {
+    // Entries in conflict while the givens are not: the entries are told
+    // against the puzzle's solution, and the wrong ones named.
+    const search::Outcome outcome = search::CountSolutions(input.position.givens, options.limits);
+    if (outcome.verdict == search::Verdict::One) {
+      const std::vector<int> wrong = WrongEntries(input, outcome.solution);
+      if (!wrong.empty()) {
+        hint = puzzle::Hint{};
+        hint.kind = puzzle::HintKind::WrongSymbol;
+        hint.wrongCells = wrong;
+        hint.sentence = puzzle::WrongSymbolSentence(input.position, wrong);
+      }
+    }
+  }
   watched.Finished();
   if (watched.Interrupted() && hint.kind == puzzle::HintKind::Undecided) return ReportInterrupted("Recherche");
 
-  Print(arguments.Has("--json") ? Json(file, givens, hint) : Text(file, givens, hint));
+  Print(arguments.Has("--json") ? Json(input, file, hint) : Text(input, file, hint));
   return VerdictStatus(SearchVerdict(hint.kind));
 }
 

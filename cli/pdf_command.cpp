@@ -23,7 +23,7 @@ ExitStatus Pdf(const Arguments& arguments) {
     if (!output.empty() && gridfile::SameTarget(output, file)) {
       throw Failure{"Le livret remplacerait la grille " + Quoted(file) + "."};
     }
-    grids.push_back(ReadGrid(file));
+    grids.push_back(ReadInput(file).position.givens);  // a game's puzzle
   }
   if (output.empty() && isatty(STDOUT_FILENO) == 1) {
     throw Failure{"Le PDF ne s'écrit pas sur un terminal : donnez-lui un nom avec -o."};

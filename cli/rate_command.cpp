@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "gridfile.h"
@@ -54,14 +55,22 @@ std::string JsonSpread(const puzzle::GivenSpread& spread) {
          ",\"columns\":" + JsonRange(spread.columns) + ",\"boxes\":" + JsonRange(spread.boxes) + "}";
 }
 
-std::string Text(const std::string& file, const gridfile::GridTexts& texts, const puzzle::Rating& rating) {
-  std::string out = GridHeading(file, rating.givens) + SpreadLines(puzzle::SpreadOf(texts));
+// A game's entries that are not the symbols of the one solution, once it is known.
+struct Wrong {
+  std::vector<int> cells;
+  bool known = false;
+};
+
+std::string Text(const GridInput& input, const std::string& file, const gridfile::GridTexts& texts,
+                 const puzzle::Rating& rating, const Wrong& wrong) {
+  std::string out = GridHeading(file, rating.givens) + GameHeading(input) + SpreadLines(puzzle::SpreadOf(texts));
   if (rating.verdict == puzzle::Verdict::Conflicts) {
     return out + ConflictReport(rating.conflicts) + "Pas de niveau : des données se contredisent.\n";
   }
   const search::Verdict verdict = SearchVerdict(rating.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
   if (rating.verdict != puzzle::Verdict::Proper) return out + "Pas de niveau : " + VerdictSentence(verdict) + ".\n";
+  if (wrong.known) out += WrongEntriesLine(wrong.cells);
   out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
   out += "Techniques (nombre d'applications) :\n" + TechniqueLines(rating.counts, true);
   if (rating.leftByTechniques > 0) {
@@ -70,7 +79,8 @@ std::string Text(const std::string& file, const gridfile::GridTexts& texts, cons
   return out;
 }
 
-std::string Json(const std::string& file, const gridfile::GridTexts& texts, const puzzle::Rating& rating) {
+std::string Json(const GridInput& input, const std::string& file, const gridfile::GridTexts& texts,
+                 const puzzle::Rating& rating, const Wrong& wrong) {
   std::string out = "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(rating.givens) +
                     ",\"spread\":" + JsonSpread(puzzle::SpreadOf(texts)) +
                     ",\"verdict\":\"" +
@@ -85,21 +95,30 @@ std::string Json(const std::string& file, const gridfile::GridTexts& texts, cons
   } else {
     out += "null";
   }
-  return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + "}\n";
+  return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + JsonGame(input, wrong.known ? &wrong.cells : nullptr) +
+         "}\n";
 }
 
 }  // namespace
 
 ExitStatus Rate(const Arguments& arguments) {
   const std::string& file = arguments.Operand();
-  const gridfile::GridTexts texts = ReadGrid(file);
+  // A game is rated by its puzzle, its givens; its entries are told
+  // against the solution.
+  const GridInput input = ReadInput(file);
+  const gridfile::GridTexts& texts = input.position.givens;
 
   WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
   const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits());
   watched.Finished();
   if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");
 
-  Print(arguments.Has("--json") ? Json(file, texts, rating) : Text(file, texts, rating));
+  Wrong wrong;
+  if (input.game && rating.verdict == puzzle::Verdict::Proper) {
+    wrong.known = true;
+    wrong.cells = WrongEntries(input, rating.solution);
+  }
+  Print(arguments.Has("--json") ? Json(input, file, texts, rating, wrong) : Text(input, file, texts, rating, wrong));
   return VerdictStatus(SearchVerdict(rating.verdict));
 }
 

@@ -1,13 +1,16 @@
 #include "reports.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "game_file.h"
 #include "geometry.h"
+#include "memory_grid.h"
 #include "symbols.h"
 
 namespace mosalix::cli {
@@ -75,6 +78,110 @@ gridfile::GridTexts ReadGrid(const std::string& file) {
 void StoreGrid(const std::string& path, const CellTexts& cells) {
   const gridfile::StoreResult stored = gridfile::Store(path, cells);
   if (stored.status != gridfile::StoreStatus::Complete) throw Failure{stored.message};
+}
+
+int GridInput::Givens() const {
+  int n = 0;
+  for (char ch : position.givens) n += ch != '\0';
+  return n;
+}
+
+int GridInput::Entries() const {
+  int n = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const std::size_t at = static_cast<std::size_t>(cell);
+    n += position.cells[at] != '\0' && position.givens[at] == '\0';
+  }
+  return n;
+}
+
+int GridInput::Struck() const {
+  int n = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const std::size_t at = static_cast<std::size_t>(cell);
+    if (position.cells[at] == '\0') n += BitCount(position.struck[at] & kFullMask);
+  }
+  return n;
+}
+
+GridInput ReadInput(const std::string& file) {
+  GridInput input;
+  struct stat st {};
+  const bool whole = game::IsGameFileName(file) || (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  if (!whole) {
+    input.state.cells = input.position.givens = input.position.cells = ReadGrid(file);
+    return input;
+  }
+  std::string error;
+  std::optional<game::GameFileRead> read = game::LoadGameFile(file, error);
+  if (!read) throw Failure{error};
+  input.state = std::move(read->state);
+  input.position.cells = input.state.cells;
+  input.game = read->version > 0;
+  // What a game file holds that cannot be read is said; of a grid file, what
+  // follows its grid is not looked at, as ReadGrid has it, unless its name
+  // says that it is a game.
+  if (input.game || game::IsGameFileName(file)) {
+    for (const std::string& sentence : read->leftOut) {
+      std::fputs(("sdk36 : " + Quoted(file) + " : " + sentence + "\n").c_str(), stderr);
+    }
+  }
+  if (!input.game) {
+    input.state = game::GameState();
+    input.state.cells = input.position.givens = input.position.cells;
+    return input;
+  }
+  bool puzzle = false;
+  for (char ch : input.state.givens) puzzle = puzzle || ch != '\0';
+  input.position.givens = puzzle ? input.state.givens : input.state.cells;
+  input.position.struck = input.state.struck;
+  return input;
+}
+
+std::vector<int> WrongEntries(const GridInput& input, const Cells& solution) {
+  std::vector<int> wrong;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const std::size_t at = static_cast<std::size_t>(cell);
+    const char ch = input.position.cells[at];
+    if (ch != '\0' && input.position.givens[at] == '\0' && ch != solution[at]) wrong.push_back(cell);
+  }
+  return wrong;
+}
+
+void StoreResult(const std::string& path, const game::GameState& state) {
+  if (game::IsGameFileName(path)) {
+    std::string error;
+    if (!game::SaveGameFile(path, state, error)) throw Failure{error};
+    return;
+  }
+  MemoryGrid grid;
+  gridfile::FillCells(state.cells, grid);
+  StoreGrid(path, grid);
+}
+
+std::string GameHeading(const GridInput& input) {
+  if (!input.game) return {};
+  const int entries = input.Entries(), struck = input.Struck();
+  return "Partie : " + std::to_string(entries) + " " + Agreed(static_cast<std::uint64_t>(entries), "entrée", "entrées") +
+         " (cases remplies depuis les données), " + std::to_string(struck) + " " +
+         Agreed(static_cast<std::uint64_t>(struck), "candidat barré", "candidats barrés") + ".\n";
+}
+
+std::string WrongEntriesLine(const std::vector<int>& wrong) {
+  if (wrong.empty()) return "Entrées fausses : aucune.\n";
+  std::string cells;
+  for (std::size_t i = 0; i < wrong.size(); ++i) cells += (i ? ", " : "") + puzzle::CellLabel(wrong[i]);
+  return "Entrées fausses : " + std::to_string(wrong.size()) + " (" + cells + ").\n";
+}
+
+std::string JsonGame(const GridInput& input, const std::vector<int>* wrong) {
+  if (!input.game) return {};
+  std::string out = ",\"game\":{\"entries\":" + std::to_string(input.Entries()) +
+                    ",\"struck\":" + std::to_string(input.Struck()) + ",\"wrong\":";
+  if (wrong == nullptr) return out + "null}";
+  out += "[";
+  for (std::size_t i = 0; i < wrong->size(); ++i) out += std::string(i ? "," : "") + "{" + JsonPlace((*wrong)[i]) + "}";
+  return out + "]}";
 }
 
 std::string CellPlace(int n) {

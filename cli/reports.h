@@ -12,7 +12,9 @@
 
 #include "command.h"
 #include "grid_access.h"
+#include "game_state.h"
 #include "gridfile.h"
+#include "hint.h"
 #include "rating.h"
 #include "search.h"
 #include "step.h"
@@ -26,6 +28,39 @@ gridfile::GridTexts ReadGrid(const std::string& file);
 
 // Stores `cells` under `path` (gridfile::Store); a Failure when that fails.
 void StoreGrid(const std::string& path, const CellTexts& cells);
+
+// A grid file or a game file (".sdkp", game_file.h), as the commands read it.
+struct GridInput {
+  // A game file: the lines of a game follow the grid.
+  bool game = false;
+  // The puzzle (its givens), the grid as it stands and the candidates that
+  // applied hints struck. A grid file, or a game without a puzzle, is its own
+  // puzzle: givens and cells are then its cells, and nothing is struck.
+  puzzle::Position position;
+  // Everything a game file keeps (for a grid file: its cells, nothing else).
+  game::GameState state;
+
+  int Givens() const;   // filled cells of the puzzle
+  int Entries() const;  // cells filled since, the person's or the hints'
+  int Struck() const;   // candidates struck on the empty cells
+};
+
+// Reads a grid file; a Failure when it cannot be read. A regular file, or
+// one whose name ends in ".sdkp", is read whole (game::LoadGameFile) and
+// taken as a game when game lines follow its grid; what such a file holds
+// that cannot be read (or, under a ".sdkp" name, a file whose lines after the
+// grid are no game's) is said on standard error, one line each, and left
+// out. Any other file (a pipe, a device) is read as ReadGrid reads it.
+GridInput ReadInput(const std::string& file);
+
+// The entries that are not the symbols of `solution` (one solution of the
+// puzzle), by cell index.
+std::vector<int> WrongEntries(const GridInput& input, const Cells& solution);
+
+// Stores the result of a command under `path`: a game file (game::SaveGameFile)
+// when the name ends in ".sdkp", else the grid file of `state.cells`; a
+// Failure when that fails.
+void StoreResult(const std::string& path, const game::GameState& state);
 
 // ---- Words ----
 
@@ -56,6 +91,17 @@ std::string TimeLimit(double seconds);
 // The first lines of a report on a grid: "Grille : NAME" (shown escaped) and
 // "Données : N cases remplies sur 1296.".
 std::string GridHeading(const std::string& file, int givens);
+
+// The line of a game after GridHeading: "Partie : 12 entrées (cases remplies
+// depuis les données), 40 candidats barrés."; empty for a grid file.
+std::string GameHeading(const GridInput& input);
+
+// "Entrées fausses : aucune." or "Entrées fausses : 2 (L5C12, L7C1).", a line.
+std::string WrongEntriesLine(const std::vector<int>& wrong);
+
+// For a game: ,"game":{"entries":12,"struck":40,"wrong":[{"row","column"}…]}
+// to close a JSON report (`wrong` null when unknown); empty for a grid file.
+std::string JsonGame(const GridInput& input, const std::vector<int>* wrong);
 
 // Each conflict as a line "  Le symbole …".
 std::string ConflictLines(const std::vector<search::Conflict>& conflicts);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "game_state.h"
 #include "memory_grid.h"
 #include "reports.h"
 #include "search.h"
@@ -11,7 +12,9 @@
 namespace mosalix::cli {
 
 ExitStatus Solve(const Arguments& arguments) {
-  const search::Cells givens = ReadGrid(arguments.Operand());
+  // A game is solved from its puzzle, its givens.
+  const GridInput input = ReadInput(arguments.Operand());
+  const search::Cells& givens = input.position.givens;
 
   const std::vector<search::Conflict> conflicts = search::FindConflicts(givens);
   if (!conflicts.empty()) {
@@ -34,7 +37,12 @@ ExitStatus Solve(const Arguments& arguments) {
     MemoryGrid grid;
     gridfile::FillCells(outcome.solution, grid);
     if (arguments.Has("-o")) {
-      StoreGrid(arguments.Text("-o"), grid);
+      // A game file keeps the puzzle's givens and what the game kept besides.
+      game::GameState state = input.state;
+      if (!input.game) state.givens = givens;
+      state.cells = outcome.solution;
+      state.struck = {};
+      StoreResult(arguments.Text("-o"), state);
     } else {
       Print(gridfile::GridFileText(grid, "\n"));
     }

@@ -100,7 +100,18 @@ bool GridTextReader::Feed(const char* data, std::size_t size) {
     texts_[static_cast<std::size_t>(CellAt(line_, column_))] = cell;
     ++column_;
   }
+  taken_ += static_cast<std::size_t>(p - data);
   return !done_;
+}
+
+std::string InvalidText(const GridTextReader& reader) {
+  return ByteText(reader.InvalidByte()) + " interdit à la ligne " + std::to_string(reader.InvalidLine()) +
+         ", colonne " + std::to_string(reader.InvalidColumn());
+}
+
+std::string TooLargeMessage(const std::string& path) {
+  return "Le fichier " + Quoted(path) + " est trop grand pour être une grille : ses 36 lignes " +
+         "ne sont pas finies après " + std::to_string(kMaxGridFileBytes >> 20) + " Mio.";
 }
 
 LoadResult ReaderResult(const GridTextReader& reader, const std::string& name) {
@@ -110,14 +121,18 @@ LoadResult ReaderResult(const GridTextReader& reader, const std::string& name) {
   result.line = reader.InvalidLine();
   result.column = reader.InvalidColumn();
   result.byte = reader.InvalidByte();
-  result.message = "Le fichier " + Quoted(name) + " n'est pas une grille valide : " + ByteText(result.byte) +
-                   " interdit à la ligne " + std::to_string(result.line) + ", colonne " +
-                   std::to_string(result.column) + ".";
+  result.message = "Le fichier " + Quoted(name) + " n'est pas une grille valide : " + InvalidText(reader) + ".";
   return result;
 }
 
-LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kinds) {
-  GridTextReader reader(texts);
+namespace {
+
+// Opens `path` as `kinds` allows and hands its bytes to `take` in pieces,
+// at most `limit` in all, until `take` returns false or the file ends;
+// `more`: the file went on past `limit`.
+LoadResult ReadPieces(const std::string& path, FileKinds kinds, std::size_t limit,
+                      const std::function<bool(const char*, std::size_t)>& take, bool& more) {
+  more = false;
   if (kinds == FileKinds::RegularOnly) {
     // Looked at before the open: opening a device can already act on it.
     struct stat st {};
@@ -145,12 +160,11 @@ LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kin
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
   // The buffer is all the memory a read takes, whatever the file's size. At
-  // most kMaxGridFileBytes go to the reader; one byte more tells that the
-  // file goes on.
+  // most `limit` bytes go to `take`; one byte more tells that the file goes on.
   char buffer[1 << 16];
   std::size_t total = 0;
-  while (!reader.Done()) {
-    const std::size_t want = std::min(sizeof buffer, kMaxGridFileBytes + 1 - total);
+  for (;;) {
+    const std::size_t want = std::min(sizeof buffer, limit + 1 - total);
     const ssize_t got = read(fd, buffer, want);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -158,23 +172,49 @@ LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kin
       close(fd);
       return {LoadStatus::ReadFailed, messages::Read(path, SystemReason(error))};
     }
-    if (got == 0) {
-      reader.Finish();
+    if (got == 0) break;
+    const bool wanted = take(buffer, std::min(static_cast<std::size_t>(got), limit - total));
+    total += static_cast<std::size_t>(got);
+    if (total > limit) {
+      more = true;
       break;
     }
-    reader.Feed(buffer, std::min(static_cast<std::size_t>(got), kMaxGridFileBytes - total));
-    total += static_cast<std::size_t>(got);
-    if (total > kMaxGridFileBytes && !reader.Done()) {
-      close(fd);
-      LoadResult result;
-      result.status = LoadStatus::TooLarge;
-      result.message = "Le fichier " + Quoted(path) + " est trop grand pour être une grille : ses 36 lignes " +
-                       "ne sont pas finies après " + std::to_string(kMaxGridFileBytes >> 20) + " Mio.";
-      return result;
-    }
+    if (!wanted) break;
   }
   close(fd);
+  return {};
+}
+
+}  // namespace
+
+LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kinds) {
+  GridTextReader reader(texts);
+  bool more = false;
+  LoadResult result = ReadPieces(
+      path, kinds, kMaxGridFileBytes, [&](const char* data, std::size_t size) { return reader.Feed(data, size); },
+      more);
+  if (result.status != LoadStatus::Complete) return result;
+  if (!reader.Done()) {
+    if (more) {
+      result.status = LoadStatus::TooLarge;
+      result.message = TooLargeMessage(path);
+      return result;
+    }
+    reader.Finish();
+  }
   return ReaderResult(reader, path);
+}
+
+LoadResult ReadFileBytes(const std::string& path, std::size_t limit, std::string& bytes, bool& more,
+                         FileKinds kinds) {
+  bytes.clear();
+  return ReadPieces(
+      path, kinds, limit,
+      [&](const char* data, std::size_t size) {
+        bytes.append(data, size);
+        return true;
+      },
+      more);
 }
 
 void FillCells(const GridTexts& texts, CellTexts& cells) {

@@ -59,6 +59,10 @@ class GridTextReader {
   void Finish() { done_ = true; }
 
   bool Done() const { return done_; }
+  // Lines ended so far (36 once the grid is read), and the bytes taken from
+  // the start: once Done() after 36 lines, what follows the grid starts there.
+  int Lines() const { return line_; }
+  std::size_t Taken() const { return taken_; }
   bool Invalid() const { return invalidLine_ != 0; }
   int InvalidLine() const { return invalidLine_; }      // from 1, 0 when valid
   int InvalidColumn() const { return invalidColumn_; }  // from 1
@@ -72,6 +76,7 @@ class GridTextReader {
   int column_ = 0;         // content bytes of the current line taken, 0..36
   bool pendingCr_ = false; // the last byte was a CR: a line end if LF follows
   bool done_ = false;
+  std::size_t taken_ = 0;
   int invalidLine_ = 0;
   int invalidColumn_ = 0;
   unsigned char invalidByte_ = 0;
@@ -80,6 +85,11 @@ class GridTextReader {
 // The result of checking bytes named `name` with a finished reader: Complete,
 // or Invalid with its line, column, byte and French message.
 LoadResult ReaderResult(const GridTextReader& reader, const std::string& name);
+// What an invalid reader found, as ReaderResult's message says it without the
+// file: "caractère « x » interdit à la ligne 3, colonne 5".
+std::string InvalidText(const GridTextReader& reader);
+// The message of a file whose 36 lines had not ended within kMaxGridFileBytes.
+std::string TooLargeMessage(const std::string& path);
 
 // What ReadGridFile agrees to read. Any: whatever can be opened for reading,
 // pipes and devices included (the command line reads `<(…)`); a named FIFO
@@ -96,6 +106,13 @@ enum class FileKinds { Any, RegularOnly };
 // its line, column and byte; TooLarge: the 36 lines had not ended within
 // kMaxGridFileBytes.
 LoadResult ReadGridFile(const std::string& path, GridTexts& texts, FileKinds kinds = FileKinds::Any);
+
+// Reads the first bytes of the file `path` as ReadGridFile reads it (the same
+// kinds, opening and messages) into `bytes`: at most `limit` of them, and
+// `more` set when the file goes on past them. Complete, OpenFailed or
+// ReadFailed; `bytes` is unspecified on failure.
+LoadResult ReadFileBytes(const std::string& path, std::size_t limit, std::string& bytes, bool& more,
+                         FileKinds kinds = FileKinds::Any);
 
 // Writes every symbol of `texts` into its cell; an empty cell of the file
 // leaves its cell unchanged.

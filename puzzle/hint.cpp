@@ -102,13 +102,8 @@ Hint NextHint(const Position& position, const HintOptions& options) {
     if (ch != '\0' && ch != solution[static_cast<std::size_t>(cell)]) hint.wrongCells.push_back(cell);
   }
   if (!hint.wrongCells.empty()) {
-    const int cell = hint.wrongCells.front();
     hint.kind = HintKind::WrongSymbol;
-    hint.sentence = "Erreur : le " + std::string(1, position.cells[static_cast<std::size_t>(cell)]) + " de " +
-                    CellLabel(cell) + " n'est pas celui de la solution.";
-    if (hint.wrongCells.size() > 1) {
-      hint.sentence += " Autres cases fausses : " + std::to_string(hint.wrongCells.size() - 1) + ".";
-    }
+    hint.sentence = WrongSymbolSentence(position, hint.wrongCells);
     return hint;
   }
 
@@ -128,6 +123,14 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   if (!TakeStep(*board, hint.step, counts)) hint.step = SearchStep(*board, solution);
   hint.sentence = hint.step.sentence;
   return hint;
+}
+
+std::string WrongSymbolSentence(const Position& position, const std::vector<int>& wrongCells) {
+  const int cell = wrongCells.front();
+  std::string sentence = "Erreur : le " + std::string(1, position.cells[static_cast<std::size_t>(cell)]) + " de " +
+                         CellLabel(cell) + " n'est pas celui de la solution.";
+  if (wrongCells.size() > 1) sentence += " Autres cases fausses : " + std::to_string(wrongCells.size() - 1) + ".";
+  return sentence;
 }
 
 void ApplyStep(const Step& step, Position& position) {
@@ -151,6 +154,12 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
   }
   const auto board = std::make_unique<Board>();
   board->Load(grid);
+  if (options.struck != nullptr) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      if (grid[static_cast<std::size_t>(cell)] != '\0') continue;
+      for (const int s : SetBits((*options.struck)[static_cast<std::size_t>(cell)] & kFullMask)) board->Remove(cell, s);
+    }
+  }
   Step step;
   while (TakeStep(*board, step, explanation.counts)) {
     explanation.steps.push_back(std::move(step));

@@ -78,6 +78,11 @@ struct HintOptions {
 // '\0' nor a symbol.
 Hint NextHint(const Position& position, const HintOptions& options = {});
 
+// The sentence of a WrongSymbol hint on `position` whose `wrongCells` (in
+// cell order, one at least) are not the symbols of the solution: the first
+// named, the others counted.
+std::string WrongSymbolSentence(const Position& position, const std::vector<int>& wrongCells);
+
 // Applies a step given by NextHint for `position`: its placement into the
 // cells, its strikes into `struck`.
 void ApplyStep(const Step& step, Position& position);
@@ -92,6 +97,9 @@ struct ExplainOptions {
   // Called after every step with the steps taken and the cells left empty.
   std::function<void(int steps, int empty)> progress;
   const std::atomic<bool>* stop = nullptr;  // ends the explanation early (`stopped`)
+  // Candidates struck before the first step (Position::struck), on the empty
+  // cells; the caller keeps them sound (none of the solution's symbols).
+  const Struck* struck = nullptr;
 };
 
 struct Explanation {

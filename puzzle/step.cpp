@@ -274,6 +274,23 @@ std::string CellLabel(int cell) {
   return "L" + std::to_string(CellRow(cell) + 1) + "C" + std::to_string(CellColumn(cell) + 1);
 }
 
+int CellFromLabel(std::string_view label) {
+  // A number 1..36 from `at`, moving `at` past it; 0 when there is none.
+  const auto number = [&](std::size_t& at) {
+    int n = 0;
+    const std::size_t start = at;
+    while (at < label.size() && label[at] >= '0' && label[at] <= '9' && at - start < 2) n = n * 10 + (label[at++] - '0');
+    return at == start || label[start] == '0' || n > kSide ? 0 : n;
+  };
+  std::size_t at = 0;
+  if (at == label.size() || (label[at] != 'L' && label[at] != 'l')) return -1;
+  const int row = number(++at);
+  if (row == 0 || at == label.size() || (label[at] != 'C' && label[at] != 'c')) return -1;
+  const int column = number(++at);
+  if (column == 0 || at != label.size()) return -1;
+  return CellAt(row - 1, column - 1);
+}
+
 std::string UnitLabel(int unit) {
   const std::string number = std::to_string(IndexInKind(unit) + 1);
   switch (KindOf(unit)) {

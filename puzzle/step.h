@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "technique.h"
@@ -85,6 +86,9 @@ const std::string& Describe(Step& step);
 
 // "L5C12" for the cell of row 5 and column 12 (index 4 * 36 + 11).
 std::string CellLabel(int cell);
+// The cell index of such a label ("L5C12", the letters in either case, no
+// sign, space or leading zero), or -1 when `label` is not one.
+int CellFromLabel(std::string_view label);
 // "la ligne 5", "la colonne 12", "le bloc 3" for units 4, 47, 74.
 std::string UnitLabel(int unit);
 // "4", "4 et K", "4, 9 et K": the symbols of a mask in alphabet order.

@@ -58,9 +58,9 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": \"" << c.line << "\""; }
 
-// Grid files in either case, and folders, where a grid file may be found;
-// the folder also holds notes.txt and livret.pdf.
-const Words kGridFiles{"grille.sdk", "AUTRE.SDK", "lots"};
+// Grid and game files in either case, and folders, where a grid file may be
+// found; the folder also holds notes.txt and livret.pdf.
+const Words kGridFiles{"grille.sdk", "AUTRE.SDK", "partie.sdkp", "SAUVE.SDKP", "lots"};
 // PDF files and folders, for a booklet's name.
 const Words kPdfFiles{"livret.pdf", "lots"};
 
@@ -96,6 +96,8 @@ const Case kCases[] = {
     {"booklet_of_generate", kReal, "sdk36 generate --count 3 --pdf ", kPdfFiles},
     {"paper_sizes", kReal, "sdk36 pdf grille.sdk --paper ", {"a4", "letter"}},
     {"title_not_guessed", kReal, "sdk36 pdf grille.sdk --title ", {}},
+    {"game_file_of_hint", kReal, "sdk36 hint S", {"SAUVE.SDKP"}},
+    {"game_file_for_explain", kReal, "sdk36 explain partie.sdkp -o p", {"partie.sdkp"}},
 };
 
 class CompletionTest : public testing::Test {
@@ -105,7 +107,7 @@ class CompletionTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::create_directories(dir_ / "work" / "lots");
-    for (const char* name : {"grille.sdk", "AUTRE.SDK", "notes.txt", "livret.pdf"}) std::ofstream(dir_ / "work" / name) << "\n";
+    for (const char* name : {"grille.sdk", "AUTRE.SDK", "partie.sdkp", "SAUVE.SDKP", "notes.txt", "livret.pdf"}) std::ofstream(dir_ / "work" / name) << "\n";
     fs::create_directories(dir_ / "bin-real");
     fs::create_symlink(SDK36_PATH, dir_ / "bin-real" / "sdk36");
     StandIn("bin-listed", kListedHelp);

@@ -69,11 +69,16 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 share="$root/usr/share"
 
-# The pieces name each other: the desktop entry opens the MIME type the
-# package defines, the metadata launches that entry and lists that type.
-grep -qx 'MimeType=application/x-mosalix-grid;' "$share/applications/$app_id.desktop" || fail "desktop entry MimeType"
+# The pieces name each other: the desktop entry opens the MIME types the
+# package defines (grid files and game files), the metadata launches that
+# entry and lists those types.
+grep -qx 'MimeType=application/x-mosalix-grid;application/x-mosalix-game;' "$share/applications/$app_id.desktop" ||
+  fail "desktop entry MimeType"
 grep -qx 'Exec=mosalix %f' "$share/applications/$app_id.desktop" || fail "desktop entry Exec"
-grep -q '<mime-type type="application/x-mosalix-grid">' "$share/mime/packages/mosalix.xml" || fail "MIME type name"
+for type in application/x-mosalix-grid application/x-mosalix-game; do
+  grep -q "<mime-type type=\"$type\">" "$share/mime/packages/mosalix.xml" || fail "MIME type $type"
+  grep -q "<mediatype>$type</mediatype>" "$share/metainfo/$app_id.metainfo.xml" || fail "metadata mediatype $type"
+done
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$share/metainfo/$app_id.metainfo.xml" ||
   fail "metadata launchable"
 grep -q "<release version=\"$version\"" "$share/metainfo/$app_id.metainfo.xml" || fail "metadata release $version"

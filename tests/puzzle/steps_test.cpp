@@ -286,6 +286,46 @@ TEST(Explain, StopsWhenAskedAndReportsItsProgress) {
   EXPECT_EQ(calls, 10);
 }
 
+// A cell's label read back, and what is not one.
+TEST(CellLabels, ReadBack) {
+  for (int cell = 0; cell < kCellCount; ++cell) EXPECT_EQ(CellFromLabel(CellLabel(cell)), cell);
+  EXPECT_EQ(CellFromLabel("l5c12"), CellAt(4, 11));
+  for (const char* bad : {"", "L", "L1", "L1C", "C1L1", "L0C1", "L1C0", "L37C1", "L1C37", "L01C1", "L1C01", "L1C1x",
+                          " L1C1", "L+1C1", "L100C1", "X1C1", "L1 C1"}) {
+    EXPECT_EQ(CellFromLabel(bad), -1) << '"' << bad << '"';
+  }
+}
+
+// An explanation started where another stalled, with the candidates its
+// steps struck, stalls at once; the grid alone, without them, takes those
+// eliminations again. A struck candidate that leaves a cell none breaks it.
+TEST(Explain, StartsFromTheCandidatesStruckBefore) {
+  const Cells grid = LoadGrid("extreme-1.sdk");
+  const Explanation first = Explain(grid);
+  ASSERT_EQ(first.verdict, Verdict::Proper);
+  ASSERT_GT(first.left, 0);
+  Position position;
+  position.givens = position.cells = grid;
+  for (const Step& step : first.steps) ApplyStep(step, position);
+  ExplainOptions options;
+  options.struck = &position.struck;
+  const Explanation again = Explain(first.reached, options);
+  EXPECT_EQ(again.verdict, Verdict::Proper);
+  EXPECT_TRUE(again.steps.empty());
+  EXPECT_EQ(again.left, first.left);
+  EXPECT_FALSE(Explain(first.reached).steps.empty());
+
+  Struck all{};
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (first.reached[static_cast<std::size_t>(cell)] == '\0') {
+      all[static_cast<std::size_t>(cell)] = kFullMask;
+      break;
+    }
+  }
+  options.struck = &all;
+  EXPECT_EQ(Explain(first.reached, options).verdict, Verdict::None);
+}
+
 // ---- Hints ---------------------------------------------------------------
 
 Position PositionOf(const Cells& givens) {
