@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -209,9 +210,13 @@ const char kHelp[] =
     "une ligne de commande refusée (message sur la sortie d'erreur).\n"
     "Voir aussi : sdk36 --help, pour les grilles sans fenêtre.\n";
 
+// Writes the help or the version; a failed write (a full device, a closed
+// pipe) is said as sdk36 says it, with its status.
 int Print(const char* text) {
-  std::fputs(text, stdout);
-  return std::fflush(stdout) == 0 ? 0 : kRefused;
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe as a failed write, not a silent death
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fputs("mosalix : Impossible d'écrire sur la sortie standard.\n", stderr);
+  return kRefused;
 }
 
 }  // namespace

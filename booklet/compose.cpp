@@ -1,6 +1,8 @@
 #include "compose.h"
 
 #include <cctype>
+#include <cstddef>
+#include <vector>
 
 #include "technique.h"
 
@@ -47,7 +49,92 @@ SolutionBox SolutionOf(const Entry& entry, const std::string& label) {
   return box;
 }
 
+// The code points of `text`, a byte that is not part of valid UTF-8 as U+FFFD.
+std::vector<char32_t> Decode(const std::string& text) {
+  std::vector<char32_t> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and what lies beyond U+10FFFF are no text.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    codes.push_back(valid ? code : U'\uFFFD');
+    i += valid ? static_cast<std::size_t>(length) : 1;
+  }
+  return codes;
+}
+
+void Encode(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A control character (C0, DEL, C1) or a line or paragraph separator: what
+// would break the heading's line or drive the painting (U+009C separates
+// alternative texts for Qt's eliding).
+bool BreaksTheLine(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+}
+
+// The marks that open a stretch of reordered text (embeddings, overrides,
+// isolates) and those that close one.
+bool OpensBidi(char32_t code) { return (code >= 0x202A && code <= 0x202E && code != 0x202C) || (code >= 0x2066 && code <= 0x2068); }
+bool ClosesBidi(char32_t code) { return code == 0x202C || code == 0x2069; }
+bool Closes(char32_t opener, char32_t closer) { return closer == (opener >= 0x2066 ? U'\u2069' : U'\u202C'); }
+
 }  // namespace
+
+std::string CleanTitle(const std::string& title) {
+  std::vector<char32_t> codes = Decode(title);
+  for (char32_t& code : codes) {
+    if (BreaksTheLine(code)) code = U' ';
+  }
+  if (codes.size() > kMaxTitleLength) {
+    codes.resize(kMaxTitleLength - 1);
+    codes.push_back(U'\u2026');
+  }
+  // A mark that reorders text stays only with its closing mark, properly
+  // nested: an unbalanced one would reorder the rest of the heading.
+  std::vector<bool> kept(codes.size(), true);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (OpensBidi(codes[i])) {
+      open.push_back(i);
+    } else if (ClosesBidi(codes[i])) {
+      if (!open.empty() && Closes(codes[open.back()], codes[i])) {
+        open.pop_back();
+      } else {
+        kept[i] = false;
+      }
+    }
+  }
+  for (const std::size_t i : open) kept[i] = false;
+  std::string out;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (kept[i]) Encode(codes[i], out);
+  }
+  return out;
+}
 
 std::optional<Paper> ParsePaper(const std::string& name) {
   std::string lower;
@@ -72,8 +159,7 @@ PrintedGrid AllGivens(const Cells& cells) {
 
 Booklet Compose(const std::vector<Entry>& entries, const std::string& title, Paper paper, bool solutions) {
   Booklet booklet;
-  // A heading is one line: a line end or a tab typed into the title is a space there.
-  for (const char ch : title) booklet.title += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? ' ' : ch;
+  booklet.title = CleanTitle(title);
   booklet.paper = paper;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string number = std::to_string(i + 1);

@@ -2,6 +2,7 @@
 // words, the numbering, the solutions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +30,22 @@ Cells GivensOf(const PrintedGrid& grid);
 // A grid whose every symbol is a given.
 PrintedGrid AllGivens(const Cells& cells);
 
+// The longest title a heading takes, in characters (code points); a longer
+// one is cut, its last character an ellipsis.
+inline constexpr std::size_t kMaxTitleLength = 300;
+
+// A title as every page's heading shows it, one line whatever was typed:
+// control characters (C0, DEL, C1) and line or paragraph separators become
+// spaces; a byte that is not valid UTF-8 becomes U+FFFD; a title of more than
+// kMaxTitleLength characters is cut, ending in "…"; a mark that reorders text
+// (an embedding, override or isolate) is kept only with its closing mark,
+// properly nested.
+std::string CleanTitle(const std::string& title);
+
 // The booklet of `entries`, numbered from 1 in their order: each puzzle's
 // heading tells its level or, for a grid that is not a proper puzzle, its
-// verdict; with `solutions`, the solution pages follow. The title's control
-// characters become spaces.
+// verdict; with `solutions`, the solution pages follow. The title is
+// CleanTitle's.
 Booklet Compose(const std::vector<Entry>& entries, const std::string& title, Paper paper, bool solutions);
 
 }  // namespace mosalix::booklet

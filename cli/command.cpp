@@ -187,6 +187,22 @@ double ReadSeconds(const std::string& option, const std::string& text) {
   return value;
 }
 
+void CheckOutputApart(const Command& command, const Arguments& arguments) {
+  if (FindOption(command, kInPlaceOption.name) == nullptr) return;
+  if (!arguments.Has("-o")) {
+    if (arguments.Has(kInPlaceOption.name)) throw Failure{"L'option « --in-place » ne va qu'avec « -o »."};
+    return;
+  }
+  if (arguments.Has(kInPlaceOption.name)) return;
+  const std::string& output = arguments.Text("-o");
+  for (const std::string& input : arguments.Operands()) {
+    if (gridfile::SameTarget(output, input)) {
+      throw Failure{"La sortie " + Quoted(output) + " remplacerait la grille lue " + Quoted(input) +
+                    " : « --in-place » le permet."};
+    }
+  }
+}
+
 std::string Quoted(const std::string& argument) { return "« " + gridfile::ShownName(argument) + " »"; }
 
 void Print(const std::string& text) {

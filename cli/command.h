@@ -56,6 +56,11 @@ inline constexpr Option kThreadsOption{"--threads", ValueKind::Text, "N",
                                        "est la même quel que soit N"};
 inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
                                     "écrit les mêmes faits en un objet JSON, pour les scripts"};
+// For a command that writes a grid with -o over the grid it reads: without it,
+// an -o that is the input file (as a file, whatever the names) is refused.
+inline constexpr Option kInPlaceOption{"--in-place", ValueKind::None, nullptr,
+                                       "permet que SORTIE soit le fichier FICHIER lui-même,\n"
+                                       "qui est alors remplacé (sans elle, c'est refusé)"};
 // The booklet's own, for "pdf" and "generate --pdf".
 inline constexpr Option kTitleOption{"--title", ValueKind::Text, "TITRE",
                                      "le titre en tête de chaque page du livret\n(« Sudoku 36 × 36 » par défaut)"};
@@ -126,6 +131,11 @@ double ReadSeconds(const std::string& option, const std::string& text);
 // that are not UTF-8 shown as \xNN (gridfile::ShownName), so that a message
 // stays one plain line whatever the command line holds.
 std::string Quoted(const std::string& argument);
+
+// The one rule of every command whose table gives it "--in-place": an -o
+// that leads to the file of its operand is refused, unless "--in-place" is
+// given; "--in-place" without -o is refused too.
+void CheckOutputApart(const Command& command, const Arguments& arguments);
 
 // Writes `text` to standard output; a failed write is a Failure.
 void Print(const std::string& text);

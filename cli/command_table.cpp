@@ -28,7 +28,8 @@ const std::vector<Command>& Commands() {
         {"-o", ValueKind::File, "SORTIE",
          "crée ou remplace le fichier SORTIE ; un lien est suivi\n"
          "jusqu'au fichier qu'il désigne, un tube ou un\n"
-         "périphérique est écrit directement"}},
+         "périphérique est écrit directement"},
+        kInPlaceOption},
        "charge la grille 36 x 36 du fichier FICHIER (format .sdk ; un tube\n"
        "convient aussi, comme <(commande) ou /dev/stdin, jusqu'à 1 Mio, et un tube\n"
        "nommé est lu comme par cat, une fois qu'un programme y écrit), lance la\n"
@@ -48,7 +49,8 @@ const std::vector<Command>& Commands() {
          "enregistre la solution dans SORTIE au lieu de l'écrire ; un nom en\n"
          ".sdkp en fait une partie, qui garde les données de la grille"},
         kTimeoutOption,
-        kThreadsOption},
+        kThreadsOption,
+        kInPlaceOption},
        "résout la grille du fichier FICHIER et dit, sur la sortie d'erreur, si\n"
        "sa solution est unique. La solution, vérifiée, est écrite sur la sortie standard\n"
        "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk). Une partie\n"
@@ -130,7 +132,8 @@ const std::vector<Command>& Commands() {
         {"-o", ValueKind::File, "SORTIE",
          "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
          "en .sdkp en fait une partie, qui garde les données de la grille et\n"
-         "les candidats que les étapes ont barrés"}},
+         "les candidats que les étapes ont barrés"},
+        kInPlaceOption},
        "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
        "solution ou jusqu'au premier blocage des techniques, une ligne numérotée par étape,\n"
        "chacune la plus simple qui s'applique alors (comme « hint », dont elle reprend les\n"

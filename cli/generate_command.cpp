@@ -2,12 +2,14 @@
 // solution, reproducible from their seed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,6 +116,52 @@ std::string FileName(const std::string& given, unsigned long i, unsigned long co
   return named.substr(0, named.size() - 4) + "-" + std::to_string(i) + extension;
 }
 
+// Refuses, before anything is made, a batch of which two files would be one:
+// every name -o, --solution and --pdf will write (NAME-1.sdk ... NAME-K.sdk)
+// is compared as a file with every other (gridfile::TargetKey), so that no
+// grid, solution or booklet replaces another, whatever the names typed.
+void CheckOutputsApart(const Options& options) {
+  enum Role : std::uint8_t { GridFile, SolutionFile, BookletFile };
+  std::vector<std::pair<Role, unsigned long>> files;  // role, number (from 1)
+  if (!options.output.empty()) {
+    for (unsigned long i = 1; i <= options.count; ++i) files.emplace_back(GridFile, i);
+  }
+  if (!options.solution.empty()) {
+    for (unsigned long i = 1; i <= options.count; ++i) files.emplace_back(SolutionFile, i);
+  }
+  if (!options.pdf.empty()) files.emplace_back(BookletFile, 1);
+  const auto name = [&options](Role role, unsigned long i) {
+    if (role == BookletFile) return options.pdf;
+    return FileName(role == GridFile ? options.output : options.solution, i, options.count);
+  };
+  // A million names and more: their keys are compared by hash, and the keys
+  // of two equal hashes compared again.
+  std::vector<std::pair<std::size_t, std::size_t>> hashes;  // hash of the key, index in files
+  hashes.reserve(files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string key = gridfile::TargetKey(name(files[k].first, files[k].second));
+    if (!key.empty()) hashes.emplace_back(std::hash<std::string>{}(key), k);
+  }
+  std::sort(hashes.begin(), hashes.end());
+  for (std::size_t h = 0; h + 1 < hashes.size(); ++h) {
+    for (std::size_t g = h + 1; g < hashes.size() && hashes[g].first == hashes[h].first; ++g) {
+      const auto [roleA, a] = files[hashes[h].second];
+      const auto [roleB, b] = files[hashes[g].second];
+      const std::string nameA = name(roleA, a), nameB = name(roleB, b);
+      if (!gridfile::SameTarget(nameA, nameB)) continue;
+      if (roleA == BookletFile || roleB == BookletFile) {
+        throw Failure{"Le livret et les grilles iraient dans le même fichier (" + Quoted(options.pdf) + ")."};
+      }
+      if (roleA != roleB) {
+        throw Failure{"Les grilles et leurs solutions iraient dans les mêmes fichiers (" +
+                      Quoted(roleA == GridFile ? nameA : nameB) + ")."};
+      }
+      throw Failure{std::string(roleA == GridFile ? "Deux grilles" : "Deux solutions") + " iraient dans le même fichier (" +
+                    Quoted(nameA) + " et " + Quoted(nameB) + ")."};
+    }
+  }
+}
+
 std::uint64_t FreshSeed() {
   try {
     std::random_device device;
@@ -155,16 +203,14 @@ std::string Progress(unsigned long index, unsigned long count, const puzzle::Gen
 
 ExitStatus Generate(const Arguments& arguments) {
   Options options = Read(arguments);
-  // The names of a batch follow one pattern: those of its first grid tell.
-  // Each solution is checked again before it is written (a link made
-  // meanwhile, a file system that ignores case).
-  const bool bothStored = !options.output.empty() && !options.solution.empty();
-  if (bothStored) CheckApart(FileName(options.output, 1, options.count), FileName(options.solution, 1, options.count));
-  // The booklet is written last: it must not replace a grid of the batch.
-  for (const std::string* files : {&options.output, &options.solution}) {
-    if (!options.pdf.empty() && !files->empty() && gridfile::SameTarget(options.pdf, FileName(*files, 1, options.count))) {
-      throw Failure{"Le livret et les grilles iraient dans le même fichier (" + Quoted(options.pdf) + ")."};
-    }
+  CheckOutputsApart(options);
+  // What would fail at the end is refused before the first grid is made.
+  for (const std::string& file : {options.output.empty() ? "" : FileName(options.output, 1, options.count),
+                                  options.solution.empty() ? "" : FileName(options.solution, 1, options.count),
+                                  options.pdf}) {
+    if (file.empty()) continue;
+    const gridfile::StoreResult can = gridfile::CheckStore(file);
+    if (can.status != gridfile::StoreStatus::Complete) throw Failure{can.message};
   }
   if (!options.haveSeed) {
     options.seed = FreshSeed();
@@ -177,8 +223,33 @@ ExitStatus Generate(const Arguments& arguments) {
   const std::atomic<bool>& interrupted = CatchInterrupt();
   ProgressLine line;
   std::vector<booklet::Entry> made;  // with --pdf: the puzzles made so far
+  // A booklet that cannot be written at the end loses no puzzle: without -o
+  // the grids go to standard output, and the message gives their seeds.
   const auto writeBooklet = [&options, &made] {
-    WriteBookletPdf(booklet::Compose(made, options.booklet.title, options.booklet.paper, true), options.pdf);
+    try {
+      WriteBookletPdf(booklet::Compose(made, options.booklet.title, options.booklet.paper, true), options.pdf);
+    } catch (const Failure& failure) {
+      const std::size_t n = made.size();
+      const char* are = Agreed(n, "est", "sont");
+      const char* e = Agreed(n, "e", "es");  // the participle agreeing with "grille(s)"
+      std::string where;
+      if (!options.output.empty()) {
+        where = std::string(are) + " enregistré" + e + " dans " + Quoted(FileName(options.output, 1, options.count)) +
+                (n > 1 ? " à " + Quoted(FileName(options.output, n, options.count)) : "");
+      } else {
+        try {
+          for (std::size_t i = 0; i < n; ++i) Print((i > 0 ? "\n" : "") + RunFormat(booklet::GivensOf(made[i].grid)));
+          where = std::string(are) + " écrit" + e + " sur la sortie standard";
+        } catch (const Failure&) {
+          where = std::string(are) + " à refaire par " + Agreed(n, "sa graine", "leurs graines");
+        }
+      }
+      const std::string seeds = n > 1 ? "graines " + std::to_string(*made.front().seed) + " à " +
+                                            std::to_string(*made.back().seed)
+                                      : "graine " + std::to_string(*made.front().seed);
+      throw Failure{failure.message + " " + (n > 1 ? "Les " + std::to_string(n) + " grilles faites " : "La grille faite ") +
+                    where + " (" + seeds + ")."};
+    }
   };
   for (unsigned long i = 1; i <= options.count; ++i) {
     puzzle::GenerateOptions generate;
@@ -213,7 +284,9 @@ ExitStatus Generate(const Arguments& arguments) {
     }
     if (!options.solution.empty()) {
       const std::string file = FileName(options.solution, i, options.count);
-      if (bothStored) CheckApart(FileName(options.output, i, options.count), file);
+      // Checked again before it is written: a link made meanwhile, a file
+      // system that ignores case.
+      if (!options.output.empty()) CheckApart(FileName(options.output, i, options.count), file);
       Write(file, puzzle->solution);
     }
     if (!options.pdf.empty()) made.push_back({booklet::AllGivens(puzzle->givens), puzzle->rating, generate.seed});

@@ -76,6 +76,8 @@ std::string Text(const GridInput& input, const std::string& file, const gridfile
   if (rating.leftByTechniques > 0) {
     out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n";
   }
+  out += "Placements possibles au départ : " + std::to_string(rating.pace.start) +
+         " ; au plus bas de la résolution : " + std::to_string(rating.pace.fewest) + ".\n";
   return out;
 }
 
@@ -95,6 +97,9 @@ std::string Json(const GridInput& input, const std::string& file, const gridfile
   } else {
     out += "null";
   }
+  const bool proper = rating.verdict == puzzle::Verdict::Proper;
+  out += ",\"placements_at_start\":" + (proper ? std::to_string(rating.pace.start) : std::string("null"));
+  out += ",\"fewest_placements\":" + (proper ? std::to_string(rating.pace.fewest) : std::string("null"));
   return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + JsonGame(input, wrong.known ? &wrong.cells : nullptr) +
          "}\n";
 }

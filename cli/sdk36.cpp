@@ -31,7 +31,9 @@ ExitStatus Dispatch(const std::vector<std::string>& args) {
   }
   if (args.empty()) throw Failure{"Commande manquante ; « sdk36 --help » décrit l'usage."};
   if (command == nullptr) throw Failure{"Commande inconnue " + Quoted(args[0]) + " ; « sdk36 --help » décrit l'usage."};
-  return command->handler(Arguments(*command, {args.begin() + 1, args.end()}));
+  const Arguments arguments(*command, {args.begin() + 1, args.end()});
+  CheckOutputApart(*command, arguments);
+  return command->handler(arguments);
 }
 
 }  // namespace

@@ -159,6 +159,15 @@ StoreResult Store(const std::string& path, const CellTexts& cells, const StoreOp
 // same safety and messages, for the other files the programs write (a PDF).
 StoreResult StoreBytes(const std::string& path, const std::string& bytes, const StoreOptions& options = {});
 
+// What can be known of a Store to `path` before anything is written, so that
+// a long task refuses at its start what would fail at its end: a missing
+// folder or one that takes no new file (read-only, /proc), a target that is a
+// folder or of a kind Store refuses, a file we may not write, the kernel's
+// full device (/dev/full). Nothing is left made or changed (the probe's new
+// file is unnamed where the file system allows, else removed at once). Complete when the Store may succeed; a full disk or a
+// change meanwhile can still make it fail.
+StoreResult CheckStore(const std::string& path);
+
 // The grid file's text of the cells: 36 lines of 36 bytes, a space for an
 // empty cell, each line followed by `lineEnd`.
 std::string GridFileText(const CellTexts& cells, std::string_view lineEnd = "\r\n");
@@ -177,6 +186,13 @@ std::string FileNameRule(const std::string& path);
 // a file lead to different files; a device or a FIFO, which takes each write
 // in turn, is never replaced.
 bool SameTarget(const std::string& a, const std::string& b);
+
+// The file a Store to `path` would replace, as a text that two names share
+// exactly when SameTarget holds for them, so that many names are compared at
+// once: "file DEV INO" for one that leads to a file, "place PATH" (links
+// followed, folder resolved) for a new one, "name PATH" when that cannot be
+// told; empty for a device or a FIFO, which nothing replaces.
+std::string TargetKey(const std::string& path);
 
 // The French wording of a system error number (errno), as messages give the
 // reason of a failure; "erreur du système n° N" for one without a wording.

@@ -16,6 +16,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -223,6 +224,18 @@ void SyncFolder(const std::string& folder) {
 }
 
 StoreResult CreateFailed(std::string message) { return {StoreStatus::CreateFailed, std::move(message)}; }
+
+// Why no new file could be made in `folder`: the system's reason, save that
+// a folder which exists and still says "not found" (/proc, /sys) is one that
+// takes no new file at all.
+std::string NewFileReason(const std::string& folder, int error) {
+  struct stat st {};
+  const bool isFolder = stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (isFolder && (error == ENOENT || error == EOPNOTSUPP || error == EINVAL || error == EISDIR)) {
+    return "le dossier " + Quoted(folder) + " n'accepte pas de nouveau fichier";
+  }
+  return SystemReason(error);
+}
 StoreResult WriteFailed(std::string message) { return {StoreStatus::WriteFailed, std::move(message)}; }
 
 // Writes the grid into the file that `path` leads to, which must be of kind
@@ -378,7 +391,7 @@ StoreResult ReplaceOrCreate(const std::string& path, const Target& target, const
   if (const int error = MakeNewFile(folder, options.unnamedTemporary, file)) {
     // A file we may write in a folder we may not: written where it is.
     if (exists && (error == EACCES || error == EPERM)) return WriteInPlace(path, bytes, Kind::Regular);
-    return CreateFailed(messages::Create(path, SystemReason(error)));
+    return CreateFailed(messages::Create(path, NewFileReason(folder, error)));
   }
   if (exists) {
     // The new file must have the old one's owner and group. Only its owner
@@ -477,15 +490,57 @@ StoreResult StoreBytes(const std::string& path, const std::string& bytes, const 
   return CreateFailed(messages::Create(path, messages::KindText(target.st.st_mode)));
 }
 
-bool SameTarget(const std::string& a, const std::string& b) {
-  struct stat atA {}, atB {};
-  const bool aExists = stat(a.c_str(), &atA) == 0, bExists = stat(b.c_str(), &atB) == 0;
-  if (aExists || bExists) {
-    return aExists && bExists && atA.st_dev == atB.st_dev && atA.st_ino == atB.st_ino &&
-           !S_ISCHR(atA.st_mode) && !S_ISFIFO(atA.st_mode);
+std::string TargetKey(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return {};
+    return "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
   }
-  const std::string placeA = Place(a), placeB = Place(b);
-  return placeA.empty() || placeB.empty() ? a == b : placeA == placeB;
+  const std::string place = Place(path);
+  return place.empty() ? "name " + path : "place " + place;
+}
+
+StoreResult CheckStore(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return CreateFailed(messages::Create(path, SystemReason(EISDIR)));
+  Target target;
+  if (const int error = Examine(path, target)) return CreateFailed(messages::Create(path, SystemReason(error)));
+  switch (target.kind) {
+    case Kind::Missing: {
+      // A file made and dropped at once: unnamed, it never shows in the folder.
+      const std::string folder = FolderOf(target.name);
+      NewFile file;
+      if (const int error = MakeNewFile(folder, true, file)) {
+        return CreateFailed(messages::Create(path, NewFileReason(folder, error)));
+      }
+      file.Discard();
+      return {};
+    }
+    case Kind::Regular:
+      if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return CreateFailed(messages::OpenForWriting(path, SystemReason(errno)));
+      }
+      return {};
+    case Kind::Device:
+      // The kernel's "full" device (character device 1, 7) refuses every byte.
+      if (major(target.st.st_rdev) == 1 && minor(target.st.st_rdev) == 7) {
+        return WriteFailed(messages::Write(path, SystemReason(ENOSPC)));
+      }
+      if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return CreateFailed(messages::OpenForWriting(path, SystemReason(errno)));
+      }
+      return {};
+    case Kind::Fifo:
+      return {};  // a reader may come by the time of the write
+    case Kind::Folder:
+    case Kind::Other:
+      break;
+  }
+  return CreateFailed(messages::Create(path, messages::KindText(target.st.st_mode)));
+}
+
+bool SameTarget(const std::string& a, const std::string& b) {
+  const std::string key = TargetKey(a);
+  return !key.empty() && key == TargetKey(b);
 }
 
 }  // namespace mosalix::gridfile

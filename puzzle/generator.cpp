@@ -25,11 +25,15 @@ constexpr int kCheckpointTries = 4;
 // Rounds of putting back kPutBack givens and taking away what the singles
 // let go (Reduce): by level, and for every level with --minimal.
 constexpr int kPutBack = 5;
-constexpr int kReduceRounds[] = {0, 150, 300, 300, 300, 300};
-constexpr int kMinimalReduceRounds = 1000;
+// "extrême" spends what its time allows (its puzzle is dug on from this).
+constexpr int kReduceRounds[] = {0, 250, 300, 300, 300, 1000};
+constexpr int kMinimalReduceRounds = 2500;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
+// Rounds of Shake by the level's techniques for a puzzle whose start offers
+// too few placements, before the grid is given up.
+constexpr int kStartRounds = 40;
 // The givens looked at for each choice of the next one to take away (the
 // one of the most common symbols goes first) or to put back (the rarest
 // first): more keeps the symbols more even.
@@ -154,6 +158,8 @@ class Maker {
       const bool made = options_.level == Level::Extreme ? MakeExtreme(givens) : MakeHuman(givens);
       if (Stopped()) return std::nullopt;
       if (!made) continue;
+      if (!StartsWell(givens)) continue;
+      if (Stopped()) return std::nullopt;
       Report(GenerateProgress::Phase::Proving, CountGivens(givens));
       search::Limits limits;
       limits.conflicts = kProofBudget;
@@ -433,6 +439,37 @@ class Maker {
     return true;
   }
 
+  int StartWanted() const {
+    return options_.startPlacements >= 0 ? options_.startPlacements : StartPlacementsWanted(options_.level);
+  }
+
+  // Whether the puzzle offers StartWanted placements at its start, after
+  // rounds of Shake by the level's techniques when it did not (levels up to
+  // "expert" without --minimal): of each round's candidate that keeps the
+  // level, the one that offers enough is taken; until then a candidate
+  // replaces the puzzle when it offers more placements at the start, or as
+  // many and more along the solve. False when none did (or stopped).
+  bool StartsWell(Cells& puzzle) {
+    Pace pace = PaceOf(puzzle);
+    if (pace.start >= StartWanted()) return true;
+    if (options_.minimal || options_.level == Level::Extreme) return false;
+    const int step = static_cast<int>(options_.level);
+    auto board = std::make_unique<Board>();
+    for (int round = 0; round < kStartRounds; ++round) {
+      Cells trial = puzzle;
+      if (!Shake(trial, step)) return false;
+      Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
+      if (step > 1 && TechniquesFill(*board, trial, step - 1)) continue;  // an easier level
+      const Pace tried = PaceOf(trial);
+      if (tried.start > pace.start || (tried.start == pace.start && tried.fewest > pace.fewest)) {
+        puzzle = trial;
+        pace = tried;
+        if (pace.start >= StartWanted()) return true;
+      }
+    }
+    return false;
+  }
+
   // "extrême": dig as for "expert" (with --minimal, as for a minimal
   // "expert"); without --minimal, then take away givens that the search
   // proves the solution unique without; with --minimal, try every given
@@ -696,6 +733,8 @@ int SymmetricCell(Symmetry symmetry, int cell) {
   }
   return -1;
 }
+
+int StartPlacementsWanted(Level level) { return level <= Level::Moyen ? 5 : 1; }
 
 std::optional<Puzzle> Generate(const GenerateOptions& options) { return Maker(options).Run(); }
 

@@ -36,6 +36,13 @@
 // batch of givens at a time on all the processor's cores.
 // Either way no given (no pair, with a symmetry) can then be taken away
 // without losing the one solution or the level.
+// The start is never blank: the finished puzzle offers at least
+// StartPlacementsWanted placements at once (Pace::start, rating.h). One that
+// offers fewer gets up to a few dozen rounds of Shake by its level's
+// techniques: a candidate of the same level replaces it when it offers more
+// placements at the start, or as many and more along its solve (Pace), and
+// the first that offers enough is kept; a minimal or an "extrême" puzzle, whose rounds
+// would undo what made it, is given up for a new full grid instead.
 // The finished puzzle is rated (Rate) and kept only with exactly one solution,
 // proved by the complete solver, and the level asked; otherwise a new full
 // grid is made.
@@ -79,6 +86,9 @@ struct GenerateOptions {
   // The rounds of the search for fewer givens (Reduce); -1 for the level's
   // own number (fewer make a quicker test, not a worse guarantee).
   int reduceRounds = -1;
+  // The placements a puzzle must offer at its start; -1 for the level's own
+  // (StartPlacementsWanted).
+  int startPlacements = -1;
   // With `minimal`, "extrême": the threads that try removals side by side;
   // 0 for one per core. The puzzle is the same whatever their number.
   unsigned threads = 0;
@@ -92,6 +102,11 @@ struct Puzzle {
   Rating rating;      // Verdict::Proper, the level asked
   int fullGrids = 0;  // full grids made to reach it (1 unless one had to be dropped)
 };
+
+// The placements available at the start (Pace::start) that every puzzle
+// of `level` offers: 5 for "facile" and "moyen", whose solvers look for
+// singles first, 1 for the others.
+int StartPlacementsWanted(Level level);
 
 // One puzzle, or nothing when the stop flag was set.
 std::optional<Puzzle> Generate(const GenerateOptions& options);

@@ -1,8 +1,12 @@
 #include "rating.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "expert.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
@@ -20,6 +24,65 @@ Deduction Deduce(const Cells& givens, int maxStep) {
   deduction.board.Load(givens);
   deduction.board.Close(maxStep, true, deduction.counts);
   return deduction;
+}
+
+int PlacementsAvailable(const Board& board) {
+  std::array<bool, kCellCount> fills{};
+  int count = 0;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (board.Value(cell) < 0 && SingleBit(board.Candidates(cell))) {
+      fills[cell] = true;
+      ++count;
+    }
+  }
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    for (int s = 0; s < kSymbolCount; ++s) {
+      const Mask places = board.Places(unit, s);
+      if (!SingleBit(places)) continue;
+      const int cell = UnitCell(unit, LowestBit(places));
+      if (!fills[cell]) {
+        fills[cell] = true;
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+Pace PaceOf(const Cells& givens) {
+  constexpr Technique kHarder[] = {Technique::Pointing,   Technique::Claiming,    Technique::NakedPair,
+                                   Technique::HiddenPair, Technique::NakedTriple, Technique::HiddenTriple,
+                                   Technique::NakedQuad,  Technique::HiddenQuad};
+  const auto board = std::make_unique<Board>();
+  board->Load(givens);
+  Counts counts{};
+  Pace pace;
+  pace.start = board->Broken() ? 0 : PlacementsAvailable(*board);
+  bool placedBeforeFinish = false;
+  while (!board->Broken() && board->EmptyCells() >= kPaceFinish) {
+    const int available = PlacementsAvailable(*board);
+    if (board->PlaceSingle(counts)) {
+      pace.fewest = placedBeforeFinish ? std::min(pace.fewest, available) : available;
+      placedBeforeFinish = true;
+      continue;
+    }
+    bool taken = false;
+    for (const Technique t : kHarder) {
+      if (board->Apply(t, false, counts)) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) {
+      if (const std::optional<Step> step = FindExpertStep(*board)) {
+        board->Perform(*step);
+        taken = true;
+      }
+    }
+    if (!taken) break;
+  }
+  if (!placedBeforeFinish) pace.fewest = pace.start;
+  return pace;
 }
 
 Rating Rate(const Cells& givens, const search::Limits& limits) {
@@ -42,6 +105,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
     rating.counts = deduction->counts;
     rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
     rating.solution = solution;
+    rating.pace = PaceOf(givens);
     return rating;
   }
 
@@ -59,6 +123,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
       rating.counts = deduction->counts;
       rating.counts[static_cast<int>(Technique::Search)] = 1;
       rating.solution = outcome.solution;
+      rating.pace = PaceOf(givens);
       break;
     case search::Verdict::Several:
       if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a des solutions");

@@ -30,6 +30,24 @@ enum class Verdict {
   Undecided,  // the search was stopped by its limits before it could tell
 };
 
+// How a person's solve of a proper puzzle starts and keeps going, in
+// placements available: the distinct empty cells that a naked or a hidden
+// single fills on the board as it stands (every level's easiest steps).
+// - `start`: on the untouched puzzle (the candidates its givens allow);
+// - `fewest`: the fewest available at the moments of the rating's solve
+//   (steps 1 to 4, always the easiest that applies) where a placement is
+//   made, while kPaceFinish cells or more are empty: the finish, where the
+//   last cells run out one by one, does not count. `start` when no such
+//   moment comes (a puzzle the techniques stall on at once).
+// A puzzle whose start is 0 makes a person begin with a harder step; a
+// fewest of 1 means that at some point of the solve only one cell could be
+// filled.
+struct Pace {
+  int start = 0;
+  int fewest = 0;
+};
+inline constexpr int kPaceFinish = 36;
+
 struct Rating {
   Verdict verdict = Verdict::Undecided;
   Level level = Level::Facile;  // Proper only
@@ -43,6 +61,7 @@ struct Rating {
   Cells second{};                           // Several
   bool searched = false;                    // whether the complete solver was run
   search::Stats searchStats;                // its figures, when it was
+  Pace pace;                                // Proper only
 };
 
 // The techniques of steps 1..maxStep applied to `givens` in the rating's
@@ -52,6 +71,12 @@ struct Deduction {
   Board board;
 };
 Deduction Deduce(const Cells& givens, int maxStep = 4);
+
+// The pace of `givens` (Pace), the techniques of steps 1..4 applied as the
+// rating applies them until the grid is full or they are stuck.
+Pace PaceOf(const Cells& givens);
+// The distinct empty cells that a naked or a hidden single fills on `board`.
+int PlacementsAvailable(const Board& board);
 
 // Rates `givens`. The search runs, under `limits`, only when the techniques
 // do not fill the grid. Throws std::invalid_argument when a cell holds a byte

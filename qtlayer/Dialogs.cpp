@@ -1,10 +1,18 @@
 #include "Dialogs.h"
 
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace qtlayer {
@@ -46,6 +54,45 @@ class ProgramLocaleColumns : public QIdentityProxyModel {
   }
 };
 
+// Whether the first bytes of a file may be read to tell its type: a regular
+// file of a file system that stores data. The kernel's own file systems make
+// their files' bytes as they are read (reading /proc/kmsg waits for the next
+// message, and takes it from whoever reads the log), and a FUSE server may
+// never answer; their files are told by their names alone.
+bool ContentMayBeRead(const QFileInfo& info) {
+  const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+  struct statfs system {};
+  struct stat st {};
+  if (statfs(path.constData(), &system) != 0 || stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  constexpr unsigned long kFuse = 0x65735546;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case BPF_FS_MAGIC: case EFIVARFS_MAGIC: case PSTOREFS_MAGIC:
+    case kFuse:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The file list's icons and types as Qt's provider gives them, but that of a
+// file whose bytes must not be read (ContentMayBeRead) comes from its name:
+// the list of a folder never waits on a file.
+class NameOnlyWhereUnsafe : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isFile() && !ContentMayBeRead(info)) return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+    return QFileIconProvider::icon(info);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isFile() && !ContentMayBeRead(info)) {
+      const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+      return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+    return QFileIconProvider::type(info);
+  }
+};
+
 }  // namespace
 
 std::function<bool(FileDialog& dialog)> FileDialog::scriptHook;
@@ -53,7 +100,9 @@ std::function<bool(ColorDialog& dialog)> ColorDialog::scriptHook;
 
 bool FileDialog::Execute() {
   if (scriptHook) return scriptHook(*this);
+  NameOnlyWhereUnsafe icons;  // outlives the dialog, which does not own it
   QFileDialog dialog(parent_);
+  dialog.setIconProvider(&icons);
   // Qt's own dialog, not the desktop's: its texts, numbers and dates follow
   // the program's language instead of the desktop's.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);

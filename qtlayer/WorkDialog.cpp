@@ -12,7 +12,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+
+#ifdef MOSALIX_HAVE_XCB
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include "ApplicationTitle.h"
 
@@ -37,6 +45,53 @@ class StopDialog : public QDialog {
 
 QString Seconds(double s) { return QString::number(int(s)) + QStringLiteral(" s"); }
 
+#ifdef MOSALIX_HAVE_XCB
+// The window manager's request to close `window` (WM_DELETE_WINDOW), seen
+// before Qt, which drops it while a modal dialog stands over the window.
+class CloseRequestFilter : public QAbstractNativeEventFilter {
+ public:
+  CloseRequestFilter(QWidget* window, std::function<void()> onClose)
+      : window_(window), onClose_(std::move(onClose)) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection_ = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection_ == nullptr || window_ == nullptr) return;
+    protocols_ = Atom("WM_PROTOCOLS");
+    deleteWindow_ = Atom("WM_DELETE_WINDOW");
+    qApp->installNativeEventFilter(this);
+  }
+  ~CloseRequestFilter() override {
+    if (qApp != nullptr) qApp->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || window_.isNull() || deleteWindow_ == XCB_ATOM_NONE) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (client->format != 32 || client->type != protocols_ || client->data.data32[0] != deleteWindow_ ||
+        client->window != static_cast<xcb_window_t>(window_->winId()))
+      return false;
+    onClose_();
+    return true;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) const {
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection_, 1, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+
+  QPointer<QWidget> window_;
+  std::function<void()> onClose_;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE;
+  xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+};
+#endif
+
 }  // namespace
 
 double WorkDialog::Elapsed() const { return clock_.isValid() ? clock_.elapsed() / 1000.0 : 0; }
@@ -46,15 +101,33 @@ void WorkDialog::Cancel() {
   stop_ = true;
 }
 
+void WorkDialog::CloseWhenDone() {
+  closeWhenDone_ = true;
+  Cancel();
+}
+
 void WorkDialog::Extend() {
   if (limit_ > 0 && !stop_) limit_ += ExtendSeconds;
 }
 
 WorkDialog::Outcome WorkDialog::Run(const std::function<void(const std::atomic<bool>& stop)>& work) {
   stop_ = false;
-  cancelled_ = timedOut_ = shown_ = false;
+  cancelled_ = timedOut_ = shown_ = closeWhenDone_ = false;
   limit_ = LimitSeconds;
   clock_.start();
+  running_ = true;
+  struct End {
+    WorkDialog* dialog;
+    ~End() {
+      dialog->running_ = false;
+      QWidget* window = dialog->parent_ != nullptr ? dialog->parent_->window() : nullptr;
+      // The close asked for meanwhile, now that the work has returned.
+      if (dialog->closeWhenDone_ && window != nullptr) QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    }
+  } end{this};
+#ifdef MOSALIX_HAVE_XCB
+  const CloseRequestFilter closeRequests(parent_ != nullptr ? parent_->window() : nullptr, [this] { CloseWhenDone(); });
+#endif
 
   std::exception_ptr failure;
   QFutureWatcher<void> watcher;

@@ -40,6 +40,13 @@ class WorkDialog {
   // What the buttons do: stop the work; give it `ExtendSeconds` more.
   void Cancel();
   void Extend();
+  // A request to close the parent's window while the work runs (its close
+  // event, or on X11 the window manager's request, which Qt would drop for a
+  // window under a modal dialog): the work is stopped (Cancelled), and the
+  // window is closed once Run has returned.
+  void CloseWhenDone();
+  // True from the start of Run until it returns.
+  bool Running() const { return running_; }
   // Seconds since the work started, and the limit as it stands (extensions
   // counted; 0 for none).
   double Elapsed() const;
@@ -60,6 +67,8 @@ class WorkDialog {
   bool cancelled_ = false;
   bool timedOut_ = false;
   bool shown_ = false;
+  bool running_ = false;
+  bool closeWhenDone_ = false;
   double limit_ = 0;
   QElapsedTimer clock_;  // started with the work
 };

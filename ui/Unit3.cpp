@@ -365,6 +365,12 @@ void TForm3::Button1Click(QObject*) {
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
+  if (WorkDialog1 != nullptr && WorkDialog1->Running()) {
+    // Work beside the window: stopped, and the window closes once it has returned.
+    WorkDialog1->CloseWhenDone();
+    event->ignore();
+    return;
+  }
   if (running_) {
     closePending_ = true;
     event->ignore();

@@ -81,7 +81,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   qtlayer::PrintDialog* PrintDialog1 = nullptr;
   qtlayer::FileDialog* SaveDialog2 = nullptr;
   NewPuzzleDialog* NouvelleDialog1 = nullptr;
-  qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution
+  qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution, the rating of a printed page
   QUndoStack* History1 = nullptr;              // every change of the cells
   HintPanel* HintPanel1 = nullptr;             // made at the first sentence
 

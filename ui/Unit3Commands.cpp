@@ -5,8 +5,11 @@
 #include <QUndoStack>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPrinter>
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 #include "MessageBoxes.h"
@@ -183,21 +186,30 @@ void TForm3::Enregistrer1Click(QObject*) {
 namespace {
 
 // The grid as it stands, on one page under its heading: the symbols the
-// cells hold, the givens among them rated. Painting waits for the rating,
-// under a busy pointer.
-mosalix::booklet::Booklet GridBooklet(const TForm3& form) {
+// cells hold, the givens among them rated beside the window under the work
+// dialog captioned `title`, which may stop it: nothing then.
+std::optional<mosalix::booklet::Booklet> GridBooklet(TForm3& form, const QString& title) {
   mosalix::booklet::Entry entry;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     entry.grid.symbols[n - 1] = form.ReadCellText(n);
     entry.grid.given[n - 1] = form.CellIsGiven(n);
   }
-  mosalix::search::Limits limits;
-  limits.seconds = kRatingSeconds;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Restore {
-    ~Restore() { QApplication::restoreOverrideCursor(); }
-  } restore;
-  entry.rating = mosalix::puzzle::Rate(mosalix::booklet::GivensOf(entry.grid), limits);
+  const mosalix::booklet::Cells givens = mosalix::booklet::GivensOf(entry.grid);
+  qtlayer::WorkDialog& work = *form.WorkDialog1;
+  work.Title = title;
+  work.Label = QStringLiteral("Évaluation de la grille pour sa page…");
+  work.Status = nullptr;
+  work.LimitSeconds = 0;  // the rating's own limit below
+  work.ExtendSeconds = 0;
+  mosalix::puzzle::Rating rating;
+  const auto run = work.Run([&](const std::atomic<bool>& stop) {
+    mosalix::search::Limits limits;
+    limits.seconds = kRatingSeconds;
+    limits.stop = &stop;
+    rating = mosalix::puzzle::Rate(givens, limits);
+  });
+  if (run != qtlayer::WorkDialog::Outcome::Done) return std::nullopt;
+  entry.rating = rating;
   return mosalix::booklet::Compose({entry}, mosalix::booklet::kDefaultTitle, mosalix::booklet::Paper::A4, false);
 }
 
@@ -217,7 +229,23 @@ void TForm3::Imprimer1Click(QObject*) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromUtf8(mosalix::booklet::kDefaultTitle));
   if (!PrintDialog1->Execute(printer)) return;
-  if (!mosalix::print::PaintBooklet(GridBooklet(*this), printer)) {
+  const std::optional<mosalix::booklet::Booklet> booklet = GridBooklet(*this, QStringLiteral("Imprimer"));
+  if (!booklet) return;
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    // Printed to a PDF file: the page painted in memory on the printer's
+    // paper, then stored as "Exporter en PDF…" stores it, checked, whole or
+    // not at all (Qt's printer would report a failed write as done).
+    std::string pdf;
+    if (!mosalix::print::PdfBytes(*booklet, printer.pageLayout(), pdf)) {
+      qtlayer::ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
+      return;
+    }
+    const mosalix::gridfile::StoreResult result = mosalix::gridfile::StoreBytes(LocalPath(printer.outputFileName()), pdf);
+    if (result.status != mosalix::gridfile::StoreStatus::Complete)
+      qtlayer::ShowError(QString::fromStdString(result.message));
+    return;
+  }
+  if (!mosalix::print::PaintBooklet(*booklet, printer)) {
     qtlayer::ShowError(QStringLiteral("Impossible d'imprimer la grille : l'imprimante n'a pas pu être préparée."));
   }
 }
@@ -227,8 +255,10 @@ void TForm3::ExporterPDF1Click(QObject*) {
   if (!SaveDialog2->Execute()) return;
   const std::string path = PdfFileName(LocalPath(SaveDialog2->FileName));
   SaveDialog2->FileName = FromLocalPath(path);
+  const std::optional<mosalix::booklet::Booklet> booklet = GridBooklet(*this, QStringLiteral("Exporter en PDF"));
+  if (!booklet) return;
   std::string pdf;
-  if (!mosalix::print::PdfBytes(GridBooklet(*this), pdf)) {
+  if (!mosalix::print::PdfBytes(*booklet, pdf)) {
     qtlayer::ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
     return;
   }

@@ -6,7 +6,9 @@
 // the process's CPU time: the machine is shared, and CPU time is what the
 // load does not inflate), the median, least and most givens, and how the
 // givens are spread over the symbols (the standard deviation of their number
-// per symbol, the puzzles with a symbol without any given). Then the rating
+// per symbol, the puzzles with a symbol without any given), and the pace of
+// their solve (Pace: the placements available at the start, the fewest
+// along the solve; median and least). Then the rating
 // of every grid of the bench folder that has one solution (the median of five
 // runs per grid).
 //
@@ -150,7 +152,7 @@ Removals TryRemovals(const Cells& puzzle, const Cells& solution, std::uint64_t b
 
 void Generation(Level level, bool minimal, int seeds, const Options& o) {
   std::vector<double> wall, cpu, deviations;
-  std::vector<int> givens, removable;
+  std::vector<int> givens, removable, starts, fewests;
   int extraGrids = 0, lacking = 0;
   for (int seed = 1; seed <= seeds; ++seed) {
     GenerateOptions options;
@@ -169,9 +171,12 @@ void Generation(Level level, bool minimal, int seeds, const Options& o) {
     deviations.push_back(spread.symbolDeviation);
     lacking += spread.symbolsWithout > 0;
     extraGrids += puzzle->fullGrids - 1;
-    std::printf("  seed %2d  %8.3f s wall  %8.3f s cpu  %4d givens  per symbol %2d-%2d sd %4.2f  per row %2d-%2d"
-                "  column %2d-%2d  box %2d-%2d%s\n",
-                seed, wall.back(), cpu.back(), givens.back(), spread.symbols.min, spread.symbols.max,
+    starts.push_back(puzzle->rating.pace.start);
+    fewests.push_back(puzzle->rating.pace.fewest);
+    std::printf("  seed %2d  %8.3f s wall  %8.3f s cpu  %4d givens  start %3d fewest %3d  per symbol %2d-%2d sd %4.2f"
+                "  per row %2d-%2d  column %2d-%2d  box %2d-%2d%s\n",
+                seed, wall.back(), cpu.back(), givens.back(), starts.back(), fewests.back(), spread.symbols.min,
+                spread.symbols.max,
                 spread.symbolDeviation, spread.rows.min, spread.rows.max, spread.columns.min, spread.columns.max,
                 spread.boxes.min, spread.boxes.max, puzzle->fullGrids > 1 ? "  (more than one full grid)" : "");
     if (o.removals > 0) {
@@ -190,6 +195,11 @@ void Generation(Level level, bool minimal, int seeds, const Options& o) {
               Median(givens), *std::min_element(givens.begin(), givens.end()),
               *std::max_element(givens.begin(), givens.end()), Median(deviations),
               *std::max_element(deviations.begin(), deviations.end()), lacking, extraGrids);
+  std::printf("%-10s %-9s placements available at the start: median %d  min %d | the fewest along the solve:"
+              " median %d  min %d\n\n",
+              LevelName(level), minimal ? "minimal" : "default", Median(starts),
+              *std::min_element(starts.begin(), starts.end()), Median(fewests),
+              *std::min_element(fewests.begin(), fewests.end()));
   if (!removable.empty()) {
     std::printf("%-10s %-9s givens that can go, the solution staying the only one: median %d  min %d  max %d\n\n",
                 LevelName(level), minimal ? "minimal" : "default", Median(removable),

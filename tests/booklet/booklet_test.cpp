@@ -125,6 +125,50 @@ TEST(BookletTitle, OneLineWhateverIsTyped) {
   EXPECT_EQ(Compose({}, "", Paper::A4, false).title, "");
 }
 
+// What a title may hold that would break, cut or reorder the heading, and
+// what the heading then shows.
+TEST(BookletTitle, ControlsAndUnbalancedReorderingMarksAreTakenOut) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"c1_string_terminator", "Avant\u009Caprès", "Avant après"},
+      {"c1_next_line", "Un\u0085deux", "Un deux"},
+      {"line_and_paragraph_separators", "a\u2028b\u2029c", "a b c"},
+      {"bytes_not_utf8", "Caf\xE9 \xC0\x80", "Caf\uFFFD \uFFFD\uFFFD"},
+      {"balanced_override_kept", "x\u202Eabc\u202Cy", "x\u202Eabc\u202Cy"},
+      {"balanced_isolate_kept", "x\u2067abc\u2069y", "x\u2067abc\u2069y"},
+      {"nested_marks_kept", "\u202B\u2066a\u2069\u202C", "\u202B\u2066a\u2069\u202C"},
+      {"override_never_closed", "x\u202Eabc", "xabc"},
+      {"closing_mark_alone", "abc\u202Cx\u2069", "abcx"},
+      {"crossed_marks", "\u202Ea\u2066b\u202Cc\u2069", "a\u2066bc\u2069"},
+      {"plain_french_left_alone", "Grilles d'été « 36 × 36 »", "Grilles d'été « 36 × 36 »"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Compose({}, c.typed, Paper::A4, false).title, c.shown) << c.name;
+    EXPECT_EQ(CleanTitle(c.shown), c.shown) << c.name << ": a second pass changes nothing";
+  }
+}
+
+// A title of any length is cut to kMaxTitleLength characters, the last an
+// ellipsis, on a character's boundary.
+TEST(BookletTitle, ALongTitleIsCutWithAnEllipsis) {
+  std::string huge;
+  for (int i = 0; i < 125000; ++i) huge += "é";
+  const std::string title = Compose({}, huge, Paper::A4, false).title;
+  std::string expected;
+  for (std::size_t i = 0; i + 1 < kMaxTitleLength; ++i) expected += "é";
+  EXPECT_EQ(title, expected + "…");
+  const std::string fits(kMaxTitleLength, 'W');
+  EXPECT_EQ(CleanTitle(fits), fits);
+  EXPECT_EQ(CleanTitle(fits + "W"), std::string(kMaxTitleLength - 1, 'W') + "…");
+  // A reordering mark whose closing mark the cut took away goes too.
+  EXPECT_EQ(CleanTitle("\u202E" + std::string(kMaxTitleLength, 'a') + "\u202C"),
+            std::string(kMaxTitleLength - 2, 'a') + "…");
+}
+
 TEST(BookletPaper, A4OrLetterInAnyCase) {
   EXPECT_EQ(ParsePaper("a4"), Paper::A4);
   EXPECT_EQ(ParsePaper("A4"), Paper::A4);

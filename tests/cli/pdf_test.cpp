@@ -2,17 +2,21 @@
 // Poppler's tools: pages, paper, headings, symbols in order; refusals in one
 // French line; no display needed; Qt loaded by "pdf" alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "small_tmpfs.h"
 
 namespace {
 
@@ -166,6 +170,7 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    bool rootOnly = false;  // a case that root meets (no permission stops root)
   };
   const Case cases[] = {
       {{"pdf", "-o", book}, "La commande « pdf » attend le nom d'un fichier de grille."},
@@ -187,8 +192,48 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
        "Format de papier inconnu « A3 » : a4 ou letter sont possibles."},
       {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", Path("lot.sdk")},
        "Le livret et les grilles iraient dans le même fichier (« " + Path("lot.sdk") + " »)."},
+      // Every name of a batch is compared, not only those of its first grid.
+      {{"generate", "--seed", "1", "--count", "2", "-o", Path("lot"), "--pdf", Path("lot-2.sdk")},
+       "Le livret et les grilles iraient dans le même fichier (« " + Path("lot-2.sdk") + " »)."},
+      {{"generate", "--seed", "1", "--count", "3", "--solution", Path("sol"), "--pdf", Path("sol-3.sdk")},
+       "Le livret et les grilles iraient dans le même fichier (« " + Path("sol-3.sdk") + " »)."},
+      {{"generate", "--seed", "1", "--count", "3", "-o", Path("lot"), "--pdf", Path("sub/../lot-3.sdk")},
+       "Le livret et les grilles iraient dans le même fichier (« " + Path("sub/../lot-3.sdk") + " »)."},
+      {{"generate", "--seed", "1", "--count", "2", "-o", Path("t")},
+       "Deux grilles iraient dans le même fichier (« " + Path("t-1.sdk") + " » et « " + Path("t-2.sdk") + " »)."},
+      {{"generate", "--seed", "1", "--count", "2", "-o", Path("u"), "--solution", Path("v")},
+       "Les grilles et leurs solutions iraient dans les mêmes fichiers (« " + Path("u-2.sdk") + " »)."},
+      {{"generate", "--seed", "1", "--count", "2", "-o", Path("w"), "--pdf", Path("book.pdf")},
+       "Le livret et les grilles iraient dans le même fichier (« " + Path("book.pdf") + " »)."},
+      // What the booklet's write would meet at the end is refused before any
+      // grid is made (and stored: -o shows it).
+      {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", Path("no/such/folder/book.pdf")},
+       "Impossible de créer le fichier « " + Path("no/such/folder/book.pdf") + " » : fichier ou dossier introuvable."},
+      {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", Path("sub")},
+       "Impossible de créer le fichier « " + Path("sub") + " » : c'est un dossier."},
+      {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", Path("sub/")},
+       "Impossible de créer le fichier « " + Path("sub/") + " » : c'est un dossier."},
+      {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", "/dev/full"},
+       "Impossible d'écrire le fichier « /dev/full » : plus de place sur le disque."},
+      {{"generate", "--seed", "1", "-o", Path("lot"), "--pdf", "/proc/book.pdf"},
+       "Impossible de créer le fichier « /proc/book.pdf » : le dossier « /proc » n'accepte pas de nouveau fichier.", true},
+      {{"generate", "--seed", "1", "-o", "/proc/lot", "--pdf", Path("book.pdf")},
+       "Impossible de créer le fichier « /proc/lot.sdk » : le dossier « /proc » n'accepte pas de nouveau fichier.", true},
   };
+  fs::create_directory(Path("sub"));
+  fs::create_symlink("t-1.sdk", Path("t-2.sdk"));  // grid 2 would replace grid 1
+  fs::create_symlink("v-1.sdk", Path("u-2.sdk"));  // grid 2 would replace solution 1
+  fs::create_symlink("book.pdf", Path("w-2.sdk"));  // grid 2 would become the booklet
+  const auto files = [this] {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      if (entry.path().filename() != "stdout" && entry.path().filename() != "stderr") names.insert(entry.path().string());
+    }
+    return names;
+  };
+  const std::set<std::string> before = files();
   for (const Case& c : cases) {
+    if (c.rootOnly && geteuid() != 0) continue;
     const Outcome o = Sdk36(c.args);
     EXPECT_EQ(o.exit, 2) << c.message;
     EXPECT_EQ(o.out, "") << c.message;
@@ -196,8 +241,59 @@ TEST_F(Sdk36PdfTest, BadInputIsOneFrenchLineAndNothingWritten) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_FALSE(fs::exists(book)) << c.message;
     EXPECT_FALSE(fs::exists(Path("lot.sdk"))) << c.message;
+    EXPECT_EQ(files(), before) << c.message;  // nothing made before the refusal
   }
   EXPECT_EQ(Symbols(Path("mine.sdk")), Symbols(grid));  // the grid named as the output is left alone
+}
+
+// A read-only folder is refused before any grid is made, as a missing one
+// is: a read-only file system for root (whom no permission stops), a folder
+// without write permission for anyone else.
+TEST_F(Sdk36PdfTest, GenerateRefusesAReadOnlyFolderForTheBookletAtOnce) {
+  std::optional<proctest::SmallTmpfs> readOnly;
+  std::string reason = "permission refusée";
+  if (geteuid() == 0) {
+    readOnly.emplace(dir_ / "ro", "ro,size=20k");
+    if (!readOnly->Mounted()) GTEST_SKIP() << readOnly->Reason();
+    reason = "système de fichiers en lecture seule";
+  } else {
+    fs::create_directory(dir_ / "ro");
+    fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const Outcome o = Sdk36({"generate", "--seed", "1", "--count", "2", "-o", Path("lot"), "--pdf", Path("ro/book.pdf")});
+  EXPECT_EQ(o.exit, 2);
+  EXPECT_FALSE(fs::exists(Path("lot-1.sdk")));
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "sdk36 : Impossible de créer le fichier « " + Path("ro/book.pdf") + " » : " + reason + ".\n");
+}
+
+// A booklet whose write fails at the end (a disk that fills up meanwhile:
+// here a 20 KiB tmpfs, which the PDF's fonts overflow) loses no puzzle: the
+// grids go to standard output, or stay in their files with -o, and the
+// message gives their seeds. Nothing of the booklet is left.
+TEST_F(Sdk36PdfTest, GenerateKeepsThePuzzlesWhenTheBookletCannotBeWritten) {
+  const proctest::SmallTmpfs full(dir_ / "full", "size=20k");
+  if (!full.Mounted()) GTEST_SKIP() << full.Reason();
+  const std::string reason = "Impossible d'écrire le fichier « " + Path("full/book.pdf") + " » : plus de place sur le disque.";
+
+  const Outcome printed = Sdk36({"generate", "--seed", "3", "--count", "2", "--pdf", Path("full/book.pdf")});
+  EXPECT_EQ(printed.exit, 2);
+  EXPECT_EQ(printed.err, "sdk36 : " + reason +
+                             " Les 2 grilles faites sont écrites sur la sortie standard (graines 3 à 4).\n");
+  EXPECT_EQ(printed.out, Sdk36({"generate", "--seed", "3", "--count", "2"}).out);
+  EXPECT_NE(printed.out, "");
+
+  const Outcome stored =
+      Sdk36({"generate", "--seed", "3", "--count", "2", "-o", Path("lot"), "--pdf", Path("full/book.pdf")});
+  EXPECT_EQ(stored.exit, 2);
+  EXPECT_EQ(stored.out, "");
+  EXPECT_EQ(stored.err, "sdk36 : " + reason + " Les 2 grilles faites sont enregistrées dans « " + Path("lot-1.sdk") +
+                            " » à « " + Path("lot-2.sdk") + " » (graines 3 à 4).\n");
+  EXPECT_EQ(fs::file_size(Path("lot-2.sdk")), 1368u);
+
+  const Outcome one = Sdk36({"generate", "--seed", "3", "--pdf", Path("full/book.pdf")});
+  EXPECT_EQ(one.err, "sdk36 : " + reason + " La grille faite est écrite sur la sortie standard (graine 3).\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "full"));
 }
 
 // The puzzles just made, each under its level and seed, their solutions at

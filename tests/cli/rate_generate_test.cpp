@@ -156,6 +156,15 @@ TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
   placements = json["techniques"]["naked_single"].number + json["techniques"]["hidden_single"].number;
   EXPECT_EQ(placements, kCellCount - rating.givens);
   EXPECT_EQ(json["conflicts"].array.size(), 0u);
+  // The pace, with the same figures in the text.
+  EXPECT_EQ(json["placements_at_start"].number, rating.pace.start);
+  EXPECT_EQ(json["fewest_placements"].number, rating.pace.fewest);
+  EXPECT_GT(rating.pace.start, rating.pace.fewest) << "a dig leaves the start wider than the narrowest moment";
+  const Outcome text = Run({"rate", Grid("difficile-1.sdk")});
+  EXPECT_NE(text.out.find("Placements possibles au départ : " + std::to_string(rating.pace.start) +
+                          " ; au plus bas de la résolution : " + std::to_string(rating.pace.fewest) + ".\n"),
+            std::string::npos)
+      << text.out;
 
   const Outcome several = Run({"rate", Bench("changed-2.sdk"), "--json"});
   EXPECT_EQ(several.exit, 3);
@@ -164,6 +173,8 @@ TEST_F(PuzzleCliTest, RateJsonReadsBackWithTheSameFacts) {
   EXPECT_EQ(none["verdict"].string, "several");
   EXPECT_EQ(none["level"].kind, Json::Null);
   EXPECT_EQ(none["techniques"].kind, Json::Null);
+  EXPECT_EQ(none["placements_at_start"].kind, Json::Null);
+  EXPECT_EQ(none["fewest_placements"].kind, Json::Null);
 }
 
 // The spread of the givens, in both reports: per symbol (each count, their

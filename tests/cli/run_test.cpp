@@ -140,6 +140,22 @@ TEST_F(Sdk36Test, OutputFileHoldsTheGridFileBytes) {
   EXPECT_EQ(bytes, ReadAll(kGrids / "singles-685.solution.sdk"));
 }
 
+// Asked for with --in-place, the output replaces the input: run, solve and
+// explain alike, through a link as by its own name.
+TEST_F(Sdk36Test, InPlaceReplacesTheInputWhenAsked) {
+  NeedGrids();
+  const std::string solved = ReadAll(kGrids / "singles-685.solution.sdk");
+  for (const char* command : {"run", "solve", "explain"}) {
+    const fs::path grid = dir_ / (std::string(command) + ".sdk"), link = dir_ / (std::string(command) + "-link.sdk");
+    fs::copy_file(kGrids / "singles-685.sdk", grid);
+    fs::create_symlink(grid.filename(), link);
+    const Outcome o = Run({command, grid.string(), "-o", link.string(), "--in-place"});
+    EXPECT_EQ(o.exit, 0) << command << ": " << o.err;
+    EXPECT_EQ(ReadAll(grid), solved) << command;
+    EXPECT_TRUE(fs::is_symlink(link)) << command;
+  }
+}
+
 TEST_F(Sdk36Test, HelpDescribesTheTool) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.exit, 0);
@@ -294,6 +310,7 @@ void PrintTo(const BadRun& r, std::ostream* os) { *os << r.label; }
 class Sdk36RefusesTest : public Sdk36Test, public testing::WithParamInterface<BadRun> {};
 
 TEST_P(Sdk36RefusesTest, ExitsWithStatus2AndOneFrenchLine) {
+  if (std::string(GetParam().label).rfind("Root", 0) == 0 && geteuid() != 0) GTEST_SKIP() << "a case of root's";
   std::ofstream(dir_ / "bad.sdk", std::ios::binary) << "0123\r\n45!7\r\n";
   std::ofstream(dir_ / "good.sdk", std::ios::binary) << "0123\r\n";
   std::ofstream(dir_ / "huge.sdk", std::ios::binary) << "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -310,6 +327,7 @@ TEST_P(Sdk36RefusesTest, ExitsWithStatus2AndOneFrenchLine) {
   EXPECT_EQ(o.err.rfind("sdk36 : ", 0), 0u) << o.err;
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   EXPECT_NE(o.err.find(GetParam().says), std::string::npos) << o.err;
+  EXPECT_EQ(ReadAll(dir_ / "good.sdk"), "0123\r\n");  // the input is left as it was
   // Nothing but the final line end drives the terminal.
   for (std::size_t i = 0; i + 1 < o.err.size(); ++i) {
     const unsigned char ch = static_cast<unsigned char>(o.err[i]);
@@ -332,6 +350,21 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{"FolderAsFile", {"run", "@"}, "Impossible de lire le fichier"},
                     BadRun{"InvalidFile", {"run", "@/bad.sdk"}, "caractère « ! » interdit à la ligne 2, colonne 3"},
                     BadRun{"NameWithLineBreak", {"run", "@/no\nsuch.sdk"}, "Impossible d'ouvrir le fichier"},
+                    // An output that is the input, as a file, is refused unless --in-place is given.
+                    BadRun{"RunOutputIsItsInput", {"run", "@/good.sdk", "-o", "@/good.sdk"},
+                           "remplacerait la grille lue « "},
+                    BadRun{"SolveOutputIsItsInputByAnotherPath", {"solve", "@/good.sdk", "-o", "@/./good.sdk"},
+                           " : « --in-place » le permet."},
+                    BadRun{"ExplainOutputIsItsInput", {"explain", "@/good.sdk", "-o", "@/good.sdk"},
+                           " : « --in-place » le permet."},
+                    BadRun{"InPlaceWithoutOutput", {"run", "@/good.sdk", "--in-place"},
+                           "L'option « --in-place » ne va qu'avec « -o »."},
+                    // A folder that takes no new file says so, not "not found" (root,
+                    // whom no permission stops, meets it; others are refused a permission).
+                    BadRun{"RootOutputOverAFileOfProc", {"explain", "#/singles-685.sdk", "-o", "/proc/version"},
+                           "Impossible de créer le fichier « /proc/version » : le dossier « /proc » n'accepte pas de nouveau fichier."},
+                    BadRun{"RootNewOutputInProc", {"run", "@/good.sdk", "-o", "/proc/mosalix.sdk"},
+                           "Impossible de créer le fichier « /proc/mosalix.sdk » : le dossier « /proc » n'accepte pas de nouveau fichier."},
                     BadRun{"OutputFolderMissing", {"run", "@/good.sdk", "-o", "@/none/out.sdk"},
                            "Impossible de créer le fichier"},
                     // The trace comes only once the grid is saved.

@@ -20,10 +20,11 @@ using proctest::Outcome;
 const std::vector<std::string> kNoDisplay =
     proctest::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
 
-Outcome Mosalix(const std::vector<std::string>& args, const std::vector<std::string>& variables = {}) {
+Outcome Mosalix(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& variables = {}) {
   std::vector<std::string> environment = kNoDisplay;
   environment.insert(environment.end(), variables.begin(), variables.end());
-  return proctest::Run(MOSALIX_PATH, args, environment);
+  return proctest::Run(program, args, environment);
 }
 
 const std::string kUsageHint = " « mosalix --help » décrit l'usage.\n";
@@ -35,6 +36,7 @@ struct Case {
   std::string out;  // exact; "*help*" for the help text
   std::string err;  // exact
   std::vector<std::string> env = {};  // variables set on top of an environment without a display
+  const char* stdoutTo = nullptr;      // standard output sent there instead of a file
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -73,6 +75,10 @@ const Case kCases[] = {
      "mosalix : Aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n"},
     {"empty_display_variable", {"grille.sdk"}, 1, "",
      "mosalix : Aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini).\n", {"DISPLAY="}},
+    // A full device takes none of the help or the version: said as sdk36 says it.
+    {"help_onto_a_full_device", {"--help"}, 2, "", "mosalix : Impossible d'écrire sur la sortie standard.\n", {}, "/dev/full"},
+    {"version_onto_a_full_device", {"--version"}, 2, "", "mosalix : Impossible d'écrire sur la sortie standard.\n", {},
+     "/dev/full"},
     // Qt has to start to find these out.
     {"x11_display_that_does_not_answer", {"grille.sdk"}, 1, "", kNoDisplayAt + "« " + kDeadX11 + " »).\n",
      {"DISPLAY=" + kDeadX11}},
@@ -92,7 +98,11 @@ class MosalixCommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(MosalixCommandLine, AnswersWithoutDisplay) {
   const Case& c = GetParam();
-  const Outcome outcome = Mosalix(c.args, c.env);
+  std::vector<std::string> args = c.args;
+  if (c.stdoutTo != nullptr) {
+    args.insert(args.begin(), {"-c", std::string("exec \"$0\" \"$@\" >") + c.stdoutTo, MOSALIX_PATH});
+  }
+  const Outcome outcome = c.stdoutTo != nullptr ? Mosalix("/bin/sh", args, c.env) : Mosalix(MOSALIX_PATH, args, c.env);
   EXPECT_EQ(outcome.exit, c.exit);
   EXPECT_EQ(outcome.err, c.err);
   if (c.out == "*help*") {

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -402,6 +403,42 @@ TEST_F(PrintTest, ALongTitleGivesWayToTheLabel) {
   EXPECT_LT(titleRight, labelLeft);
   EXPECT_LE(labelLeft, PaperSize(Paper::A4).width() - kMargin);
   EXPECT_NE(Text(pdf, 1).find("…"), std::string::npos);
+}
+
+// Titles as a hostile command line types them: a C1 control (U+009C, which
+// Qt's eliding takes for a separator of alternative texts) must not cut the
+// rest of the heading, and a title of 125,000 characters is cut to one line
+// ending in "…", not painted over itself.
+TEST_F(PrintTest, HostileTitlesStayOneWholeLine) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string shows;  // in the heading
+  };
+  const Case cases[] = {
+      {"string_terminator", "Avant\u009Caprès tout", "Avant après tout Grille 1"},
+      {"huge_without_a_break", std::string(130000, 'W'), "WWWW"},
+      {"huge_in_words", [] {
+         std::string words;
+         for (int i = 0; i < 26000; ++i) words += "Mots ";
+         return words;
+       }(), "Mots Mots"},
+  };
+  for (const Case& c : cases) {
+    const fs::path pdf = Write(booklet::Compose({FiveEntries()[0]}, c.title, Paper::A4, false));
+    EXPECT_NE(Text(pdf, 1).find(c.shows), std::string::npos) << c.name << ": " << Text(pdf, 1).substr(0, 300);
+    // Every word of the title's line on the label's line: nothing painted over it.
+    const std::vector<Word> words = Words(pdf, 1);
+    const auto label = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Grille"; });
+    ASSERT_NE(label, words.end()) << c.name;
+    int titleWords = 0;
+    for (const Word& word : words) {
+      if (word.top > kMargin + 8) continue;
+      ++titleWords;
+      EXPECT_NEAR(word.top, label->top, 0.5) << c.name << ": " << word.text.substr(0, 20);
+    }
+    EXPECT_GT(titleWords, 2) << c.name;
+  }
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ TEST_P(GeneratedPuzzle, HasOneSolutionTheLevelAskedAndGivensInEveryUnit) {
   EXPECT_EQ(spread.symbolsWithout, 0);
   EXPECT_LE(spread.symbolDeviation, 4.0);
   EXPECT_GE(spread.symbols.min * 2, spread.symbols.max) << spread.symbols.min << " to " << spread.symbols.max;
+  // A start that is never blank.
+  EXPECT_GE(rating.pace.start, StartPlacementsWanted(GetParam().level));
+  EXPECT_EQ(p.rating.pace.start, rating.pace.start);
 }
 
 TEST_P(GeneratedPuzzle, IsMadeAgainFromItsSeedAndNotFromAnother) {
@@ -187,6 +190,7 @@ TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
   const Level level = GetParam().level;
   const Puzzle p = Make(level, GetParam().seed, true);
   ASSERT_EQ(Rate(p.givens).level, level);
+  EXPECT_GE(p.rating.pace.start, StartPlacementsWanted(level));
   Cells without = p.givens;
   int tried = 0;
   for (int cell = 0; cell < kCellCount; ++cell) {
@@ -294,6 +298,31 @@ TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
       without[partner] = p.givens[partner];
     }
   }
+}
+
+// What a level wants at the start, and more when asked: seed 1's "facile"
+// puzzle offers 30 placements at its start; asked for 32, the generator
+// shakes it until a puzzle of the same level offers them, the same one on
+// every run.
+TEST(GeneratedStart, OffersThePlacementsWantedAtItsStart) {
+  EXPECT_EQ(StartPlacementsWanted(Level::Facile), 5);
+  EXPECT_EQ(StartPlacementsWanted(Level::Moyen), 5);
+  for (Level level : {Level::Difficile, Level::Expert, Level::Extreme}) EXPECT_EQ(StartPlacementsWanted(level), 1);
+  GenerateOptions options;
+  options.level = Level::Facile;
+  options.seed = 1;
+  options.reduceRounds = 2;
+  const Puzzle plain = *Generate(options);
+  options.startPlacements = plain.rating.pace.start + 2;
+  const Puzzle p = *Generate(options);
+  EXPECT_GE(p.rating.pace.start, options.startPlacements);
+  EXPECT_EQ(PaceOf(p.givens).start, p.rating.pace.start);
+  EXPECT_EQ(p.fullGrids, 1) << "the same grid, shaken";
+  EXPECT_EQ(p.solution, plain.solution);
+  const Rating rating = Rate(p.givens);
+  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.level, Level::Facile);
+  EXPECT_EQ(Generate(options)->givens, p.givens);
 }
 
 TEST(Generate, ReportsItsProgressAndStopsWhenAsked) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -147,6 +148,94 @@ TEST(Rate, SearchStoppedBeforeItEndsIsUndecided) {
   EXPECT_EQ(rating.verdict, Verdict::Undecided);
   // A grid the techniques finish needs no search, stopped or not.
   EXPECT_EQ(Rate(LoadGrid("moyen-1.sdk"), limits).verdict, Verdict::Proper);
+}
+
+// The placements a person can make at once, counted the plain way from the
+// givens: cells with one symbol free of their row, column and box, and cells
+// that are the only place of a symbol in one of their units.
+int PlainPlacementsAtStart(const Cells& givens) {
+  const auto free = [&](int cell, int s) {
+    if (givens[cell] != '\0') return false;
+    for (const int peer : CellPeers(cell)) {
+      if (givens[peer] == IndexSymbolChar(s)) return false;
+    }
+    return true;
+  };
+  std::array<bool, kCellCount> fills{};
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    int candidates = 0;
+    for (int s = 0; s < kSymbolCount; ++s) candidates += free(cell, s);
+    fills[cell] = candidates == 1;
+  }
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    for (int s = 0; s < kSymbolCount; ++s) {
+      int places = 0, place = -1;
+      for (const int cell : UnitCells(unit)) {
+        if (free(cell, s)) {
+          ++places;
+          place = cell;
+        }
+      }
+      if (places == 1) fills[place] = true;
+    }
+  }
+  return static_cast<int>(std::count(fills.begin(), fills.end(), true));
+}
+
+// The pace on grids whose figures are plain to see: the formula grid with
+// one cell, one row, a row and a column, two rows of one band emptied.
+TEST(PaceOf, CountsThePlacementsAtTheStartAndAlongTheSolve) {
+  struct Case {
+    const char* name;
+    std::function<bool(int row, int column)> emptied;
+    int start, fewest;
+  };
+  const Case cases[] = {
+      // Fewer than 36 cells empty from the start: no moment before the
+      // finish, the fewest is the start.
+      {"one cell", [](int r, int c) { return r == 4 && c == 9; }, 1, 1},
+      // Each cell of the row is the last free one of its column; the one
+      // moment before the finish has all 36.
+      {"one row", [](int r, int) { return r == 0; }, 36, 36},
+      // The crossing cell is a hidden single of its row (its symbol has no
+      // other free column); 71 at the start, 36 at the last moment counted.
+      {"a row and a column", [](int r, int c) { return r == 0 || c == 0; }, 71, 36},
+      // Rows 0 and 1 can swap (same band): every cell keeps two candidates,
+      // nothing can be placed, ever.
+      {"two rows of a band", [](int r, int) { return r <= 1; }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cells cells = FormulaGrid();
+    for (int r = 0; r < kSide; ++r) {
+      for (int col = 0; col < kSide; ++col) {
+        if (c.emptied(r, col)) At(cells, r, col) = '\0';
+      }
+    }
+    const Pace pace = PaceOf(cells);
+    EXPECT_EQ(pace.start, c.start);
+    EXPECT_EQ(pace.fewest, c.fewest);
+    EXPECT_EQ(pace.start, PlainPlacementsAtStart(cells));
+  }
+}
+
+// On puzzles of several levels: the rating reports PaceOf, and the start is
+// the plain count; a "facile" puzzle has a single to place at every moment.
+TEST(PaceOf, IsWhatTheRatingReportsAndTheStartIsThePlainCount) {
+  const Cells grids[] = {LoadGrid("moyen-1.sdk"), LoadGrid("difficile-1.sdk"), LoadGrid("extreme-1.sdk"),
+                         Generated(Level::Facile, 4)};
+  for (const Cells& givens : grids) {
+    const Rating rating = Rate(givens);
+    ASSERT_EQ(rating.verdict, Verdict::Proper);
+    SCOPED_TRACE(LevelName(rating.level));
+    const Pace pace = PaceOf(givens);
+    EXPECT_EQ(rating.pace.start, pace.start);
+    EXPECT_EQ(rating.pace.fewest, pace.fewest);
+    EXPECT_EQ(pace.start, PlainPlacementsAtStart(givens));
+    if (rating.level == Level::Facile) {
+      EXPECT_GE(pace.fewest, 1);
+    }
+  }
 }
 
 TEST(Deduce, StopsAtTheStepAsked) {

@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "NewPuzzleDialog.h"
+#include "PrintDialog.h"
 #include "System.h"
 #include "Unit3.h"
 #include "WorkDialog.h"
@@ -224,6 +227,35 @@ class GridCommandsTest : public QObject {
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QVERIFY(fileAnswers.isEmpty());
     form.reset();
+  }
+
+  // ------------------------------------------------------------ print, export
+
+  // The rating of the printed or exported page runs beside the window under
+  // the work dialog, which stops it: then nothing is printed or written.
+  void printAndExportRateUnderTheWorkDialog() {
+    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // rated for seconds
+    QTemporaryDir folder;
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    qtlayer::PrintDialog::scriptHook = [&printed](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(printed);
+      return true;
+    };
+    for (QAction* command : {form->Imprimer1, form->ExporterPDF1}) {
+      if (command == form->ExporterPDF1) fileAnswers << folder.filePath(QStringLiteral("exported.pdf"));
+      bool stopped = false;
+      duringWork = [&stopped](qtlayer::WorkDialog& dialog) {
+        if (dialog.Shown() && !stopped) {
+          stopped = true;
+          dialog.Cancel();
+        }
+      };
+      command->trigger();
+      QVERIFY2(stopped, qPrintable(command->text()));
+    }
+    qtlayer::PrintDialog::scriptHook = nullptr;
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
 
   // ------------------------------------------------------------ new puzzle
@@ -465,6 +497,31 @@ class GridCommandsTest : public QObject {
     QCOMPARE(Framed(TForm3::kWrongFrame), (std::set<int>{1, 6}));
     QVERIFY2(Panel().startsWith(QStringLiteral("Aucune solution. Conflit : 4 figure deux fois dans la ligne 1")),
              qPrintable(Panel()));
+  }
+
+  // The window asked to close while "Vérifier" searches beside it (before
+  // its dialog shows, or under it): it stays up while the search is stopped,
+  // and closes once the search has returned, its verdict never shown.
+  void closeDuringVerifyStopsTheSearchAndCloses() {
+    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // searched for seconds
+    form->searchSeconds = 30;
+    for (const bool shown : {false, true}) {
+      bool asked = false, upAfterClose = false;
+      duringWork = [&](qtlayer::WorkDialog& dialog) {
+        if (!asked && dialog.Shown() == shown) {
+          asked = true;
+          form->close();
+          upAfterClose = form->isVisible();
+        }
+      };
+      form->Verifier1->trigger();
+      QVERIFY(asked);
+      QVERIFY(upAfterClose);
+      QCOMPARE(Panel(), QString());
+      QTRY_VERIFY(!form->isVisible());
+      form->show();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
   }
 
   void verifyUndecidedCanBeGivenMoreTime() {

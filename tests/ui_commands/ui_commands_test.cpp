@@ -38,6 +38,7 @@
 #include "Dialogs.h"
 #include "MessageBoxes.h"
 #include "PrintDialog.h"
+#include "small_tmpfs.h"
 #include "System.h"
 #include "Texts.h"
 #include "Unit3.h"
@@ -748,6 +749,23 @@ class UiCommandsTest : public QObject {
     const QImage printed = PdfPage(folder.filePath("printed.pdf"));
     QVERIFY(!printed.isNull());
     QCOMPARE(printed, PdfPage(folder.filePath("exported.pdf")));
+  }
+
+  // Printed to a PDF file on a full device: the failed write is said, and
+  // nothing of the file is left (a 20 KiB tmpfs, which the page's fonts
+  // overflow).
+  void printToAFullDeviceSaysSoAndLeavesNoFile() {
+    LoadFullGridWithSingles();
+    QTemporaryDir folder;
+    const proctest::SmallTmpfs full(folder.filePath(QStringLiteral("full")).toStdString(), "size=20k");
+    if (!full.Mounted()) QSKIP(full.Reason().c_str());
+    const QString file = folder.filePath(QStringLiteral("full/printed.pdf"));
+    printAnswers << file;
+    form->Imprimer1->trigger();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].isError);
+    QCOMPARE(messages[0].text, QStringLiteral("Impossible d'écrire le fichier « %1 » : plus de place sur le disque.").arg(file));
+    QVERIFY(QDir(folder.filePath(QStringLiteral("full"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
 
   // ---- "Couleur" ----

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMap>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -212,6 +215,46 @@ class FrenchDialogsTest : public QObject {
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
   }
 
+  // A folder whose files make their bytes as they are read (/proc: reading
+  // kmsg waits for the kernel's next message) is listed without reading any:
+  // the types come from the names, and the dialog closes. A hang would be
+  // ended by the alarm (a guard against waiting for ever, not a time limit).
+  void fileDialogReadsNoFileOfProc() {
+    alarm(120);
+    qtlayer::FileDialog dialog{qtlayer::FileDialog::Open};
+    dialog.Filter = QStringLiteral("tous les fichiers|*");
+    dialog.FileName = QStringLiteral("/proc/version");
+    QMap<QString, QString> types;
+    WhileShown([&] { dialog.Execute(); },
+               [&](QDialog* shown) {
+                 auto* files = qobject_cast<QFileDialog*>(shown);
+                 files->setViewMode(QFileDialog::Detail);
+                 auto* model = files->findChild<QFileSystemModel*>();
+                 QVERIFY(model);
+                 const bool listed = QTest::qWaitFor(
+                     [&] {
+                       const QModelIndex root = model->index(QStringLiteral("/proc"));
+                       types.clear();
+                       for (int row = 0; row < model->rowCount(root); ++row) {
+                         const QString name = model->index(row, 0, root).data().toString();
+                         if (name == QStringLiteral("version") || name == QStringLiteral("kmsg"))
+                           types[name] = model->index(row, 2, root).data().toString();
+                       }
+                       return types.size() == 2 && !types.value(QStringLiteral("version")).isEmpty() &&
+                              !types.value(QStringLiteral("kmsg")).isEmpty();
+                     },
+                     30000);
+                 QVERIFY2(listed, "the types of /proc/version and /proc/kmsg were never listed");
+               });
+    alarm(0);
+    for (const QString& name : {QStringLiteral("version"), QStringLiteral("kmsg")}) {
+      const QString byName = QMimeDatabase()
+                                 .mimeTypeForFile(QFileInfo(QStringLiteral("/proc/") + name), QMimeDatabase::MatchExtension)
+                                 .comment();
+      QCOMPARE(types.value(name), byName);
+    }
+  }
+
   void colourDialog() {
     qtlayer::ColorDialog dialog;
     Texts french;
@@ -224,6 +267,12 @@ class FrenchDialogsTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  // Qt's file dialog keeps its last folder and history in the user's
+  // settings, and the next dialog opens there: this test's own settings, so
+  // that the /proc it shows never reaches another program's dialogs.
+  QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   // The program's application object; the French texts come in initTestCase,
   // once the dialogs have been read without them.
   qtlayer::Application app(argc, argv);

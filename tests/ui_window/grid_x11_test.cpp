@@ -4,6 +4,7 @@
 // mouse and what the screen then shows, and a new puzzle asked for in the
 // real dialog and cancelled in the real progress dialog.
 #include <QDialog>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,10 @@
 #include <QUndoStack>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "Application.h"
@@ -25,6 +30,7 @@
 #include "MessageBoxes.h"
 #include "System.h"
 #include "Unit3.h"
+#include "WorkDialog.h"
 #include "hint.h"
 #include "solver.h"
 #include "window_fixture.h"
@@ -38,6 +44,29 @@ class GridX11Test : public QObject {
 
   QImage GrabScreen() { return form->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
   QPoint OnScreen(QPoint clientPoint) { return form->Client->mapToGlobal(clientPoint); }
+  // What a window manager sends when its close button is pressed: the
+  // client message WM_PROTOCOLS / WM_DELETE_WINDOW, through the X server.
+  static void AskToClose(QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11 != nullptr);
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      const xcb_atom_t value = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+      std::free(reply);
+      return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window->winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+  }
   static void Xdotool(const QStringList& arguments) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
   }
@@ -158,6 +187,30 @@ class GridX11Test : public QObject {
     ChooseInGrille(form->Indice1);
     QTRY_VERIFY(!form->Shown());
     QTRY_VERIFY(!form->HintPanel1->isVisible());
+  }
+
+  // A close asked for by the window manager (WM_DELETE_WINDOW, as its close
+  // button sends it) while "Vérifier" searches under its dialog: the search
+  // is stopped and the window closes, instead of the request being lost.
+  void closeAskedDuringVerifyClosesTheWindow() {
+    form->OpenAtStart(QStringLiteral(MOSALIX_UI_WINDOW_GRID_DIR "/bench36/open-1.sdk"));  // searched for seconds
+    form->searchSeconds = 8;
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!asked && modal && modal->objectName() == QStringLiteral("WorkDialog") && modal->isVisible()) {
+        asked = true;
+        AskToClose(form);
+      }
+    });
+    watch.start();
+    QTimer::singleShot(0, form->Verifier1, &QAction::trigger);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 6000);
+    watch.stop();
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
   void aNewPuzzleCancelledInTheRealDialogs() {
