@@ -41,6 +41,7 @@ constexpr QtOption kQtOptions[] = {
 struct CommandLine {
   enum Request { Start, Help, Version, Refused } request = Start;
   QString file;      // Start: the grid file to open, empty for none
+  bool resume = false;  // Start: --reprendre, the last game in progress
   QString message;   // Refused: why, one French sentence
   // Start: the values of Qt's -platform and -display, empty when not given.
   QString platform;
@@ -93,9 +94,11 @@ CommandLine Read(const QStringList& arguments) {
   // would need the application object.
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  const QCommandLineOption resume(QStringList{QStringLiteral("reprendre")});
   parser.addOption(help);
   parser.addOption(version);
-  QStringList withoutValue = help.names() + version.names();
+  parser.addOption(resume);
+  QStringList withoutValue = help.names() + version.names() + resume.names();
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
     if (qt.takesValue) {
@@ -131,6 +134,12 @@ CommandLine Read(const QStringList& arguments) {
     return line;
   }
   const QStringList files = parser.positionalArguments();
+  line.resume = parser.isSet(resume);
+  if (line.resume && !files.isEmpty()) {
+    line.request = CommandLine::Refused;
+    line.message = QStringLiteral("--reprendre ne prend pas de fichier, %1 est de trop.").arg(Quoted(files.front()));
+    return line;
+  }
   if (files.size() > 1) {
     line.request = CommandLine::Refused;
     line.message = QStringLiteral("Un seul fichier est attendu, %1 est de trop.").arg(Quoted(files[1]));
@@ -196,13 +205,15 @@ const char kHelp[] =
     "Usage : mosalix [OPTION]... [FICHIER]\n"
     "Aide à la résolution des grilles de sudoku de 36 × 36 cases.\n"
     "\n"
-    "Ouvre la fenêtre de Mosalix. Avec FICHIER, une grille .sdk, la fenêtre\n"
-    "s'ouvre sur cette grille comme par « fichier » → « Ouvrir » ; un fichier\n"
-    "refusé est signalé et la grille reste vide.\n"
+    "Ouvre la fenêtre de Mosalix. Avec FICHIER, une grille .sdk ou une partie\n"
+    ".sdkp, la fenêtre s'ouvre sur ce fichier comme par « fichier » → « Ouvrir » ;\n"
+    "un fichier refusé est signalé et la grille reste vide.\n"
     "\n"
     "Options :\n"
     "  -h, --help     affiche cette aide et quitte\n"
     "  -v, --version  affiche la version et quitte\n"
+    "  --reprendre    reprend la dernière partie en cours, gardée à chaque\n"
+    "                 changement dans $XDG_STATE_HOME/mosalix/derniere-partie.sdkp\n"
     "\n"
     "Les options standard de Qt (-platform, -display, -style…) sont acceptées.\n"
     "\n"
@@ -253,6 +264,10 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(MOSALIX_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   Form3 = new TForm3;
+  // The game's commands, and the game in progress kept.
+  Form3->AddGameCommands();
+  // "Affichage", and the last session's zoom and choices.
+  Form3->AddViewCommands();
   Form3->show();
   // A window manager activates a new window by itself; without one (a bare
   // X server) the window asks, so that its first cell takes the keys.
@@ -260,6 +275,7 @@ int main(int argc, char** argv) {
   // Opened once the window is shown, so that a refused file's box stands
   // over it.
   if (!line.file.isEmpty()) Form3->OpenAtStart(line.file);
+  if (line.resume) Form3->ResumeAtStart();
   app.exec();
   delete Form3;
   return 0;

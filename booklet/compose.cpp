@@ -30,6 +30,10 @@ std::string Details(const Entry& entry) {
   // French keeps the singular for 0 and 1.
   text += " · " + std::to_string(rating.givens) + (rating.givens > 1 ? " données" : " donnée");
   if (entry.seed) text += " · graine " + std::to_string(*entry.seed);
+  // "extrême" is told apart by the score, when the grid was scored.
+  if (rating.verdict == puzzle::Verdict::Proper && rating.level == puzzle::Level::Extreme && rating.score > 0) {
+    text += " · " + puzzle::ScoreLabel(rating.score);
+  }
   return text;
 }
 

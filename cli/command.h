@@ -54,6 +54,13 @@ inline constexpr Option kTimeoutOption{"--timeout", ValueKind::Seconds, "SECONDE
 inline constexpr Option kThreadsOption{"--threads", ValueKind::Text, "N",
                                        "la recherche sur N cœurs (tous par défaut) ; la réponse\n"
                                        "est la même quel que soit N"};
+// hint and explain: where the techniques of steps 1 to 4 are stuck, the
+// forcing chains instead of the search.
+inline constexpr Option kChainsOption{"--chains", ValueKind::None, nullptr,
+                                      "là où les techniques des niveaux facile à expert sont bloquées, les chaînes\n"
+                                      "de contradiction, de vérité puis dynamiques (une hypothèse suivie jusqu'à ses\n"
+                                      "conséquences) au lieu de la recherche : toute grille à une seule solution est\n"
+                                      "expliquée jusqu'au bout"};
 inline constexpr Option kJsonOption{"--json", ValueKind::None, nullptr,
                                     "écrit les mêmes faits en un objet JSON, pour les scripts"};
 // For a command that writes a grid with -o over the grid it reads: without it,

@@ -102,7 +102,7 @@ const std::vector<Command>& Commands() {
 
       {"hint",
        "FICHIER",
-       {kJsonOption},
+       {kJsonOption, kChainsOption},
        "donne l'étape suivante de la grille du fichier FICHIER, comme un indice :\n"
        "la plus simple qui s'applique, dans l'ordre des niveaux de « rate », en une phrase qui\n"
        "nomme la technique, les cases du motif et ce que l'étape place ou retire, suivie des\n"
@@ -128,7 +128,7 @@ const std::vector<Command>& Commands() {
 
       {"explain",
        "FICHIER",
-       {kJsonOption,
+       {kJsonOption, kChainsOption,
         {"-o", ValueKind::File, "SORTIE",
          "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
          "en .sdkp en fait une partie, qui garde les données de la grille et\n"
@@ -176,6 +176,10 @@ const std::vector<Command>& Commands() {
          "demi-tour de la grille (rotation) ou par le miroir qui échange ses moitiés\n"
          "gauche et droite (mirror) ; les données vont alors par paires, et avec\n"
          "--minimal aucune paire ne peut être retirée"},
+        {"--score", ValueKind::Text, "A-B",
+         "seulement des grilles dont la note (de 1,0 à 12,0, voir « rate ») va de A\n"
+         "à B, par exemple 7-9 ou 6,5-8 ; sans --level, le niveau est celui de la\n"
+         "note A (extrême à partir de 6)"},
         {"--pdf", ValueKind::File, "LIVRET.pdf",
          "fait aussi le livret PDF des grilles faites, comme « pdf » avec\n"
          "--solutions, l'en-tête de chaque grille donnant de plus sa graine ;\n"

@@ -122,6 +122,11 @@ game::GameState Learned(const GridInput& input, const puzzle::Struck& struck, co
   return state;
 }
 
+std::string ExplainProgress(int steps, int empty) {
+  return "Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") + ", " +
+         std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides");
+}
+
 }  // namespace
 
 ExitStatus Explain(const Arguments& arguments) {
@@ -136,9 +141,16 @@ ExitStatus Explain(const Arguments& arguments) {
   puzzle::ExplainOptions options;
   options.limits = watched.Limits();
   options.stop = options.limits.stop;
-  options.progress = [&progress](int steps, int empty) {
-    progress.Show("Explication : " + std::to_string(steps) + " " + Agreed(static_cast<std::uint64_t>(steps), "étape", "étapes") +
-                  ", " + std::to_string(empty) + " " + Agreed(static_cast<std::uint64_t>(empty), "case vide", "cases vides"));
+  options.chains = arguments.Has("--chains");
+  // A chain that takes a while says which, on the same line.
+  int steps = 0, empty = 0;
+  options.progress = [&progress, &steps, &empty](int stepsNow, int emptyNow) {
+    steps = stepsNow;
+    empty = emptyNow;
+    progress.Show(ExplainProgress(steps, empty));
+  };
+  options.chainProgress = [&](puzzle::Technique technique, int depth, int done, int total) {
+    progress.Show(ExplainProgress(steps, empty) + " ; " + ChainProgress(technique, depth, done, total));
   };
   puzzle::Struck struck = input.position.struck;
   Found found;

@@ -29,6 +29,7 @@ constexpr unsigned long kMaxCount = 1000000;
 
 struct Options {
   puzzle::Level level = puzzle::Level::Facile;
+  double minScore = 0, maxScore = 0;  // --score, 0 for none
   bool haveSeed = false;
   std::uint64_t seed = 0;
   unsigned long count = 1;
@@ -57,6 +58,30 @@ Options Read(const Arguments& arguments) {
     const std::optional<puzzle::Level> level = puzzle::ParseLevel(text);
     if (!level) throw Failure{"Niveau inconnu " + Quoted(text) + " : facile, moyen, difficile, expert ou extrême sont possibles."};
     options.level = *level;
+  }
+  if (arguments.Has("--score")) {
+    const std::string& text = arguments.Text("--score");
+    const std::string message = "L'option « --score » attend deux notes de 1 à 12, par exemple 7-9 ou 6,5-8, pas " + Quoted(text) + ".";
+    // "7-9", "6,5-8", "7.5-7.5".
+    auto read = [&](std::string part) {
+      std::replace(part.begin(), part.end(), ',', '.');
+      if (part.empty() || part.find_first_not_of("0123456789.") != std::string::npos || part.front() == '.' ||
+          std::count(part.begin(), part.end(), '.') > 1) {
+        throw Failure{message};
+      }
+      return std::strtod(part.c_str(), nullptr);
+    };
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) throw Failure{message};
+    options.minScore = read(text.substr(0, dash));
+    options.maxScore = read(text.substr(dash + 1));
+    if (options.minScore < 1 || options.maxScore > 12 || options.minScore > options.maxScore) throw Failure{message};
+    const puzzle::Level level = puzzle::LevelOfScore(options.minScore);
+    if (!arguments.Has("--level")) {
+      options.level = level;
+    } else if (options.level != level && options.level != puzzle::LevelOfScore(options.maxScore)) {
+      throw Failure{"Les notes " + Quoted(text) + " ne sont pas celles du niveau " + puzzle::LevelName(options.level) + "."};
+    }
   }
   if (arguments.Has("--seed")) {
     options.haveSeed = true;
@@ -254,6 +279,8 @@ ExitStatus Generate(const Arguments& arguments) {
   for (unsigned long i = 1; i <= options.count; ++i) {
     puzzle::GenerateOptions generate;
     generate.level = options.level;
+    generate.minScore = options.minScore;
+    generate.maxScore = options.maxScore;
     generate.minimal = options.minimal;
     generate.symmetry = options.symmetry;
     generate.seed = options.seed + (i - 1);  // grid i of a batch is the first of seed + i - 1

@@ -69,6 +69,11 @@ ExitStatus Hint(const Arguments& arguments) {
   WatchedSearch watched(0);
   puzzle::HintOptions options;
   options.limits = watched.Limits();
+  options.chains = arguments.Has("--chains");
+  ProgressLine progress;
+  options.chainProgress = [&progress](puzzle::Technique technique, int depth, int done, int total) {
+    progress.Show("Indice : " + ChainProgress(technique, depth, done, total));
+  };
   puzzle::Hint hint = puzzle::NextHint(input.position, options);
   if (hint.kind == puzzle::HintKind::Conflicts && input.game && search::FindConflicts(input.position.givens).empty()) {
     // Entries in conflict while the givens are not: the entries are told
@@ -84,6 +89,7 @@ ExitStatus Hint(const Arguments& arguments) {
       }
     }
   }
+  progress.Erase();
   watched.Finished();
   if (watched.Interrupted() && hint.kind == puzzle::HintKind::Undecided) return ReportInterrupted("Recherche");
 

@@ -34,7 +34,7 @@ ExitStatus Pdf(const Arguments& arguments) {
     booklet::Entry entry;
     entry.grid = booklet::AllGivens(grid);
     WatchedSearch search(arguments.Seconds("--timeout"));
-    entry.rating = puzzle::Rate(grid, search.Limits());
+    entry.rating = puzzle::Rate(grid, search.Limits(), true);
     search.Finished();
     if (search.Interrupted()) return ReportInterrupted("Impression");
     entries.push_back(std::move(entry));

@@ -72,12 +72,16 @@ std::string Text(const GridInput& input, const std::string& file, const gridfile
   if (rating.verdict != puzzle::Verdict::Proper) return out + "Pas de niveau : " + VerdictSentence(verdict) + ".\n";
   if (wrong.known) out += WrongEntriesLine(wrong.cells);
   out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
+  if (rating.score > 0) out += "Note : " + puzzle::ScoreText(rating.score) + " sur 12.\n";
   out += "Techniques (nombre d'applications) :\n" + TechniqueLines(rating.counts, true);
   if (rating.leftByTechniques > 0) {
     out += "Cases laissées vides par les techniques : " + std::to_string(rating.leftByTechniques) + ".\n";
   }
   out += "Placements possibles au départ : " + std::to_string(rating.pace.start) +
          " ; au plus bas de la résolution : " + std::to_string(rating.pace.fewest) + ".\n";
+  if (rating.score > 0 && rating.leftByTechniques > 0) {
+    out += "Étapes de là jusqu'à la solution, avec les chaînes (nombre d'étapes) :\n" + TechniqueLines(rating.chains, false);
+  }
   return out;
 }
 
@@ -97,6 +101,10 @@ std::string Json(const GridInput& input, const std::string& file, const gridfile
   } else {
     out += "null";
   }
+  char score[16];
+  std::snprintf(score, sizeof score, "%.1f", rating.score);
+  out += std::string(",\"score\":") + (rating.score > 0 ? score : "null") + ",\"chains\":" +
+         (rating.score > 0 && rating.leftByTechniques > 0 ? JsonTechniques(rating.chains) : std::string("null"));
   const bool proper = rating.verdict == puzzle::Verdict::Proper;
   out += ",\"placements_at_start\":" + (proper ? std::to_string(rating.pace.start) : std::string("null"));
   out += ",\"fewest_placements\":" + (proper ? std::to_string(rating.pace.fewest) : std::string("null"));
@@ -114,7 +122,7 @@ ExitStatus Rate(const Arguments& arguments) {
   const gridfile::GridTexts& texts = input.position.givens;
 
   WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
-  const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits());
+  const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits(), true);
   watched.Finished();
   if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");
 

@@ -62,8 +62,42 @@ const char* RoleKey(puzzle::CellRole role) {
   return "placement";
 }
 
+const char* ChainRoleKey(puzzle::ChainRole role) {
+  switch (role) {
+    case puzzle::ChainRole::Link: return "link";
+    case puzzle::ChainRole::Assumption: return "assumption";
+    case puzzle::ChainRole::Placed: return "placed";
+    case puzzle::ChainRole::Struck: return "struck";
+    case puzzle::ChainRole::Nested: return "nested";
+    case puzzle::ChainRole::Contradiction: return "contradiction";
+    case puzzle::ChainRole::Result: break;
+  }
+  return "result";
+}
+
 const char* LevelOf(puzzle::Technique technique) {
   return puzzle::LevelName(static_cast<puzzle::Level>(puzzle::StepOf(technique)));
+}
+
+// The nodes of a chain in order: each cell and symbol; the nodes of forcing
+// chains with their role, their branch, their unit and, for a nested strike,
+// its chain's index in "nested".
+std::string JsonChain(const std::vector<puzzle::ChainNode>& chain) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const puzzle::ChainNode& n = chain[i];
+    out += std::string(i ? "," : "") + "{" + JsonPlace(n.cell) + ",\"symbol\":" +
+           (n.symbol >= 0 ? std::string("\"") + IndexSymbolChar(n.symbol) + "\"" : std::string("null"));
+    if (n.role != puzzle::ChainRole::Link) {
+      out += ",\"role\":\"" + std::string(ChainRoleKey(n.role)) + "\",\"branch\":" + std::to_string(n.branch) + ",\"unit\":" +
+             (n.unit >= 0 ? "{\"kind\":\"" + std::string(UnitCode(KindOf(n.unit))) + "\",\"index\":" +
+                                std::to_string(IndexInKind(n.unit) + 1) + "}"
+                          : std::string("null"));
+    }
+    if (n.inner >= 0) out += ",\"inner\":" + std::to_string(n.inner);
+    out += "}";
+  }
+  return out + "]";
 }
 
 }  // namespace
@@ -422,6 +456,14 @@ std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
   return text;
 }
 
+std::string ChainProgress(puzzle::Technique technique, int depth, int done, int total) {
+  std::string label = puzzle::TechniqueLabel(technique);
+  label[0] = 'c';  // "Chaîne" within the line
+  if (depth > 0) label += " (profondeur " + std::to_string(depth) + ")";
+  return label + ", " + std::to_string(done) + " " + Agreed(static_cast<std::uint64_t>(done), "candidat", "candidats") + " sur " +
+         std::to_string(total);
+}
+
 std::string TechniqueWithLevel(puzzle::Technique technique) {
   return std::string(puzzle::TechniqueLabel(technique)) + ", niveau " + LevelOf(technique);
 }
@@ -465,12 +507,14 @@ std::string JsonStep(const puzzle::Step& step) {
            "\",\"pattern\":\"" + SymbolsOf(c.pattern) + "\",\"struck\":\"" + SymbolsOf(c.struck) + "\",\"placed\":" +
            (c.placed >= 0 ? std::string("\"") + IndexSymbolChar(c.placed) + "\"" : std::string("null")) + "}";
   }
-  out += "],\"chain\":[";
-  for (std::size_t i = 0; i < step.chain.size(); ++i) {
-    out += std::string(i ? "," : "") + "{" + JsonPlace(step.chain[i].cell) + ",\"symbol\":\"" +
-           IndexSymbolChar(step.chain[i].symbol) + "\"}";
+  out += "],\"chain\":" + JsonChain(step.chain);
+  // Dynamic chains: the chain of each nested strike, by its "inner".
+  if (!step.nested.empty()) {
+    out += ",\"nested\":[";
+    for (std::size_t k = 0; k < step.nested.size(); ++k) out += std::string(k ? "," : "") + JsonChain(step.nested[k]);
+    out += "]";
   }
-  return out + "]}";
+  return out + "}";
 }
 
 }  // namespace mosalix::cli

@@ -163,6 +163,10 @@ std::string JsonStep(const puzzle::Step& step);
 // terminal: "<what> (Ctrl-C pour arrêter)", shown once the task has lasted
 // a second, rewritten at most every 100 ms, erased by Erase or at the end.
 // The task's time is counted from the line's construction.
+// "chaîne dynamique (profondeur 1), 120 candidats sur 900": what a forcing
+// chain looks at, for a progress line.
+std::string ChainProgress(puzzle::Technique technique, int depth, int done, int total);
+
 class ProgressLine {
  public:
   ProgressLine();

@@ -164,9 +164,11 @@ class Maker {
       search::Limits limits;
       limits.conflicts = kProofBudget;
       limits.stop = options_.stop;
-      Rating rating = Rate(givens, limits);
+      const bool scored = options_.maxScore > 0;
+      Rating rating = Rate(givens, limits, scored);
       if (Stopped()) return std::nullopt;
       if (rating.verdict != Verdict::Proper || rating.level != options_.level || rating.solution != solution_) continue;
+      if (scored && (rating.score < options_.minScore - 1e-9 || rating.score > options_.maxScore + 1e-9)) continue;
       // The techniques' own proof aside, the complete solver confirms the one solution.
       if (!rating.searched) {
         const search::Outcome outcome = search::CountSolutions(givens, limits);

@@ -92,6 +92,10 @@ struct GenerateOptions {
   // With `minimal`, "extrême": the threads that try removals side by side;
   // 0 for one per core. The puzzle is the same whatever their number.
   unsigned threads = 0;
+  // With maxScore > 0, only a puzzle whose score (rating.h) lies within
+  // [minScore, maxScore]: others are dropped for a fresh full grid. An
+  // "extrême" puzzle is then scored by the chains that finish it.
+  double minScore = 0, maxScore = 0;
   const std::atomic<bool>* stop = nullptr;                    // the generator returns nothing once it is set
   std::function<void(const GenerateProgress&)> progress;      // called often; keep it cheap
 };

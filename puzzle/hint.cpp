@@ -1,6 +1,7 @@
 #include "hint.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "expert.h"
@@ -49,7 +50,7 @@ Step SearchStep(const Board& board, const Cells& solution) {
 
 }  // namespace
 
-bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep) {
+bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep, const ForcingOptions& forcing) {
   if (board.Broken() || board.EmptyCells() == 0) return false;
   bool taken = board.PlaceSingle(counts, &step);
   for (int t = static_cast<int>(Technique::Pointing); !taken && t <= static_cast<int>(Technique::HiddenQuad); ++t) {
@@ -58,6 +59,14 @@ bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep) {
   }
   if (!taken && maxStep >= 4) {
     if (std::optional<Step> found = FindExpertStep(board)) {
+      step = std::move(*found);
+      board.Perform(step);
+      ++counts[static_cast<int>(step.technique)];
+      taken = true;
+    }
+  }
+  if (!taken && maxStep >= 5) {
+    if (std::optional<Step> found = FindChainStep(board, forcing)) {
       step = std::move(*found);
       board.Perform(step);
       ++counts[static_cast<int>(step.technique)];
@@ -120,7 +129,15 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   hint.kind = HintKind::Step;
   // Stuck, the board is as it was: a step that is not found changes no
   // candidate (and it cannot be broken: the solution's candidates are kept).
-  if (!TakeStep(*board, hint.step, counts)) hint.step = SearchStep(*board, solution);
+  ForcingOptions forcing;
+  forcing.stop = options.limits.stop;
+  forcing.progress = options.chainProgress;
+  if (!TakeStep(*board, hint.step, counts, options.chains ? 5 : 4, forcing)) {
+    if (options.chains && options.limits.stop != nullptr && options.limits.stop->load()) {
+      return Reason(HintKind::Undecided, "La recherche de l'indice a été arrêtée.");
+    }
+    hint.step = SearchStep(*board, solution);
+  }
   hint.sentence = hint.step.sentence;
   return hint;
 }
@@ -161,7 +178,21 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
     }
   }
   Step step;
-  while (TakeStep(*board, step, explanation.counts)) {
+  search::Limits limits = options.limits;
+  if (limits.stop == nullptr) limits.stop = options.stop;
+  ForcingOptions forcing;
+  forcing.stop = options.stop != nullptr ? options.stop : limits.stop;
+  forcing.progress = options.chainProgress;
+  // With chains, the verdict of the search at the first stall of steps 1 to 4.
+  std::optional<search::Outcome> outcome;
+  for (;;) {
+    bool taken = TakeStep(*board, step, explanation.counts);
+    if (!taken && options.chains && !board->Broken() && !board->Solved()) {
+      if (!outcome) outcome = search::CountSolutions(grid, limits);
+      if (outcome->verdict != search::Verdict::One) break;
+      taken = TakeStep(*board, step, explanation.counts, 5, forcing);
+    }
+    if (!taken) break;
     explanation.steps.push_back(std::move(step));
     step = Step{};
     if (options.progress) options.progress(static_cast<int>(explanation.steps.size()), board->EmptyCells());
@@ -179,11 +210,16 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
     explanation.verdict = Verdict::Proper;
   } else {
     explanation.left = board->EmptyCells();
-    search::Limits limits = options.limits;
-    if (limits.stop == nullptr) limits.stop = options.stop;
-    const search::Outcome outcome = search::CountSolutions(grid, limits);
-    switch (outcome.verdict) {
-      case search::Verdict::One: explanation.verdict = Verdict::Proper; break;
+    if (!outcome) outcome = search::CountSolutions(grid, limits);
+    switch (outcome->verdict) {
+      case search::Verdict::One:
+        explanation.verdict = Verdict::Proper;
+        // The chains stop only when stopped.
+        if (options.chains) {
+          explanation.verdict = Verdict::Undecided;
+          explanation.stopped = true;
+        }
+        break;
       case search::Verdict::Several: explanation.verdict = Verdict::Several; break;
       case search::Verdict::None: explanation.verdict = Verdict::None; break;
       case search::Verdict::Undecided:

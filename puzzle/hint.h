@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board.h"
+#include "forcing.h"
 #include "rating.h"
 #include "step.h"
 
@@ -63,6 +64,11 @@ struct HintOptions {
   const Cells* solution = nullptr;
   // The limits of the search for it otherwise.
   search::Limits limits;
+  // Where steps 1 to 4 are stuck, the forcing chains of step 5 (forcing.h),
+  // stopped by `limits.stop`, instead of the Search step; `chainProgress`
+  // is told how far they have looked (ForcingOptions::progress).
+  bool chains = false;
+  std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 
 // The next step on `position`, in the fixed order of difficulty (steps 1 to
@@ -89,8 +95,10 @@ void ApplyStep(const Step& step, Position& position);
 
 // Takes the easiest step of steps 1..maxStep on `board`: applies it and tells
 // it, sentence included, in `step`, counting it in `counts`. False when the
-// techniques are all stuck (or the board is broken or full).
-bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep = 4);
+// techniques are all stuck (or the board is broken or full). Step 5 is the
+// forcing chains (never the search), for a board whose givens have one
+// solution (forcing.h), under `forcing`.
+bool TakeStep(Board& board, Step& step, Counts& counts, int maxStep = 4, const ForcingOptions& forcing = {});
 
 struct ExplainOptions {
   search::Limits limits;  // the search that tells the verdict when the techniques stall
@@ -100,6 +108,11 @@ struct ExplainOptions {
   // Candidates struck before the first step (Position::struck), on the empty
   // cells; the caller keeps them sound (none of the solution's symbols).
   const Struck* struck = nullptr;
+  // Where steps 1 to 4 stall on a grid with one solution, the forcing chains
+  // of step 5 (forcing.h) take it to the end: `left` is then 0 and no step
+  // is Search. `chainProgress` is told how far each chain looked.
+  bool chains = false;
+  std::function<void(Technique technique, int depth, int done, int total)> chainProgress;
 };
 
 struct Explanation {
@@ -119,7 +132,8 @@ struct Explanation {
 // Every step from `grid` to its solution or to the first stall, in the
 // order of NextHint (each step the easiest that applies then). The search
 // is made only when the techniques stall, to tell one solution from several
-// or none; a grid that the techniques fill has one solution. Throws
+// or none (with `chains`, at the first stall of steps 1 to 4, before any
+// chain is looked for); a grid that the techniques fill has one solution. Throws
 // std::invalid_argument for a byte that is neither '\0' nor a symbol.
 Explanation Explain(const Cells& grid, const ExplainOptions& options = {});
 

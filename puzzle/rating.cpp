@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "expert.h"
+#include "hint.h"
 #include "symbols.h"
 
 namespace mosalix::puzzle {
@@ -18,6 +19,49 @@ int HighestStep(const Counts& counts) {
   }
   return highest;
 }
+
+double TechniqueScore(Technique technique) {
+  static constexpr double kScores[kTechniqueCount] = {
+      1.0, 1.5,                      // singles
+      2.0, 2.2,                      // locked candidates
+      3.0, 3.2, 3.4, 3.6, 3.8, 4.0,  // subsets
+      4.2, 4.8, 5.0, 4.4, 4.6, 5.2, 5.4,  // X-wing, swordfish, jellyfish, XY-wing, XYZ-wing, X-chain, XY-chain
+      6.0, 7.0, 8.0, 9.0, 10.0,      // forcing chains
+      12.0};                         // search
+  return kScores[static_cast<int>(technique)];
+}
+
+double StepScore(const Step& step) {
+  double score = TechniqueScore(step.technique);
+  if (StepOf(step.technique) < 5 || step.technique == Technique::Search) return score;
+  int facts = 0;
+  for (const ChainNode& n : step.chain) {
+    facts += n.role == ChainRole::Placed || n.role == ChainRole::Struck || n.role == ChainRole::Nested;
+  }
+  if (step.technique == Technique::DynamicChain) score += std::max(0, step.depth - 1);
+  score += std::min(0.9, 0.1 * std::max(0, facts - 1));
+  // Tenths, as shown.
+  return std::min(12.0, static_cast<double>(static_cast<int>(score * 10 + 0.5)) / 10);
+}
+
+double CountsScore(const Counts& counts) {
+  double score = 0;
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    if (counts[t] > 0) score = std::max(score, TechniqueScore(static_cast<Technique>(t)));
+  }
+  return score;
+}
+
+Level LevelOfScore(double score) {
+  return score < 2.0 ? Level::Facile : score < 3.0 ? Level::Moyen : score < 4.2 ? Level::Difficile : score < 6.0 ? Level::Expert : Level::Extreme;
+}
+
+std::string ScoreText(double score) {
+  const int tenths = static_cast<int>(score * 10 + 0.5);
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+}
+
+std::string ScoreLabel(double score) { return "note " + ScoreText(score) + " sur 12"; }
 
 Deduction Deduce(const Cells& givens, int maxStep) {
   Deduction deduction;
@@ -85,7 +129,7 @@ Pace PaceOf(const Cells& givens) {
   return pace;
 }
 
-Rating Rate(const Cells& givens, const search::Limits& limits) {
+Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme) {
   Rating rating;
   CheckCells(givens);
   for (char ch : givens) rating.givens += ch != '\0';
@@ -106,6 +150,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
     rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
     rating.solution = solution;
     rating.pace = PaceOf(givens);
+    rating.score = CountsScore(rating.counts);
     return rating;
   }
 
@@ -124,6 +169,24 @@ Rating Rate(const Cells& givens, const search::Limits& limits) {
       rating.counts[static_cast<int>(Technique::Search)] = 1;
       rating.solution = outcome.solution;
       rating.pace = PaceOf(givens);
+      if (scoreExtreme) {
+        // The forcing chains from where steps 1 to 4 stall, to the end.
+        ForcingOptions forcing;
+        forcing.stop = limits.stop;
+        Board& walked = deduction->board;
+        Step step;
+        double score = CountsScore(deduction->counts);
+        while (TakeStep(walked, step, rating.chains, 5, forcing)) {
+          if (StepOf(step.technique) == 5) score = std::max(score, StepScore(step));
+          step = Step{};
+        }
+        if (walked.Solved()) {
+          if (walked.Texts() != rating.solution) throw std::logic_error("les chaînes ont mal rempli la grille");
+          rating.score = score;
+        } else {
+          rating.chains = Counts{};
+        }
+      }
       break;
     case search::Verdict::Several:
       if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a des solutions");

@@ -12,6 +12,7 @@
 // conflicts, no solution or several has no level.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "board.h"
@@ -62,6 +63,13 @@ struct Rating {
   bool searched = false;                    // whether the complete solver was run
   search::Stats searchStats;                // its figures, when it was
   Pace pace;                                // Proper only
+  // Proper: the score (Score below), 0 when not computed: an "extrême" grid
+  // is scored only when asked, by the forcing chains that finish it from
+  // where steps 1 to 4 stall; `chains` then counts the steps from there to
+  // the end, by technique (the counts above stay those of steps 1 to 4 and
+  // the search).
+  double score = 0;
+  Counts chains{};
 };
 
 // The techniques of steps 1..maxStep applied to `givens` in the rating's
@@ -79,10 +87,35 @@ Pace PaceOf(const Cells& givens);
 int PlacementsAvailable(const Board& board);
 
 // Rates `givens`. The search runs, under `limits`, only when the techniques
-// do not fill the grid. Throws std::invalid_argument when a cell holds a byte
-// that is neither '\0' nor a symbol, and std::logic_error when the
-// techniques and the search disagree (a fault, never a verdict).
-Rating Rate(const Cells& givens, const search::Limits& limits = {});
+// do not fill the grid. With `scoreExtreme`, an "extrême" grid is then
+// finished by the forcing chains (forcing.h) to score it, stopped by
+// `limits.stop` (the score then stays 0). Throws std::invalid_argument when
+// a cell holds a byte that is neither '\0' nor a symbol, and
+// std::logic_error when the techniques and the search disagree (a fault,
+// never a verdict).
+Rating Rate(const Cells& givens, const search::Limits& limits = {}, bool scoreExtreme = false);
+
+// The score of a puzzle, from 1.0 to 12.0: that of its hardest step. A
+// technique's step scores in the band of its level: facile 1.0 (naked
+// single) and 1.5 (hidden single); moyen 2.0 and 2.2; difficile 3.0 to 4.0
+// (pairs to quads, hidden after naked); expert 4.2 to 5.4 (X-wing, XY-wing,
+// XYZ-wing, swordfish, jellyfish, X-chain, XY-chain); "extrême" 6.0 to
+// 12.0: a contradiction chain by singles from 6.0, a verity chain by
+// singles from 7.0, with locked candidates from 8.0 and 9.0, a dynamic chain
+// from 10.0 plus 1.0 per level of nesting past the first; each forcing chain
+// adds 0.1 per fact past the first, 0.9 at most (12.0 at most in all). The
+// search scores 12.0.
+double TechniqueScore(Technique technique);
+double StepScore(const Step& step);
+// The score of steps 1 to 4 counted: that of the hardest technique counted.
+double CountsScore(const Counts& counts);
+// The level whose band holds `score` (facile below 2.0, moyen below 3.0,
+// difficile below 4.2, expert below 6.0, extrême from 6.0).
+Level LevelOfScore(double score);
+// "7,3": a score as a person reads it, one decimal after a French comma.
+std::string ScoreText(double score);
+// "note 7,3 sur 12": how the window and the booklets name it.
+std::string ScoreLabel(double score);
 
 // The highest step among the techniques counted (0 when none was needed).
 int HighestStep(const Counts& counts);

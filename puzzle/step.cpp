@@ -187,6 +187,84 @@ std::string XYChain(const Step& step) {
          ", et " + Struck(step.symbols) + " des cases qui voient les deux : " + Targets(step) + ".";
 }
 
+// "a", "a ou b", "a, b ou c".
+std::string JoinOr(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " ou " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+std::string Branch(const Step& step, const std::vector<ChainNode>& chain, std::size_t& i);
+
+// "alors L8C14 n'a plus de candidat", "alors B n'a plus de place dans la ligne 8".
+std::string Contradiction(const ChainNode& end) {
+  if (end.symbol < 0) return "alors " + CellLabel(end.cell) + " n'a plus de candidat";
+  return "alors " + Symbol(end.symbol) + " n'a plus de place dans " + UnitLabel(end.unit);
+}
+
+// "L3C9 = 7", "L4C2 ≠ 5": a fact of a forcing chain; a nested strike with
+// the chain that makes it, « L4C2 ≠ 5 (car si L4C2 = 5 : … ; alors …) ».
+std::string Fact(const Step& step, const ChainNode& n) {
+  switch (n.role) {
+    case ChainRole::Struck: return CellLabel(n.cell) + " ≠ " + Symbol(n.symbol);
+    case ChainRole::Nested: {
+      std::string text = CellLabel(n.cell) + " ≠ " + Symbol(n.symbol);
+      if (n.inner < 0 || n.inner >= static_cast<int>(step.nested.size())) return text + " (par l'absurde)";
+      const std::vector<ChainNode>& inner = step.nested[static_cast<std::size_t>(n.inner)];
+      std::size_t i = 0;
+      text += " (car " + Branch(step, inner, i);
+      return text + (i < inner.size() ? " ; " + Contradiction(inner[i]) : std::string()) + ")";
+    }
+    default: break;
+  }
+  return CellLabel(n.cell) + " = " + Symbol(n.symbol);
+}
+
+// "si L3C5 = A : L3C9 = 7, L8C9 = B" for the nodes of one branch from `i`;
+// `i` is left on the first node past the branch.
+std::string Branch(const Step& step, const std::vector<ChainNode>& chain, std::size_t& i) {
+  const ChainNode& assumption = chain[i];
+  std::vector<std::string> facts;
+  for (++i; i < chain.size() && chain[i].role != ChainRole::Assumption && chain[i].role != ChainRole::Contradiction &&
+            chain[i].role != ChainRole::Result;
+       ++i) {
+    facts.push_back(Fact(step, chain[i]));
+  }
+  return "si " + CellLabel(assumption.cell) + " = " + Symbol(assumption.symbol) + " : " +
+         (facts.empty() ? std::string("directement") : Join(facts));
+}
+
+std::string Forcing(const Step& step) {
+  const std::vector<ChainNode>& chain = step.chain;
+  std::string text = TechniqueLabel(step.technique);
+  if (step.technique == Technique::DynamicChain) text += " (profondeur " + std::to_string(step.depth) + ")";
+  text += " : ";
+  std::size_t i = 0;
+  if (chain.back().role == ChainRole::Result) {
+    const ChainNode& result = chain.back();
+    const bool placement = step.Find(result.cell) != nullptr && step.Find(result.cell)->placed >= 0;
+    std::vector<std::string> ways;
+    for (const ChainNode& n : chain) {
+      if (n.role == ChainRole::Assumption) ways.push_back(step.units.empty() ? Symbol(n.symbol) : CellLabel(n.cell));
+    }
+    if (step.units.empty()) {
+      text += CellLabel(chain.front().cell) + " vaut " + JoinOr(ways);
+    } else {
+      text += "dans " + UnitLabel(step.units.front()) + ", " + Symbol(chain.front().symbol) + " ne peut aller qu'en " + JoinOr(ways);
+    }
+    while (chain[i].role == ChainRole::Assumption) text += " ; " + Branch(step, chain, i);
+    const std::string fact = CellLabel(result.cell) + (placement ? " = " : " ≠ ") + Symbol(result.symbol);
+    return text + " ; dans tous les cas, " + fact + ". Donc " + Symbol(result.symbol) +
+           (placement ? " est placé en " : " est retiré de ") + CellLabel(result.cell) + ".";
+  }
+  text += Branch(step, chain, i);  // leaves i on the contradiction
+  text += " ; " + Contradiction(chain[i]);
+  return text + ". Donc " + Symbol(chain.front().symbol) + " est retiré de " + CellLabel(chain.front().cell) + ".";
+}
+
 std::string SearchStep(const Step& step) {
   const StepCell& c = step.cells.front();
   return TechniqueLabel(step.technique) + std::string(" : aucune technique ne s'applique ; d'après la solution, ") +
@@ -265,6 +343,11 @@ const std::string& Describe(Step& step) {
       break;
     }
     case Technique::XYChain: step.sentence = XYChain(step); break;
+    case Technique::ContradictionChain:
+    case Technique::VerityChain:
+    case Technique::ContradictionChainLocked:
+    case Technique::VerityChainLocked:
+    case Technique::DynamicChain: step.sentence = Forcing(step); break;
     case Technique::Search: step.sentence = SearchStep(step); break;
   }
   return step.sentence;

@@ -10,6 +10,7 @@
 // written "L5C12" (row 5, column 12). Symbols are written as in the grid.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +48,30 @@ struct StepCell {
 // the cell holds when the first cell lacks the symbol that opens the chain
 // (the symbol struck); the pivot of an XYZ-wing can then hold two, and
 // `symbol` is the one that is not struck.
+//
+// A forcing chain (step 5) gives every node a role instead: its assumption
+// (`cell` = `symbol`), then the facts that follow in the order they follow,
+// then the contradiction or the common result. A verity chain has one
+// assumption per branch (`branch` 0, 1, ...), each followed by its facts.
+enum class ChainRole : std::uint8_t {
+  Link,           // a node of the chains of step 4
+  Assumption,     // `cell` is assumed to hold `symbol`
+  Placed,         // `symbol` follows in `cell` by a single (a hidden one of `unit` when unit >= 0)
+  Struck,         // `symbol` leaves `cell` by locked candidates in `unit`
+  Nested,         // `symbol` leaves `cell`: assumed there, it leads to a contradiction (dynamic chains)
+  Contradiction,  // `cell` has no candidate left (`symbol` -1), or `symbol` no place in `unit`
+                  // (one node for each cell where it could go)
+  Result,         // what every branch gives: `symbol` placed in `cell`, or struck from it
+};
+
 struct ChainNode {
   int cell = 0;
   int symbol = 0;
   int unit = -1;        // the unit of the link to the next node; -1 for the last node
   bool strong = false;  // X-chains: that link joins the symbol's only two places in `unit`
+  ChainRole role = ChainRole::Link;
+  int branch = 0;       // verity chains: the branch of the node
+  int inner = -1;       // Nested: the chain of the contradiction it leads to, in Step::nested
 };
 
 struct Step {
@@ -67,6 +87,11 @@ struct Step {
   std::vector<int> units;
   std::vector<StepCell> cells;    // the cells the step shows, by index, each once
   std::vector<ChainNode> chain;   // wings and chains: their cells in the order of the reasoning
+  int depth = 0;                  // dynamic chains: how deep assumptions nest inside the assumption (1..)
+  // Dynamic chains: the chain of each nested strike (ChainNode::inner), from
+  // its assumption to its contradiction, its own nested strikes referring to
+  // chains of this list too.
+  std::vector<std::vector<ChainNode>> nested;
   std::string sentence;           // French, filled by Describe
 
   // The step's pattern candidates in `cell`, its strikes, its placement.

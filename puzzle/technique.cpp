@@ -42,6 +42,11 @@ const char* TechniqueLabel(Technique technique) {
     case Technique::XYZWing: return "XYZ-wing";
     case Technique::XChain: return "Chaîne X";
     case Technique::XYChain: return "Chaîne XY";
+    case Technique::ContradictionChain: return "Chaîne de contradiction";
+    case Technique::VerityChain: return "Chaîne de vérité";
+    case Technique::ContradictionChainLocked: return "Chaîne de contradiction avec candidats bloqués";
+    case Technique::VerityChainLocked: return "Chaîne de vérité avec candidats bloqués";
+    case Technique::DynamicChain: return "Chaîne dynamique";
     case Technique::Search: return "Recherche";
   }
   return "";
@@ -66,6 +71,11 @@ const char* TechniqueKey(Technique technique) {
     case Technique::XYZWing: return "xyz_wing";
     case Technique::XChain: return "x_chain";
     case Technique::XYChain: return "xy_chain";
+    case Technique::ContradictionChain: return "contradiction_chain";
+    case Technique::VerityChain: return "verity_chain";
+    case Technique::ContradictionChainLocked: return "contradiction_chain_locked";
+    case Technique::VerityChainLocked: return "verity_chain_locked";
+    case Technique::DynamicChain: return "dynamic_chain";
     case Technique::Search: return "search";
   }
   return "";

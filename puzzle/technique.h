@@ -43,17 +43,25 @@ enum class Technique {
   XYChain,       // a chain of cells of two candidates each, each seeing the next and sharing
                  // a candidate with it: its two ends cannot both lack the candidate that
                  // opens and closes it, which is struck from the cells that see both
-  // Step 5.
+  // Step 5 (forcing.h): an assumption followed to its consequences.
+  ContradictionChain,        // a candidate assumed placed leads by singles to a cell without candidate
+                             // or a symbol without a place in a unit: it is struck
+  VerityChain,               // every candidate of a cell, or every place of a symbol in a unit, leads by
+                             // singles to the same placement or elimination: it is made
+  ContradictionChainLocked,  // the contradiction, followed by singles and locked candidates
+  VerityChainLocked,         // the verity, followed by singles and locked candidates
+  DynamicChain,              // the contradiction, followed by singles, locked candidates and assumptions
+                             // inside the assumption (nested to `Step::depth`)
   Search,        // the complete solver finishing the grid where all of the above are stuck (0 or 1)
 };
-inline constexpr int kTechniqueCount = 18;
+inline constexpr int kTechniqueCount = 23;
 
 // The level of a proper puzzle: the highest step of difficulty it needs.
 enum class Level { Facile = 1, Moyen = 2, Difficile = 3, Expert = 4, Extreme = 5 };
 inline constexpr int kLevelCount = 5;
 
 // 1 singles, 2 locked candidates, 3 naked and hidden subsets, 4 fish, wings
-// and chains, 5 search.
+// and chains, 5 forcing chains and search.
 constexpr int StepOf(Technique t) {
   return t <= Technique::HiddenSingle ? 1
          : t <= Technique::Claiming   ? 2

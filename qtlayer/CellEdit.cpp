@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include <QStyleHints>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <qdrawutil.h>
 
@@ -109,6 +112,7 @@ void CellEdit::setText(const QString& text) {
 }
 
 void CellEdit::Edit(QString text, int cursor) {
+  if (acceptEdit && text != text_ && !acceptEdit(this, text)) return;
   QString before = std::exchange(text_, std::move(text));
   cursor_ = anchor_ = cursor;
   RestartBlink();
@@ -208,17 +212,101 @@ void CellEdit::SetRole(QPalette::ColorRole role, const QColor& colour) {
 
 // ---------------------------------------------------------------- drawing
 
-QRect CellEdit::ContentRect() const { return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame); }
+QString CellEdit::pencilGlyphs = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+CellLook CellEdit::look;
+
+namespace {
+
+// The pencil marks' symbols, each drawn once per size, colour and weight into
+// a strip of 36 glyphs that every cell copies from: a cell full of
+// candidates costs 36 pixmap copies, no text layout.
+struct GlyphStrip {
+  QPixmap pixmap;
+  int width = 0, height = 0;  // of one glyph's place, in device pixels
+};
+
+const GlyphStrip& Glyphs(int width, int height, QRgb colour, bool bold, qreal ratio) {
+  static QHash<QString, GlyphStrip> strips;
+  const QString key = QStringLiteral("%1x%2/%3/%4/%5").arg(width).arg(height).arg(colour).arg(bold).arg(ratio);
+  auto found = strips.constFind(key);
+  if (found != strips.constEnd()) return *found;
+  if (strips.size() > 64) strips.clear();  // zooms and themes come and go
+  GlyphStrip strip;
+  strip.width = width;
+  strip.height = height;
+  const int count = int(CellEdit::pencilGlyphs.size());
+  QPixmap pixmap(QSize(width * count, height) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QFont font(QStringLiteral("Arial"));
+  // The cap height fills the place, the widest capitals its width; small
+  // glyphs are drawn without antialiasing, each pixel black or not, which
+  // keeps them legible at 5 pixels.
+  const int pixels = std::max(4, int(std::lround(std::min(height / 0.72, width * 1.5))));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  if (height < 9) font.setStyleStrategy(QFont::NoAntialias);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgba(colour));
+  const QFontMetricsF metrics(font);
+  const qreal baseline = std::round((height + metrics.capHeight()) / 2);
+  for (int i = 0; i < count; ++i) {
+    const QString glyph(CellEdit::pencilGlyphs[i]);
+    const qreal left = std::round(i * width + (width - metrics.horizontalAdvance(glyph)) / 2);
+    painter.drawText(QPointF(left, baseline), glyph);
+  }
+  painter.end();
+  strip.pixmap = pixmap;
+  return *strips.insert(key, strip);
+}
+
+}  // namespace
+
+void CellEdit::SetPencil(const CellPencil& pencil) {
+  if (pencil == pencil_) return;
+  const bool shown = !text_.isEmpty() ? false : (pencil.symbols != 0 || pencil_.symbols != 0);
+  pencil_ = pencil;
+  if (shown) update();
+}
+
+void CellEdit::SetScale(qreal scale) {
+  if (scale <= 0 || scale == scale_) return;
+  scale_ = scale;
+  scaledFont_ = font();
+  scaledFont_.setPixelSize(std::max(1, qRound(11 * scale_)));
+  update();
+}
+
+const QFont& CellEdit::PaintFont() const {
+  if (scale_ == 1) return font();
+  // The parent's font may have changed since; the scaled copy follows it.
+  if (scaledFont_.family() != font().family() || scaledFont_.bold() != font().bold()) {
+    auto* self = const_cast<CellEdit*>(this);
+    self->scaledFont_ = font();
+    self->scaledFont_.setPixelSize(std::max(1, qRound(11 * scale_)));
+  }
+  return scaledFont_;
+}
+
+int CellEdit::FrameWidth() const { return scale_ == 1 ? kFrame : std::max(kFrame, qRound(kFrame * scale_)); }
+
+QRect CellEdit::ContentRect() const {
+  const int f = FrameWidth();
+  return rect().adjusted(f, f, -f, -f);
+}
 
 qreal CellEdit::TextLeft() const {
   const QRect inside = ContentRect();
-  const qreal width = QFontMetricsF(font()).horizontalAdvance(text_);
+  const qreal width = QFontMetricsF(PaintFont()).horizontalAdvance(text_);
   return qRound(inside.left() + (inside.width() - width) / 2);
 }
 
 qreal CellEdit::CursorX(int position) const {
   if (position <= 0) return TextLeft();
-  return TextLeft() + QFontMetricsF(font()).horizontalAdvance(text_.left(position));
+  return TextLeft() + QFontMetricsF(PaintFont()).horizontalAdvance(text_.left(position));
 }
 
 int CellEdit::PositionAt(int x) const {
@@ -229,19 +317,92 @@ int CellEdit::PositionAt(int x) const {
   return best;
 }
 
+void CellEdit::PaintEdges(QPainter& painter, const QPalette& pal) const {
+  // The sunken edge of qDrawWinPanel, its two lines each as thick as the scale.
+  auto edge = [&](const QColor& chosen, QPalette::ColorRole role) { return chosen.isValid() ? chosen : pal.color(role); };
+  const QColor outerTopLeft = edge(look.edgeDark, QPalette::Dark);
+  const QColor outerBottomRight = edge(look.edgeLight, QPalette::Light);
+  const QColor innerTopLeft = edge(look.edgeShadow, QPalette::Shadow);
+  const QColor innerBottomRight = edge(look.edgeMidlight, QPalette::Midlight);
+  const int f = FrameWidth();
+  const int line = std::max(1, f / 2);
+  const QRect r = rect();
+  painter.fillRect(r.adjusted(f, f, -f, -f), look.background ? look.background(pal.color(QPalette::Base))
+                                                             : pal.color(QPalette::Base));
+  // Bottom and right first: the top and left lines run over the corners.
+  painter.fillRect(QRect(r.left(), r.bottom() - line + 1, r.width(), line), outerBottomRight);
+  painter.fillRect(QRect(r.right() - line + 1, r.top(), line, r.height()), outerBottomRight);
+  painter.fillRect(QRect(r.left() + line, r.bottom() - f + 1, r.width() - 2 * line, f - line), innerBottomRight);
+  painter.fillRect(QRect(r.right() - f + 1, r.top() + line, f - line, r.height() - 2 * line), innerBottomRight);
+  painter.fillRect(QRect(r.left(), r.top(), r.width() - line, line), outerTopLeft);
+  painter.fillRect(QRect(r.left(), r.top(), line, r.height() - line), outerTopLeft);
+  painter.fillRect(QRect(r.left() + line, r.top() + line, r.width() - f - line, f - line), innerTopLeft);
+  painter.fillRect(QRect(r.left() + line, r.top() + line, f - line, r.height() - f - line), innerTopLeft);
+}
+
+void CellEdit::PaintPencil(QPainter& painter, const QRect&) const {
+  // The pattern spreads over the whole cell but its outermost line: at 2 a
+  // place is 5 x 5 pixels.
+  const QRect area = rect().adjusted(1, 1, -1, -1);
+  const int placeWidth = area.width() / 6, placeHeight = area.height() / 6;
+  const int left = area.left() + (area.width() - 6 * placeWidth) / 2;
+  const int top = area.top() + (area.height() - 6 * placeHeight) / 2;
+  const bool single = pencil_.kind == CellPencil::Candidates && (pencil_.symbols & (pencil_.symbols - 1)) == 0;
+  const QRgb colour = single ? look.single : pencil_.kind == CellPencil::Notes ? look.notes : look.candidates;
+  if (single) {
+    // A cell with one candidate stands out: its edge in the single's colour
+    // (a hint's frame, drawn later, still goes over it).
+    const int f = FrameWidth();
+    const QColor c = QColor::fromRgba(look.single);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), f), c);
+    painter.fillRect(QRect(r.left(), r.bottom() - f + 1, r.width(), f), c);
+    painter.fillRect(QRect(r.left(), r.top(), f, r.height()), c);
+    painter.fillRect(QRect(r.right() - f + 1, r.top(), f, r.height()), c);
+  }
+  if (placeHeight < 4 || placeWidth < 3) {
+    // Too small for a glyph: a dot in each place.
+    const QColor c = QColor::fromRgba(colour);
+    const int dot = placeHeight >= 2 && placeWidth >= 2 ? 2 : 1;
+    for (int i = 0; i < 36; ++i)
+      if ((pencil_.symbols >> i) & 1)
+        painter.fillRect(QRect(left + (i % 6) * placeWidth + (placeWidth - dot) / 2,
+                               top + (i / 6) * placeHeight + (placeHeight - dot) / 2, dot, dot),
+                         c);
+    return;
+  }
+  const GlyphStrip& strip =
+      Glyphs(placeWidth, placeHeight, colour, single || pencil_.kind == CellPencil::Notes, devicePixelRatioF());
+  const qreal ratio = strip.pixmap.devicePixelRatio();
+  for (int i = 0; i < 36 && i < pencilGlyphs.size(); ++i) {
+    if (!((pencil_.symbols >> i) & 1)) continue;
+    painter.drawPixmap(QPointF(left + (i % 6) * placeWidth, top + (i / 6) * placeHeight), strip.pixmap,
+                       QRectF(i * strip.width * ratio, 0, strip.width * ratio, strip.height * ratio));
+  }
+}
+
 void CellEdit::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPalette& pal = palette();
-  qDrawWinPanel(&painter, rect(), pal, /*sunken=*/true, &pal.brush(QPalette::Base));
+  QPalette pal = palette();
+  if (look.symbol) pal.setColor(QPalette::Text, look.symbol(pal.color(QPalette::Text)));
+  if (scale_ == 1 && !look.background && !look.edgeDark.isValid()) {
+    qDrawWinPanel(&painter, rect(), pal, /*sunken=*/true, &pal.brush(QPalette::Base));
+  } else {
+    PaintEdges(painter, pal);
+  }
   const QRect inside = ContentRect();
+  if (text_.isEmpty() && pencil_.symbols != 0) PaintPencil(painter, inside);
   painter.setClipRect(inside);
-  const QFontMetricsF metrics(font());
+  const QFont& paintFont = PaintFont();
+  if (scale_ != 1) painter.setFont(paintFont);
+  const QFontMetricsF metrics(paintFont);
   // Symbols are digits and capitals: their height is centred, not the font's.
   const qreal baseline = qRound(inside.top() + (inside.height() + metrics.capHeight()) / 2);
   const QPointF origin(TextLeft(), baseline);
   painter.setPen(pal.color(QPalette::Text));
   painter.drawText(origin, text_);
   const bool focused = hasFocus();
+  const int thin = scale_ == 1 ? 1 : std::max(1, qRound(scale_));
   if (focused && hasSelectedText()) {
     const qreal from = CursorX(std::min(anchor_, cursor_));
     const qreal to = CursorX(std::max(anchor_, cursor_));
@@ -251,30 +412,53 @@ void CellEdit::paintEvent(QPaintEvent*) {
     painter.setPen(pal.color(QPalette::HighlightedText));
     painter.drawText(origin, text_);
   } else if (focused && caretShown_) {
-    painter.fillRect(QRectF(CursorX(cursor_), inside.top(), 1, inside.height()), pal.color(QPalette::Text));
+    painter.fillRect(QRectF(CursorX(cursor_), inside.top(), thin, inside.height()), pal.color(QPalette::Text));
   }
   if (marks_ == CellMarks()) return;
   painter.setClipping(false);
   if (marks_.underline && !text_.isEmpty()) {
     // One pixel under the symbol, as wide as it.
     const qreal width = metrics.horizontalAdvance(text_);
-    painter.fillRect(QRectF(TextLeft(), baseline + 1, width, 1), pal.color(QPalette::Text));
+    painter.fillRect(QRectF(TextLeft(), baseline + thin, width, thin), pal.color(QPalette::Text));
   }
   if (marks_.dot != 0 && text_.isEmpty()) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(marks_.dot));
-    painter.drawEllipse(QRectF(inside.center().x() - 1.5, inside.center().y() - 1.5, 4, 4));
+    if (scale_ == 1) {
+      painter.drawEllipse(QRectF(inside.center().x() - 1.5, inside.center().y() - 1.5, 4, 4));
+    } else {
+      const QPointF centre = QRectF(inside).center();
+      painter.drawEllipse(centre, 2 * scale_, 2 * scale_);
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
   if (marks_.frame != 0) {
     // Over the sunken edge, two pixels wide: the background stays whole.
     const QColor frame = QColor::fromRgba(marks_.frame);
     const QRect r = rect();
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), kFrame), frame);
-    painter.fillRect(QRect(r.left(), r.bottom() - kFrame + 1, r.width(), kFrame), frame);
-    painter.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), frame);
-    painter.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), frame);
+    const int f = FrameWidth();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), f), frame);
+    painter.fillRect(QRect(r.left(), r.bottom() - f + 1, r.width(), f), frame);
+    painter.fillRect(QRect(r.left(), r.top(), f, r.height()), frame);
+    painter.fillRect(QRect(r.right() - f + 1, r.top(), f, r.height()), frame);
+  }
+  if (marks_.order > 0) {
+    // In an empty cell, in the middle as large as a symbol allows; beside a
+    // symbol, small in the top left corner.
+    const QString number = QString::number(marks_.order);
+    QFont small = font();
+    painter.setPen(marks_.frame != 0 ? QColor::fromRgba(marks_.frame) : pal.color(QPalette::Text));
+    if (text_.isEmpty()) {
+      if (number.size() > 2) small.setPixelSize(std::max(6, height() * 2 / 5));
+      painter.setFont(small);
+      painter.drawText(inside, Qt::AlignCenter, number);
+    } else {
+      small.setPixelSize(std::max(6, height() / 3));
+      small.setBold(false);
+      painter.setFont(small);
+      painter.drawText(QRect(kFrame + 1, kFrame, width(), height()), Qt::AlignLeft | Qt::AlignTop, number);
+    }
   }
 }
 

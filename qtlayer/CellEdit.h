@@ -14,10 +14,12 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 class QKeyEvent;
 class QMenu;
+class QPainter;
 
 namespace qtlayer {
 
@@ -26,14 +28,42 @@ QFont CellFont();
 
 // What a cell shows over itself besides its text and colours, drawn by the
 // cell without touching them: a frame over its sunken edge, a dot in the
-// middle of an empty cell, a line under its symbol. Colours are 0xAARRGGBB;
+// middle of an empty cell, a line under its symbol, a number in a corner
+// (the cell's place in a chain). Colours are 0xAARRGGBB;
 // 0 draws nothing.
 struct CellMarks {
   QRgb frame = 0;
   QRgb dot = 0;
   bool underline = false;  // in the symbol's own colour
-  bool operator==(const CellMarks& o) const { return frame == o.frame && dot == o.dot && underline == o.underline; }
+  int order = 0;           // 1, 2, ...: a number in the frame's colour, in an empty cell's middle, else small in its corner; 0 none
+  bool operator==(const CellMarks& o) const {
+    return frame == o.frame && dot == o.dot && underline == o.underline && order == o.order;
+  }
   bool operator!=(const CellMarks& o) const { return !(*this == o); }
+};
+
+// Small symbols drawn in an empty cell, each in its own place of a 6 x 6
+// pattern (bit i at row i / 6, column i % 6): the cell's candidates or the
+// notes written in it. Nothing is drawn when `symbols` is 0.
+struct CellPencil {
+  enum Kind : std::uint8_t { Candidates, Notes };
+  std::uint64_t symbols = 0;
+  Kind kind = Candidates;
+  bool operator==(const CellPencil& o) const { return symbols == o.symbols && kind == o.kind; }
+  bool operator!=(const CellPencil& o) const { return !(*this == o); }
+};
+
+// How the cells look beyond their own colours: the colours drawn for the
+// ones they hold (a dark theme maps them; the cells keep theirs), their
+// edges, and the pencil marks. Shared by every cell; null members leave the
+// default look.
+struct CellLook {
+  std::function<QColor(const QColor& background)> background;
+  std::function<QColor(const QColor& symbol)> symbol;
+  QColor edgeDark, edgeLight, edgeShadow, edgeMidlight;  // invalid: the palette's
+  QRgb candidates = 0xFF505050;  // candidates' symbols
+  QRgb notes = 0xFF1F5FE0;       // notes' symbols
+  QRgb single = 0xFF008A00;      // the one candidate of a cell, and its ring
 };
 
 // Every typed character goes first to `onKeyPress`, which may replace it; a
@@ -87,6 +117,23 @@ class CellEdit : public QWidget {
   const CellMarks& Marks() const { return marks_; }
   void SetMarks(const CellMarks& marks);
 
+  // The pencil marks drawn in the cell while it is empty; setting the same
+  // again paints nothing.
+  const CellPencil& Pencil() const { return pencil_; }
+  void SetPencil(const CellPencil& pencil);
+
+  // The cell drawn `scale` times its own size (17 x 16 pixels at 1): its
+  // font, edges, caret and marks with it. The widget's geometry is the
+  // caller's; at 1 the cell draws exactly as it always has.
+  qreal Scale() const { return scale_; }
+  void SetScale(qreal scale);
+
+  // The characters drawn for bits 0..35 of a pencil mark.
+  static QString pencilGlyphs;
+  // The look shared by every cell (see CellLook); the window changes it and
+  // repaints the cells.
+  static CellLook look;
+
   // Whether the arrow keys, Home and End go to other cells at once (see the
   // class comment). The focus sets it on its way in; a window that moves the
   // focus from cell to cell sets it on the cell it moves to.
@@ -103,6 +150,9 @@ class CellEdit : public QWidget {
   // `edited` tells the user's editing (typing, deleting, cutting, pasting,
   // dropping) from setText.
   std::function<void(CellEdit* cell, const QString& before, bool edited)> onTextChanged;
+  // When set, asked before every edit of the user's (typing, deleting,
+  // cutting) with the text it would leave; false refuses it, the text unchanged.
+  std::function<bool(CellEdit* cell, const QString& after)> acceptEdit;
   // An arrow key, Home or End that leaves the cell (Qt::Key_Up ...).
   std::function<void(CellEdit* cell, int key)> onLeave;
   // What assistive technologies name a cell by; its value is its text.
@@ -156,6 +206,11 @@ class CellEdit : public QWidget {
   // Drawing geometry: the area inside the frame and the left edge of the
   // text in it; the cursor position nearest to x.
   QRect ContentRect() const;
+  int FrameWidth() const;
+  // The cell's font at its scale.
+  const QFont& PaintFont() const;
+  void PaintEdges(QPainter& painter, const QPalette& pal) const;
+  void PaintPencil(QPainter& painter, const QRect& inside) const;
   qreal TextLeft() const;
   qreal CursorX(int position) const;
   int PositionAt(int x) const;
@@ -171,6 +226,9 @@ class CellEdit : public QWidget {
   bool arrowsLeave_ = false;        // the arrows go to other cells at once
   const QKeyEvent* typingKey_ = nullptr;  // while onKeyPress handles its character
   CellMarks marks_;
+  CellPencil pencil_;
+  qreal scale_ = 1;
+  QFont scaledFont_;                // the font at scale_, when it is not 1
   QBasicTimer blink_;               // runs only while the cell has the focus
 };
 

@@ -113,7 +113,11 @@ bool FileDialog::Execute() {
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilter(QtFilter(Filter));
-  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  if (!FileName.isEmpty()) {
+    dialog.selectFile(FileName);
+  } else if (!Directory.isEmpty()) {
+    dialog.setDirectory(Directory);
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;

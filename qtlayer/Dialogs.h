@@ -18,6 +18,8 @@ class FileDialog {
   QString Filter;
   // Remembered name: shown when the dialog opens, the chosen full path after OK.
   QString FileName;
+  // The folder the dialog opens in while FileName is empty; empty: Qt's choice.
+  QString Directory;
   // Shows the dialog modally; true when the user confirmed a name.
   bool Execute();
   Kind kind() const { return kind_; }

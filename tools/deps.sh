@@ -17,7 +17,9 @@ install_missing() {
 # DejaVu Sans and DejaVu Sans Mono set the printed pages (the PDF of sdk36
 # and of the window); Liberation Sans stands in for the cells' "Arial".
 # CaDiCaL's library runs one search of the complete solver's portfolio.
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev libcadical-dev fonts-liberation fonts-dejavu-core)
+# libxcb lets the work dialog hear the window manager's close request on X11.
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libcadical-dev fonts-liberation
+                fonts-dejavu-core)
 # The printed pages read back (pdfinfo, pdffonts, pdftotext, pdftoppm).
 PRINT_TEST_PACKAGES=(poppler-utils)
 # The desktop files' validators, the manual pages' checkers, bash-completion

@@ -26,13 +26,37 @@ constexpr Line kLines[] = {
 }  // namespace
 
 BackgroundPicture::BackgroundPicture(QWidget* parent) : QWidget(parent) {
-  setFixedSize(692, 656);
+  setFixedSize(kWidth, kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BackgroundPicture::SetScale(qreal scale, QPoint at) {
+  scale_ = scale;
+  at_ = at;
+  auto s = [scale](int v) { return qRound(v * scale); };
+  setFixedSize(s(at.x() + kWidth) - s(at.x()), s(at.y() + kHeight) - s(at.y()));
+  update();
+}
+
+void BackgroundPicture::SetColours(QRgb field, QRgb lines) {
+  field_ = QColor::fromRgba(field);
+  lines_ = QColor::fromRgba(lines);
+  update();
 }
 
 void BackgroundPicture::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), QColor(0xEC, 0xE9, 0xD8));
+  painter.fillRect(event->rect(), field_);
+  if (scale_ == 1) {
+    for (const Line& line : kLines) painter.fillRect(QRect(QPoint(line.x0, line.y0), QPoint(line.x1, line.y1)), lines_);
+    return;
+  }
+  // Each edge scaled as the client area's coordinates are, then brought back
+  // to the picture's own.
+  auto s = [this](int v) { return qRound(v * scale_); };
+  const int left = s(at_.x()), top = s(at_.y());
   for (const Line& line : kLines)
-    painter.fillRect(QRect(QPoint(line.x0, line.y0), QPoint(line.x1, line.y1)), QColor(0xFF, 0x00, 0x00));
+    painter.fillRect(QRect(QPoint(s(at_.x() + line.x0) - left, s(at_.y() + line.y0) - top),
+                           QPoint(s(at_.x() + line.x1 + 1) - left - 1, s(at_.y() + line.y1 + 1) - top - 1)),
+                     lines_);
 }

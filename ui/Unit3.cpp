@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QUndoStack>
@@ -19,6 +20,7 @@
 #include "HintPanel.h"
 #include "MessageBoxes.h"
 #include "System.h"
+#include "WindowView.h"
 #include "solver.h"
 #include "symbols.h"
 
@@ -51,6 +53,8 @@ static void RegisterResources() { Q_INIT_RESOURCE(mosalix); }
 
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   RegisterResources();
+  // The game model first: the cells report to it from their first text on.
+  game_ = std::make_unique<mosalix::game::Game>(*this, steadyClock_);
   Form3 = this;
   qtlayer::SetBoxOwner(this);
   setObjectName(QStringLiteral("Form3"));
@@ -79,7 +83,16 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
 
   // The window keeps the size of its client area below the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  View1 = new WindowView(*this);
+  // The candidates, notes and time it shows are the game's.
+  View1->allCandidates = [this] { return game_->AllCandidates(); };
+  View1->allNotes = [this]() -> const WindowView::Masks& { return game_->AllNotes(); };
+  View1->elapsedMs = [this] { return game_->ElapsedMs(); };
+  // Where it always opened, unless that puts a part of it off the screen's
+  // available area (a laptop's 768 lines).
   move(328, 138);
+  if (WindowView::ShownToAPerson())
+    if (QScreen* at = screen()) move(WindowView::InsideArea(QRect(QPoint(328, 138), sizeHint()), at->availableGeometry()));
 
   // The sample grid: symbol r on the diagonal cell of row r.
   for (int r = 0; r < mosalix::kSide; ++r)
@@ -129,7 +142,8 @@ void TForm3::BuildCells() {
     cell->onKeyPress = [this](QObject* sender, QChar& key) {
       // The history's keys and the Escape that takes highlights away come
       // before the key filter, which would refuse them.
-      if (HistoryKey(static_cast<qtlayer::CellEdit*>(sender), key)) {
+      if (HistoryKey(static_cast<qtlayer::CellEdit*>(sender), key) ||
+          GameKey(static_cast<qtlayer::CellEdit*>(sender), key)) {
         key = QChar();
         return;
       }
@@ -149,6 +163,7 @@ void TForm3::BuildCells() {
       CellTextChanged(changed, before, edited);
     };
     cell->onLeave = [this](qtlayer::CellEdit* from, int key) { CellLeave(from, key); };
+    cell->acceptEdit = [this](qtlayer::CellEdit* edited, const QString& after) { return AcceptEdit(edited, after); };
     cells_[n] = cell;
   };
   makeCell(1);
@@ -290,6 +305,8 @@ void TForm3::BuildDialogs() {
 }
 
 TForm3::~TForm3() {
+  // A save under way finishes before the window goes.
+  WaitForAutosave();
   // The history goes first: clearing itself, it would report to items
   // already gone.
   History1->disconnect(this);
@@ -301,6 +318,7 @@ TForm3::~TForm3() {
   delete WorkDialog1;
   delete PrintDialog1;
   delete SaveDialog2;
+  delete SaveDialog3;
   if (Form3 == this) Form3 = nullptr;
 }
 
@@ -341,7 +359,11 @@ void TForm3::SetSolutionEnabled(bool enabled) {
 
 void TForm3::ProcessPendingEvents() { qtlayer::ProcessPendingEvents(); }
 
-void TForm3::Pause(int ms) { qtlayer::Sleep(pauseMs >= 0 ? pauseMs : ms); }
+void TForm3::Pause(int ms) {
+  // The tests' pause first, then the pace chosen in "Affichage".
+  if (pauseMs >= 0) return qtlayer::Sleep(pauseMs);
+  qtlayer::Sleep(View1 && View1->PaceMs() >= 0 ? View1->PaceMs() : ms);
+}
 
 void TForm3::Button1Click(QObject*) {
   // The whole run is one step of the history (see Record).
@@ -376,5 +398,31 @@ void TForm3::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Nothing of the game is lost on closing.
+  game_->Pause();
+  AutosaveNow();
   QMainWindow::closeEvent(event);
 }
+
+void TForm3::changeEvent(QEvent* event) {
+  // The time played stops while the window is minimised.
+  if (event->type() == QEvent::WindowStateChange) {
+    if (isMinimized()) {
+      game_->Pause();
+    } else if (isVisible()) {
+      game_->Resume();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+  if (!isMinimized()) game_->Resume();
+  QMainWindow::showEvent(event);
+}
+
+void TForm3::hideEvent(QHideEvent* event) {
+  game_->Pause();
+  QMainWindow::hideEvent(event);
+}
+

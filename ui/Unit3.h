@@ -6,8 +6,10 @@
 
 #include <QMainWindow>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Dialogs.h"
 #include "History.h"
 #include "NewPuzzleDialog.h"
+#include "game.h"
 #include "WorkDialog.h"
 #include "PrintDialog.h"
 #include "geometry.h"
@@ -24,12 +27,15 @@
 #include "hint.h"
 
 class HintPanel;
+class WindowView;
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QShortcut;
+class QThreadPool;
+class QTimer;
 class QUndoStack;
 
 class TForm3 : public QMainWindow, public mosalix::GridAccess {
@@ -84,6 +90,31 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   qtlayer::WorkDialog* WorkDialog1 = nullptr;  // generation, verdict, solution, the rating of a printed page
   QUndoStack* History1 = nullptr;              // every change of the cells
   HintPanel* HintPanel1 = nullptr;             // made at the first sentence
+  // The zoom, the status area under the grid, the candidates and counts
+  // shown, the theme, the run's pace (WindowView.h).
+  WindowView* View1 = nullptr;
+
+  // The "Affichage" menu and the choices of the last session, kept with
+  // QSettings; the program adds them once the window is made. The window as
+  // made has none of this.
+  void AddViewCommands();
+  // One line on what the last command or key did, e.g. why a symbol was
+  // refused, in the status line under the grid, made at the first line.
+  void ShowStatus(const QString& text);
+
+  // The game's commands, which AddGameCommands adds (the program does, after
+  // the window is made): in "fichier" after "init", "Enregistrer la partie…"
+  // (Ctrl+S), "Reprendre la dernière partie" and "Fichiers récents"; in
+  // "Grille" after "Rétablir", "Copier la grille" (Ctrl+Maj+C), "Coller la
+  // grille" (Ctrl+Maj+V) and "Notes" (Inser); Ctrl+O for "Ouvrir".
+  QAction* EnregistrerPartie1 = nullptr;
+  QAction* Reprendre1 = nullptr;
+  QMenu* Recents1 = nullptr;
+  QAction* Copier1 = nullptr;
+  QAction* Coller1 = nullptr;
+  QAction* Notes1 = nullptr;  // checkable: the note mode
+  QAction* NotesVoisines1 = nullptr;  // checkable, on by default: a placed symbol leaves its peers' notes
+  qtlayer::FileDialog* SaveDialog3 = nullptr;  // names a game file
 
   // Event handlers. Each takes the control that raised the event.
   void Button1Click(QObject* Sender);
@@ -109,11 +140,56 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // under its heading, as "sdk36 pdf" prints a grid file.
   void Imprimer1Click(QObject* Sender);
   void ExporterPDF1Click(QObject* Sender);
+  void EnregistrerPartie1Click(QObject* Sender);
+  void Reprendre1Click(QObject* Sender);
+  void Copier1Click(QObject* Sender);
+  void Coller1Click(QObject* Sender);
+  void Notes1Click(QObject* Sender);
+  void NotesVoisines1Click(QObject* Sender);
+
+  // Adds the game's commands and keys (see EnregistrerPartie1) and keeps the
+  // game in progress in AutosavePath(): after each change worth keeping, a
+  // moment later and beside the interface thread, and on closing. The
+  // window as made has none of this.
+  void AddGameCommands();
+  bool HasGameCommands() const { return gameCommands_; }
+  // $XDG_STATE_HOME/mosalix/derniere-partie.sdkp, by default under
+  // ~/.local/state.
+  static QString AutosavePath();
+  // Saves the game in progress there now, waiting for a save under way; false
+  // (and a box) when it cannot be written. Nothing is written while the
+  // session has changed nothing.
+  bool AutosaveNow();
+  // The saves made beside the interface thread so far, and a wait for the one
+  // under way: for tests.
+  int AutosavesDone() const;
+  void WaitForAutosave();
+  // The pause after a change before the autosave (a second); benchmarks
+  // shorten it.
+  void SetAutosaveDelay(int ms);
+  // "Reprendre la dernière partie" at start, for `mosalix --reprendre`.
+  void ResumeAtStart();
+
+  // The last line ShowStatus showed.
+  const QString& StatusText() const { return status_; }
+
+  // The game model behind the cells, and the clock its time is counted on
+  // (the system's unless a test gives another, which it keeps alive).
+  mosalix::game::Game& Game() { return *game_; }
+  const mosalix::game::Game& Game() const { return *game_; }
+  void SetClock(const mosalix::game::Clock& clock) { game_->SetClock(clock); }
+  // The game as a game file keeps it: the model's state and the cells' colours.
+  mosalix::game::GameState GameStateNow() const;
+  // The name a game was last saved under or opened from; empty for none.
+  const QString& GameName() const { return gameName_; }
 
   // "Ouvrir" once a name is chosen: reads and checks the file, then clears
   // the grid and fills the cells from it; a file that cannot be used is
   // reported in a box and leaves the grid as it was. True when loaded.
   bool OpenGridFile(QObject* Sender, const QString& name);
+  // The same for a game file (a name ending in ".sdkp", which OpenGridFile
+  // hands on): the game as it was saved; parts the reader left out are said.
+  bool OpenGameFile(QObject* Sender, const QString& name);
   // The grid file named on the command line: the grid starts empty, the file
   // is opened as by "Ouvrir", and the open dialog then offers its name.
   void OpenAtStart(const QString& name);
@@ -159,15 +235,16 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   mosalix::puzzle::Cells Givens() const;
   // The candidates struck by the hints applied since a cell was last emptied
   // or changed.
-  const mosalix::puzzle::Struck& Struck() const { return struck_; }
+  const mosalix::puzzle::Struck& Struck() const { return game_->Struck(); }
 
   // What the marks show besides the givens and the highlighted symbol: a
   // hint or a verdict, with its sentence in HintPanel1, until the next change
   // of the grid.
   struct Display {
     long version = 0;                          // the grid's version it was made for
-    std::optional<mosalix::puzzle::Step> step; // a hint's step, for "Appliquer l'indice"
+    std::optional<mosalix::puzzle::Step> step; // a hint's step, for "Appliquer l'indice" (the game keeps it)
     std::vector<std::pair<int, QRgb>> frames;  // cell number, frame colour
+    std::vector<std::pair<int, int>> orders;   // cell number, its place in a forcing chain (1: the assumption)
     QString text;
   };
   const std::optional<Display>& Shown() const { return display_; }
@@ -184,11 +261,15 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   static constexpr QRgb kTargetFrame = 0xFFE07000;     // the cells it strikes candidates from
   static constexpr QRgb kPlacementFrame = 0xFF008A00;  // the cell it fills
   static constexpr QRgb kUnitFrame = 0xFFA8C4F0;       // the other cells of the units it names
-  static constexpr QRgb kWrongFrame = 0xFFE00000;      // a wrong symbol, a conflict
+  static constexpr QRgb kWrongFrame = 0xFFE00000;      // a wrong symbol, a conflict; a forcing chain's contradiction
+  static constexpr QRgb kAssumptionFrame = 0xFFC000C0; // the assumptions of a verity chain
   static constexpr QRgb kHighlightMark = 0xFF9A30C0;   // the highlighted symbol: frame and dot
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // The constructor's three parts, in the order the window is made: the
@@ -212,6 +293,18 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void CellTextChanged(qtlayer::CellEdit* cell, const QString& before, bool edited);
   // Ctrl+Z, Ctrl+Maj+Z, Ctrl+Y typed into a cell; true when it was one.
   bool HistoryKey(qtlayer::CellEdit* cell, QChar key);
+  // Ctrl+S, Ctrl+O, Ctrl+Maj+C, Ctrl+Maj+V typed into a cell, once the game's
+  // commands are there; true when it was one.
+  bool GameKey(qtlayer::CellEdit* cell, QChar key);
+  // Whether a cell may take the edit that leaves `after` in it; a protected
+  // given refuses with the beep and a word why.
+  bool AcceptEdit(qtlayer::CellEdit* cell, const QString& after);
+  // A typed symbol in note mode: the note added or removed, one step.
+  void TypeNote(int n, char symbol);
+  // Beeps and says why.
+  void Refuse(const std::string& why);
+  // Ctrl+S: in place once the game has a name, else as "Enregistrer la partie…".
+  void SaveKey();
 
   // The history. Capture reads the whole grid; Record runs `change` and
   // pushes what it changed as one step named `text`.
@@ -222,7 +315,16 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void ApplyChange(const mosalix::history::Change& change, bool forward);
   // Triggers the item when it is enabled; beeps otherwise.
   void TriggerOrBeep(QAction* item);
-  void SetPuzzle(const mosalix::puzzle::Cells& givens);
+  void SetPuzzle(const mosalix::puzzle::Cells& givens, bool protect = false);
+  // The game's colours put into the cells (kDefaultColour: the default).
+  void PaintFromState(const mosalix::game::GameState& state);
+  // Saving: the file written, its name kept for Ctrl+S and the recent files.
+  bool SaveGameTo(const QString& name);
+  // The recent files and the folder last used (QSettings).
+  void RememberFile(const QString& name);
+  void FillRecentMenu();
+  void StartInLastFolder(qtlayer::FileDialog* dialog);
+  void ScheduleAutosave();
   // The highlighted symbol's rows, columns and boxes (bit i for index i),
   // and whether it marks cell n: it holds the symbol, or can still take it.
   void HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const;
@@ -233,10 +335,7 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // The one solution of `givens`, known or searched for under WorkDialog1;
   // nothing when the search was cancelled. The verdict is One, None,
   // Several or Undecided (the time ran out).
-  struct Known {
-    mosalix::search::Verdict verdict = mosalix::search::Verdict::Undecided;
-    mosalix::puzzle::Cells solution{};
-  };
+  using Known = mosalix::game::Known;
   std::optional<Known> SolutionOf(const mosalix::puzzle::Cells& givens);
   void Show(Display display, const std::vector<int>& around);
   void ShowHint(const mosalix::puzzle::Hint& hint);
@@ -247,19 +346,23 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   bool closePending_ = false; // the window was asked to close during the run
   long replacements_ = 0;     // init1Click calls: clearings of the whole grid
 
-  mosalix::puzzle::Cells puzzle_{};   // the givens made or opened; all '\0' when none
-  bool hasPuzzle_ = false;            // puzzle_ holds a symbol
-  mosalix::puzzle::Struck struck_{};  // see Struck()
-  long version_ = 0;                  // counts the changes of the cells' texts and of struck_
+  mosalix::game::SteadyClock steadyClock_;
+  std::unique_ptr<mosalix::game::Game> game_;  // the givens, notes, struck candidates, time; the versions
   bool restoring_ = false;            // the history is putting a state back
   int recordDepth_ = 0;               // Record calls in progress
   bool refreshPending_ = false;       // RefreshMarks is posted
   mosalix::history::GridState runStart_;  // the grid when the run began, or when its last part was recorded
   std::optional<Display> display_;
   int highlight_ = -1;
-  // The verdict of the last givens searched (or made), with their solution.
-  mosalix::puzzle::Cells knownGivens_{};
-  std::optional<Known> known_;
+  bool gameCommands_ = false;           // AddGameCommands was called
+  QString gameName_;                    // see GameName()
+  QString status_;                      // see StatusText()
+  bool sessionChanged_ = false;         // a change worth keeping since start (or a game resumed)
+  bool keepPrevious_ = false;           // the next autosave first keeps the game the file held
+  QTimer* autosaveTimer_ = nullptr;     // debounces the autosave
+  QThreadPool* autosavePool_ = nullptr; // one thread: saves in order, beside the interface thread
+  std::shared_ptr<std::atomic<int>> autosaves_;  // saves done beside the interface thread
+  std::vector<QShortcut*> gameKeys_;
   QShortcut* undoKeys_ = nullptr;       // the history's keys while no cell has the focus
   QShortcut* redoKeys_ = nullptr;
   QShortcut* highlightKey_ = nullptr;   // Ctrl+Espace: the focused cell's symbol

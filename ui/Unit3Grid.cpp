@@ -14,9 +14,11 @@
 #include "HintPanel.h"
 #include "System.h"
 #include "Unit3.h"
+#include "WindowView.h"
 #include "free_tables.h"
 #include "generator.h"
 #include "rating.h"
+#include "reports.h"
 #include "search.h"
 #include "symbols.h"
 
@@ -31,8 +33,6 @@ namespace {
 
 // How much more time "Prolonger" gives a search.
 constexpr double kExtendSeconds = 60;
-// Cells named in a sentence before "…".
-constexpr int kCellsNamed = 6;
 
 int NumberOf(const QObject* object) {
   return object ? mosalix::CellNumberFromName(object->objectName().toStdString()) : 0;
@@ -42,38 +42,11 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QString LevelWord(puzzle::Level level) { return QString::fromUtf8(puzzle::LevelName(level)); }
 
-// "L3C4, L5C12 et L7C1", at most kCellsNamed of them then "…".
-QString CellList(const std::vector<int>& numbers) {
-  QStringList names;
-  for (std::size_t i = 0; i < numbers.size() && i < kCellsNamed; ++i) names << Utf8(puzzle::CellLabel(numbers[i] - 1));
-  if (numbers.size() > kCellsNamed) return names.join(QStringLiteral(", ")) + QStringLiteral(", …");
-  if (names.size() < 2) return names.join(QString());
-  const QString last = names.takeLast();
-  return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
-}
-
-// The window's words for the verdicts of the search.
-QString NoSolution() { return QStringLiteral("Aucune solution : les données de la grille se contredisent."); }
-QString SeveralSolutions() {
-  return QStringLiteral("Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.");
-}
-QString Undecided(double seconds) {
-  return QStringLiteral("Indécis : la recherche s'est arrêtée après %1 s sans conclure.").arg(int(seconds));
-}
-QString VerdictWords(search::Verdict verdict, double seconds) {
-  switch (verdict) {
-    case search::Verdict::None: return NoSolution();
-    case search::Verdict::Several: return SeveralSolutions();
-    case search::Verdict::Undecided: return Undecided(seconds);
-    case search::Verdict::One: break;
-  }
-  return QStringLiteral("Une seule solution.");
-}
-// The typed symbols that differ from the solution.
-QString WrongWords(const std::vector<int>& wrong) {
-  if (wrong.size() == 1)
-    return QStringLiteral("Un symbole tapé n'est pas celui de la solution : %1.").arg(CellList(wrong));
-  return QStringLiteral("%1 symboles tapés ne sont pas ceux de la solution : %2.").arg(wrong.size()).arg(CellList(wrong));
+// The cell numbers of the cells `report` names as wrong.
+std::vector<int> WrongNumbers(const mosalix::game::Report& report) {
+  std::vector<int> numbers;
+  for (const int cell : report.wrong) numbers.push_back(mosalix::CellNumberOf(cell));
+  return numbers;
 }
 
 // While a symbol is highlighted: a left click anywhere in the window's
@@ -102,28 +75,13 @@ class ClickWatch : public QObject {
 
 // ---- The grid as the engine sees it ----
 
-bool TForm3::CellIsGiven(int n) const {
-  const char text = ReadCellText(n);
-  if (text == '\0') return false;
-  return !hasPuzzle_ || puzzle_[n - 1] == text;
-}
+bool TForm3::CellIsGiven(int n) const { return game_->IsGiven(n - 1); }
 
-puzzle::Cells TForm3::CellTextsNow() const {
-  puzzle::Cells cells{};
-  for (int n = 1; n <= mosalix::kCellCount; ++n) cells[n - 1] = ReadCellText(n);
-  return cells;
-}
+puzzle::Cells TForm3::CellTextsNow() const { return game_->CellsNow(); }
 
-puzzle::Cells TForm3::Givens() const {
-  puzzle::Cells givens{};
-  for (int n = 1; n <= mosalix::kCellCount; ++n) givens[n - 1] = CellIsGiven(n) ? ReadCellText(n) : '\0';
-  return givens;
-}
+puzzle::Cells TForm3::Givens() const { return game_->Givens(); }
 
-void TForm3::SetPuzzle(const puzzle::Cells& givens) {
-  puzzle_ = givens;
-  hasPuzzle_ = std::any_of(givens.begin(), givens.end(), [](char ch) { return ch != '\0'; });
-}
+void TForm3::SetPuzzle(const puzzle::Cells& givens, bool protect) { game_->SetPuzzle(givens, protect); }
 
 // ---- History ----
 
@@ -133,8 +91,10 @@ GridState TForm3::Capture() const {
     const qtlayer::CellEdit* cell = cells_[n];
     state.cells[n - 1] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
   }
-  state.puzzle = puzzle_;
-  state.struck = struck_;
+  state.puzzle = game_->Puzzle();
+  state.protect = game_->GivensProtected();
+  state.struck = game_->Struck();
+  state.notes = game_->AllNotes();
   return state;
 }
 
@@ -176,22 +136,28 @@ void TForm3::ApplyChange(const Change& change, bool forward) {
     cells_[c.n]->SetBackground(QColor::fromRgba(state.background));
     cells_[c.n]->SetSymbolColour(QColor::fromRgba(state.symbol));
   }
-  if (change.puzzle) SetPuzzle(forward ? change.puzzle->second : change.puzzle->first);
-  if (change.struck) struck_ = forward ? change.struck->second : change.struck->first;
+  for (const mosalix::history::NoteChange& c : change.notes) game_->SetNotes(c.cell, forward ? c.after : c.before);
+  if (change.puzzle || change.protect) {
+    const puzzle::Cells& givens =
+        change.puzzle ? (forward ? change.puzzle->second : change.puzzle->first) : game_->Puzzle();
+    const bool protect = change.protect ? (forward ? change.protect->second : change.protect->first)
+                                        : game_->GivensProtected();
+    SetPuzzle(givens, protect);
+  }
+  if (change.struck) game_->SetStruck(forward ? change.struck->second : change.struck->first);
   restoring_ = false;
-  ++version_;
+  game_->Touch();
   ScheduleRefresh();
 }
 
 void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, bool edited) {
-  ++version_;
+  game_->Touch();
   ScheduleRefresh();
   if (restoring_) return;
   // A cell emptied or changed makes the candidates struck by hints unsound.
-  const bool dropStruck =
-      !before.isEmpty() && std::any_of(struck_.begin(), struck_.end(), [](mosalix::Mask m) { return m != 0; });
+  const bool dropStruck = !before.isEmpty() && game_->AnyStruck();
   if (!edited || recordDepth_ > 0) {
-    if (dropStruck) struck_ = {};
+    if (dropStruck) game_->DropStruck();
     return;
   }
   // The user's edit, already made: one step.
@@ -202,14 +168,30 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   Change change;
   change.cells.push_back({n, was, now});
   if (dropStruck) {
-    change.struck = std::make_unique<std::pair<puzzle::Struck, puzzle::Struck>>(struck_, puzzle::Struck{});
-    struck_ = {};
+    change.struck = std::make_unique<std::pair<puzzle::Struck, puzzle::Struck>>(game_->Struck(), puzzle::Struck{});
+    game_->DropStruck();
+  }
+  // A placed symbol leaves the cell's notes and those of its peers: the
+  // notes of the cell and its peers before and after, in the same step.
+  if (now.text != '\0') {
+    const int cell0 = n - 1;
+    std::array<mosalix::Mask, mosalix::kPeerCount + 1> notesBefore;
+    notesBefore[0] = game_->Notes(cell0);
+    const auto& peers = mosalix::CellPeers(cell0);
+    for (int i = 0; i < mosalix::kPeerCount; ++i) notesBefore[i + 1] = game_->Notes(peers[i]);
+    if (game_->Placed(cell0, now.text)) {
+      for (int i = 0; i <= mosalix::kPeerCount; ++i) {
+        const int c = i == 0 ? cell0 : peers[i - 1];
+        if (notesBefore[i] != game_->Notes(c)) change.notes.push_back({c, notesBefore[i], game_->Notes(c)});
+      }
+    }
   }
   if (running_) {
     // What the run did before the edit is a step of its own.
     GridState beforeEdit = Capture();
     beforeEdit.cells[n - 1] = was;
     if (change.struck) beforeEdit.struck = change.struck->first;
+    for (const mosalix::history::NoteChange& c : change.notes) beforeEdit.notes[c.cell] = c.before;
     Push(QStringLiteral("Solution"), runStart_, beforeEdit);
   }
   History1->push(new GridStep(now.text != '\0' ? QStringLiteral("Saisie") : QStringLiteral("Effacement"),
@@ -254,7 +236,7 @@ void TForm3::Retablir1Click(QObject*) {
 void TForm3::UpdateCommands() {
   const bool idle = !running_;
   for (QAction* item : {Nouvelle1, Verifier1, Indice1, Resoudre1}) item->setEnabled(idle);
-  Appliquer1->setEnabled(idle && display_ && display_->step && display_->version == version_);
+  Appliquer1->setEnabled(idle && display_ && display_->step && game_->ShownStep());
   Annuler1->setEnabled(idle && History1->canUndo());
   Retablir1->setEnabled(idle && History1->canRedo());
 }
@@ -300,7 +282,7 @@ bool TForm3::HighlightMarks(int n, std::uint64_t rows, std::uint64_t columns, st
   if (text != '\0') return text == symbol;
   const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
   return !((rows >> row) & 1) && !((columns >> column) & 1) && !((boxes >> mosalix::BoxOf(row, column)) & 1) &&
-         !((struck_[n - 1] >> highlight_) & 1);
+         !((game_->Struck()[n - 1] >> highlight_) & 1);
 }
 
 void TForm3::HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const {
@@ -318,17 +300,20 @@ void TForm3::HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::ui
 
 void TForm3::RefreshMarks() {
   refreshPending_ = false;
-  if (display_ && display_->version != version_) display_.reset();
+  if (display_ && display_->version != game_->Version()) display_.reset();
   if (!display_ && HintPanel1) HintPanel1->hide();
   std::array<QRgb, mosalix::kCellCount + 1> frames{};
-  if (display_)
+  std::array<int, mosalix::kCellCount + 1> orders{};
+  if (display_) {
     for (const auto& [n, colour] : display_->frames) frames[n] = colour;
+    for (const auto& [n, place] : display_->orders) orders[n] = place;
+  }
   std::uint64_t rows, columns, boxes;
   HighlightUnits(rows, columns, boxes);
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellMarks marks;
     const char text = ReadCellText(n);
-    marks.underline = hasPuzzle_ && text != '\0' && text == puzzle_[n - 1];
+    marks.underline = game_->HasPuzzle() && text != '\0' && text == game_->Puzzle()[n - 1];
     if (highlight_ >= 0 && HighlightMarks(n, rows, columns, boxes)) {
       if (text != '\0') {
         marks.frame = kHighlightMark;
@@ -337,9 +322,11 @@ void TForm3::RefreshMarks() {
       }
     }
     if (frames[n] != 0) marks.frame = frames[n];
+    marks.order = orders[n];
     cells_[n]->SetMarks(marks);
   }
   UpdateCommands();
+  if (View1) View1->Refresh();
 }
 
 void TForm3::Highlight(int symbol) {
@@ -365,7 +352,12 @@ void TForm3::ClearHighlights() {
 }
 
 void TForm3::Show(Display display, const std::vector<int>& around) {
-  display.version = version_;
+  display.version = game_->Version();
+  if (display.step) {
+    game_->ShowStep(*display.step);
+  } else {
+    game_->ForgetStep();
+  }
   display_ = std::move(display);
   if (!HintPanel1) HintPanel1 = new HintPanel(Client);
   HintPanel1->ShowAbout(display_->text, around);
@@ -397,6 +389,21 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
           case puzzle::CellRole::Target: frame(mosalix::CellNumberOf(c.cell), kTargetFrame); break;
           case puzzle::CellRole::Pattern: frame(mosalix::CellNumberOf(c.cell), kPatternFrame); break;
         }
+      }
+      // A forcing chain: its cells numbered in the order of the reasoning
+      // (the assumption first, then the facts, then the contradiction or the
+      // result), the assumptions of a verity and the contradiction in colours
+      // of their own.
+      std::vector<int> order(mosalix::kCellCount + 1, 0);
+      int next = 0;
+      for (const puzzle::ChainNode& node : hint.step.chain) {
+        if (node.role == puzzle::ChainRole::Link) continue;
+        const int n = mosalix::CellNumberOf(node.cell);
+        if (order[n] == 0) display.orders.emplace_back(n, order[n] = ++next);
+        const puzzle::StepCell* c = hint.step.Find(node.cell);
+        const bool acted = c != nullptr && c->Role() != puzzle::CellRole::Pattern;
+        if (node.role == puzzle::ChainRole::Assumption && !acted) display.frames.emplace_back(n, kAssumptionFrame);
+        if (node.role == puzzle::ChainRole::Contradiction && !acted) display.frames.emplace_back(n, kWrongFrame);
       }
       display.step = hint.step;
       break;
@@ -432,19 +439,12 @@ void TForm3::PreparePopup() {
     return;
   }
   // An empty cell: its candidates, as its tooltip lists them.
-  std::string candidates;
-  if (n != 0) {
-    mosalix::BuildFreeTables(*this);
-    const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
-    candidates = mosalix::CommonFree(mosalix::RowFree[row], mosalix::ColFree[column],
-                                     mosalix::BoxFree[mosalix::BoxOf(row, column)]);
-  }
-  for (QAction* item : Surligner2->actions())
-    item->setVisible(candidates.find(mosalix::IndexSymbolChar(item->data().toInt())) != std::string::npos);
+  const mosalix::Mask candidates = n == 0 ? 0 : game_->Candidates(n - 1);
+  for (QAction* item : Surligner2->actions()) item->setVisible(mosalix::HasBit(candidates, item->data().toInt()));
   Surligner1->setData(-1);
   Surligner1->setText(QStringLiteral("Surligner"));
   Surligner1->setMenu(Surligner2);
-  Surligner1->setEnabled(!candidates.empty());
+  Surligner1->setEnabled(candidates != 0);
 }
 
 void TForm3::Surligner1Click(QObject* Sender) {
@@ -457,7 +457,7 @@ void TForm3::Surligner1Click(QObject* Sender) {
 // ---- The engine's commands ----
 
 std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
-  if (known_ && knownGivens_ == givens) return known_;
+  if (std::optional<Known> known = game_->KnownFor(givens)) return known;
   WorkDialog1->Title = QStringLiteral("Recherche");
   WorkDialog1->Label = QStringLiteral("Recherche de la solution de la grille…");
   WorkDialog1->Status = nullptr;
@@ -472,10 +472,7 @@ std::optional<TForm3::Known> TForm3::SolutionOf(const puzzle::Cells& givens) {
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return std::nullopt;
   Known found{outcome.verdict, outcome.solution};
-  if (outcome.verdict != search::Verdict::Undecided) {
-    knownGivens_ = givens;
-    known_ = found;
-  }
+  if (outcome.verdict != search::Verdict::Undecided) game_->Remember(givens, found);
   return found;
 }
 
@@ -509,10 +506,11 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
     init1Click(Sender);
     for (int n = 1; n <= mosalix::kCellCount; ++n)
       if (made->givens[n - 1] != '\0') WriteCellText(n, made->givens[n - 1]);
-    SetPuzzle(made->givens);
+    // Its givens protected.
+    SetPuzzle(made->givens, true);
   });
-  knownGivens_ = made->givens;
-  known_ = Known{search::Verdict::One, made->solution};
+  game_->SetOrigin(options.seed, puzzle::LevelName(options.level));
+  game_->Remember(made->givens, Known{search::Verdict::One, made->solution});
 
   // The same puzzle from the command line, and the choices in words.
   QString flags, words;
@@ -541,7 +539,7 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
 void TForm3::Verifier1Click(QObject*) {
   const puzzle::Cells cells = CellTextsNow();
   const puzzle::Cells givens = Givens();
-  const puzzle::Position position{givens, cells, struck_};
+  const puzzle::Position position{givens, cells, game_->Struck()};
   if (!search::FindConflicts(cells).empty()) {
     // The conflicts named and shown, as a hint shows them.
     puzzle::Hint hint = puzzle::NextHint(position);
@@ -558,81 +556,64 @@ void TForm3::Verifier1Click(QObject*) {
     search::Limits limits;
     limits.stop = &stop;
     limits.threads = search::PortfolioThreads(0);
-    rating = puzzle::Rate(givens, limits);
+    rating = puzzle::Rate(givens, limits, true);
   });
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
 
-  Display display;
-  std::vector<int> wrong;
   switch (rating.verdict) {
-    case puzzle::Verdict::Proper: {
-      knownGivens_ = givens;
-      known_ = Known{search::Verdict::One, rating.solution};
-      display.text = QStringLiteral("Une seule solution, de niveau %1.").arg(LevelWord(rating.level));
-      int empty = 0;
-      for (int n = 1; n <= mosalix::kCellCount; ++n) {
-        if (cells[n - 1] == '\0') {
-          ++empty;
-        } else if (givens[n - 1] == '\0' && cells[n - 1] != rating.solution[n - 1]) {
-          wrong.push_back(n);
-        }
-      }
-      if (!wrong.empty()) {
-        display.text += QLatin1Char(' ') + WrongWords(wrong);
-      } else if (empty == 0) {
-        display.text += QStringLiteral(" La grille est complète et juste.");
-      }
-      break;
-    }
-    case puzzle::Verdict::Several:
-      knownGivens_ = givens;
-      known_ = Known{search::Verdict::Several, rating.solution};
-      display.text = SeveralSolutions();
-      break;
-    case puzzle::Verdict::None:
-      knownGivens_ = givens;
-      known_ = Known{search::Verdict::None, {}};
-      display.text = NoSolution();
-      break;
+    case puzzle::Verdict::Proper: game_->Remember(givens, Known{search::Verdict::One, rating.solution}); break;
+    case puzzle::Verdict::Several: game_->Remember(givens, Known{search::Verdict::Several, rating.solution}); break;
+    case puzzle::Verdict::None: game_->Remember(givens, Known{search::Verdict::None, {}}); break;
     case puzzle::Verdict::Conflicts:  // among the givens: found above already
-    case puzzle::Verdict::Undecided:
-      display.text = Undecided(WorkDialog1->Elapsed());
-      break;
+    case puzzle::Verdict::Undecided: break;
   }
+  const mosalix::game::Report report = mosalix::game::VerifyReport(
+      rating, rating.verdict == puzzle::Verdict::Proper ? game_->WrongCells(rating.solution) : std::vector<int>{},
+      game_->EmptyCount(), WorkDialog1->Elapsed());
+  Display display;
+  display.text = Utf8(report.text);
+  const std::vector<int> wrong = WrongNumbers(report);
   for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
   Show(std::move(display), wrong);
 }
 
 void TForm3::Indice1Click(QObject* Sender) {
   // A second request applies the step shown.
-  if (display_ && display_->step && display_->version == version_) return Appliquer1Click(Sender);
-  const puzzle::Position position{Givens(), CellTextsNow(), struck_};
+  if (display_ && display_->step && game_->ShownStep()) return Appliquer1Click(Sender);
+  const puzzle::Position position = game_->PositionNow();
   // Conflicts are told without a search.
   if (!search::FindConflicts(position.cells).empty()) return ShowHint(puzzle::NextHint(position));
   const std::optional<Known> known = SolutionOf(position.givens);
   if (!known) return;
   if (known->verdict != search::Verdict::One) {
     Display display;
-    display.text = VerdictWords(known->verdict, WorkDialog1->Elapsed()) + QStringLiteral(" Pas d'indice possible.");
+    display.text = Utf8(mosalix::game::NoHintWords(known->verdict, WorkDialog1->Elapsed()));
     return Show(std::move(display), {});
   }
   puzzle::HintOptions options;
   options.solution = &known->solution;
-  ShowHint(puzzle::NextHint(position, options));
+  puzzle::Hint hint = puzzle::NextHint(position, options);
+  // Where steps 1 to 4 are stuck, the forcing chains, beside the window.
+  if (hint.kind == puzzle::HintKind::Step && hint.step.technique == puzzle::Technique::Search) {
+    WorkDialog1->Title = QStringLiteral("Indice");
+    WorkDialog1->Label = QStringLiteral("Recherche d'une chaîne…");
+    WorkDialog1->Status = nullptr;
+    WorkDialog1->LimitSeconds = 0;
+    puzzle::Hint chained;
+    const auto run = WorkDialog1->Run([&](const std::atomic<bool>& stop) {
+      options.chains = true;
+      options.limits.stop = &stop;
+      chained = puzzle::NextHint(position, options);
+    });
+    if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
+    if (chained.kind == puzzle::HintKind::Step) hint = std::move(chained);
+  }
+  ShowHint(hint);
 }
 
 void TForm3::Appliquer1Click(QObject*) {
-  if (!display_ || !display_->step || display_->version != version_) return qtlayer::Beep();
-  const puzzle::Step step = *display_->step;
-  Record(QStringLiteral("Indice"), [&] {
-    puzzle::Position position{Givens(), CellTextsNow(), struck_};
-    puzzle::ApplyStep(step, position);
-    for (int n = 1; n <= mosalix::kCellCount; ++n)
-      if (position.cells[n - 1] != ReadCellText(n)) WriteCellText(n, position.cells[n - 1]);
-    struck_ = position.struck;
-    // A step that only strikes candidates changes the grid too.
-    ++version_;
-  });
+  if (!display_ || !display_->step || !game_->ShownStep()) return qtlayer::Beep();
+  Record(QStringLiteral("Indice"), [&] { game_->ApplyShownStep(); });
   RefreshMarks();
 }
 
@@ -640,7 +621,7 @@ void TForm3::Resoudre1Click(QObject*) {
   const puzzle::Cells cells = CellTextsNow();
   const puzzle::Cells givens = Givens();
   if (!search::FindConflicts(cells).empty()) {
-    puzzle::Hint hint = puzzle::NextHint(puzzle::Position{givens, cells, struck_});
+    puzzle::Hint hint = puzzle::NextHint(game_->PositionNow());
     hint.sentence = "Résolution impossible. " + hint.sentence;
     return ShowHint(hint);
   }
@@ -648,23 +629,15 @@ void TForm3::Resoudre1Click(QObject*) {
   if (!known) return;
   Display display;
   if (known->verdict != search::Verdict::One) {
-    display.text = QStringLiteral("Résolution impossible. ") + VerdictWords(known->verdict, WorkDialog1->Elapsed());
+    display.text = Utf8(mosalix::game::NoSolveWords(known->verdict, WorkDialog1->Elapsed()));
     return Show(std::move(display), {});
   }
+  const std::vector<int> different = game_->DifferentCells(known->solution);
   int filled = 0;
-  Record(QStringLiteral("Résoudre"), [&] {
-    for (int n = 1; n <= mosalix::kCellCount; ++n) {
-      if (ReadCellText(n) != '\0') continue;
-      WriteCellText(n, known->solution[n - 1]);
-      ++filled;
-    }
-  });
-  std::vector<int> wrong;
-  for (int n = 1; n <= mosalix::kCellCount; ++n)
-    if (cells[n - 1] != '\0' && cells[n - 1] != known->solution[n - 1]) wrong.push_back(n);
-  display.text = filled == 1 ? QStringLiteral("Une case remplie d'après la solution.")
-                             : QStringLiteral("%1 cases remplies d'après la solution.").arg(filled);
-  if (!wrong.empty()) display.text += QLatin1Char(' ') + WrongWords(wrong);
+  Record(QStringLiteral("Résoudre"), [&] { filled = game_->FillFrom(known->solution); });
+  const mosalix::game::Report report = mosalix::game::SolveReport(filled, different);
+  display.text = Utf8(report.text);
+  const std::vector<int> wrong = WrongNumbers(report);
   for (int n : wrong) display.frames.emplace_back(n, kWrongFrame);
   Show(std::move(display), wrong);
 }

@@ -110,6 +110,10 @@ int Child(const std::string& kind, int settleMs, int argc, char** argv) {
   QWidget* window = nullptr;
   if (kind == "mosalix") {
     Form3 = new TForm3;
+    // The commands the program adds, with the choices remembered (run under
+    // tests/support/fresh_home.sh for none: the default size).
+    Form3->AddGameCommands();
+    Form3->AddViewCommands();
     window = Form3;
   } else {
     // The same client size as the real window, under a menu bar of the same height.

@@ -16,6 +16,16 @@
 //       closed by the techniques of steps 1 to 4 with chains up to those
 //       bounds: the cells left empty in all, the chains taken by length, and
 //       the time of the last, stalled, search for a chain.
+//   bench_steps --chains FIRST COUNT
+//       "extrême" puzzles of seeds FIRST .. FIRST + COUNT - 1, made in-process
+//       as "sdk36 generate --level extrême --seed S" makes them (the
+//       tuning seeds are 1..20, the measured ones 101..120), each explained
+//       to the end with the forcing chains: per puzzle the steps, the
+//       chains by technique, whether a Search step was left (never, when
+//       all is well) and the wall time of the whole explanation (with the
+//       search at the first stall); over all, the next step at a stall of
+//       steps 1 to 4 (the chain found there, FindChainStep) and the whole
+//       explanation, median and worst. Run it on two cores (taskset).
 //   bench_steps --stalls FILE... [-o DIR]
 //       For each grid, the grids met at the stalls of steps 1 to 3 while it
 //       is explained (its cells then, with nothing struck), and the technique
@@ -36,6 +46,7 @@
 #include <vector>
 
 #include "expert.h"
+#include "forcing.h"
 #include "generator.h"
 #include "gridfile.h"
 #include "hint.h"
@@ -73,7 +84,8 @@ T Quantile(std::vector<T> values, double q) {
   std::fprintf(stderr,
                "usage: bench_steps [--seeds N] [--levels facile,moyen,difficile,expert,extrême]\n"
                "       bench_steps --chain-bounds FILE...\n"
-               "       bench_steps --stalls FILE... [-o DIR]\n");
+               "       bench_steps --stalls FILE... [-o DIR]\n"
+               "       bench_steps --chains FIRST COUNT\n");
   std::exit(2);
 }
 
@@ -260,6 +272,66 @@ int Stalls(const std::vector<std::string>& files, const std::string& out) {
 
 }  // namespace
 
+// The processor time of the whole process, its threads included.
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int Chains(int first, int count) {
+  std::vector<double> stalls, stallsCpu, explanations;
+  int unfinished = 0;
+  for (int seed = first; seed < first + count; ++seed) {
+    GenerateOptions options;
+    options.level = Level::Extreme;
+    options.seed = static_cast<std::uint64_t>(seed);
+    const std::optional<Puzzle> puzzle = Generate(options);
+    // The next step at every stall of steps 1 to 4, timed.
+    auto board = std::make_unique<Board>();
+    board->Load(puzzle->givens);
+    Step step;
+    Counts counts{};
+    std::vector<double> here;
+    for (;;) {
+      if (TakeStep(*board, step, counts)) continue;
+      if (board->Solved() || board->Broken()) break;
+      const Clock::time_point start = Clock::now();
+      const double cpu = ProcessSeconds();
+      std::optional<Step> found = FindChainStep(*board);
+      here.push_back(Since(start));
+      stallsCpu.push_back(ProcessSeconds() - cpu);
+      if (!found) break;
+      board->Perform(*found);
+      ++counts[static_cast<int>(found->technique)];
+    }
+    stalls.insert(stalls.end(), here.begin(), here.end());
+    ExplainOptions explain;
+    explain.chains = true;
+    const Clock::time_point start = Clock::now();
+    const Explanation e = Explain(puzzle->givens, explain);
+    explanations.push_back(Since(start));
+    const bool solved = e.verdict == Verdict::Proper && e.left == 0 && e.counts[static_cast<int>(Technique::Search)] == 0 &&
+                        e.reached == puzzle->solution;
+    unfinished += !solved;
+    std::printf("seed %3d: %4zu steps, %s, stalls %3zu (median %.3f s, max %.3f s), explain %.2f s |", seed, e.steps.size(),
+                solved ? "to the end" : "NOT FINISHED", here.size(), here.empty() ? 0 : Quantile(here, 0.5),
+                here.empty() ? 0 : *std::max_element(here.begin(), here.end()), explanations.back());
+    for (int t = static_cast<int>(Technique::ContradictionChain); t < kTechniqueCount; ++t) {
+      if (e.counts[t] > 0) std::printf(" %s %d", TechniqueKey(static_cast<Technique>(t)), e.counts[t]);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::printf("%d of %d explained to the end; next step at a stall over %zu stalls: median %.3f s, p99 %.3f s, max %.3f s "
+              "(processor time of all threads: median %.3f s, max %.3f s); explanation: median %.2f s, max %.2f s\n",
+              count - unfinished, count, stalls.size(), Quantile(stalls, 0.5), Quantile(stalls, 0.99),
+              *std::max_element(stalls.begin(), stalls.end()), Quantile(stallsCpu, 0.5),
+              *std::max_element(stallsCpu.begin(), stallsCpu.end()), Quantile(explanations, 0.5),
+              *std::max_element(explanations.begin(), explanations.end()));
+  return unfinished == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   int seeds = 20;
   std::vector<Level> levels{Level::Facile, Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme};
@@ -284,6 +356,10 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--chain-bounds" || a == "--stalls") {
       mode = a;
+    } else if (a == "--chains") {
+      const int first = std::atoi(value().c_str()), count = std::atoi(value().c_str());
+      if (first < 0 || count < 1) Usage();
+      return Chains(first, count);
     } else if (a == "-o") {
       out = value();
     } else if (!a.empty() && a[0] != '-' && !mode.empty()) {

@@ -28,6 +28,19 @@ Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> se
   return entry;
 }
 
+// An "extrême" grid scored gives its score last; the other levels, whose
+// score their level tells, do not.
+TEST(BookletHeading, TellsTheScoreOfAnExtremeGrid) {
+  Entry extreme = Rated(puzzle::Verdict::Proper, 604, 9, puzzle::Level::Extreme);
+  extreme.rating.score = 7.3;
+  Entry moyen = Rated(puzzle::Verdict::Proper, 563, std::nullopt, puzzle::Level::Moyen);
+  moyen.rating.score = 2.0;
+  const Booklet booklet = Compose({extreme, moyen}, "T", Paper::A4, true);
+  ASSERT_EQ(booklet.puzzles.size(), 2u);
+  EXPECT_EQ(booklet.puzzles[0].details, "Niveau : extrême · 604 données · graine 9 · note 7,3 sur 12");
+  EXPECT_EQ(booklet.puzzles[1].details, "Niveau : moyen · 563 données");
+}
+
 TEST(BookletHeading, TellsTheLevelOrWhyThereIsNone) {
   struct Case {
     Entry entry;

@@ -77,7 +77,7 @@ const Case kCases[] = {
     {"operand_after_dashes", kReal, "sdk36 run -- ", kGridFiles},
     {"unknown_subcommand", kReal, "sdk36 frob ", {}},
     {"every_subcommand_of_sdk36", kReal, "sdk36 ", {"run", "solve", "check", "rate", "hint", "explain", "generate", "pdf"}},
-    {"options_of_explain", kReal, "sdk36 explain grille.sdk -", {"--in-place", "--json", "-o"}},
+    {"options_of_explain", kReal, "sdk36 explain grille.sdk -", {"--chains", "--in-place", "--json", "-o"}},
     {"level_names_of_sdk36", kReal, "sdk36 generate --level ", {"facile", "moyen", "difficile", "expert", "extrême"}},
     {"every_subcommand", kListed, "sdk36 ", {"run", "solve", "check", "rate", "generate"}},
     {"level_names", kListed, "sdk36 generate --level ", {"facile", "moyen", "difficile", "extrême"}},

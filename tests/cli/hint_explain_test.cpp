@@ -200,6 +200,70 @@ TEST_F(StepsCliTest, ExplainJsonGivesEveryStep) {
   }
 }
 
+// With --chains, an "extrême" grid explained to the end as the library
+// explains it with chains: every step, none for the search, and in the JSON
+// each node of a forcing chain with its role, in the order of the reasoning.
+TEST_F(StepsCliTest, ExplainWithChainsGoesToTheEnd) {
+  ExplainOptions options;
+  options.chains = true;
+  const Explanation e = Explain(testing::LoadGrid("extreme-1.sdk"), options);
+  ASSERT_EQ(e.left, 0);
+  const Outcome text = Run({"explain", Grid("extreme-1.sdk"), "--chains"});
+  ASSERT_EQ(text.exit, 0) << text.err;
+  EXPECT_EQ(text.out.find("pour la recherche"), std::string::npos);
+  EXPECT_NE(text.out.find(". " + e.steps.back().sentence + "\n"), std::string::npos);
+  EXPECT_NE(text.out.find("\nNiveau : extrême.\n"), std::string::npos) << text.out.substr(text.out.size() - 300);
+
+  const Outcome o = Run({"explain", Grid("extreme-1.sdk"), "--chains", "--json"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json));
+  EXPECT_EQ(json["left"].number, 0);
+  EXPECT_EQ(json["techniques"]["search"].number, 0);
+  ASSERT_EQ(json["steps"].array.size(), e.steps.size());
+  int chains = 0;
+  for (std::size_t i = 0; i < e.steps.size(); ++i) {
+    const Step& step = e.steps[i];
+    const Json& js = json["steps"].array[i];
+    EXPECT_EQ(js["sentence"].string, step.sentence);
+    if (StepOf(step.technique) != 5) continue;
+    ++chains;
+    ASSERT_EQ(js["chain"].array.size(), step.chain.size());
+    EXPECT_EQ(js["chain"].array.front()["role"].string, "assumption");
+    const std::string last = js["chain"].array.back()["role"].string;
+    EXPECT_TRUE(last == "contradiction" || last == "result") << last;
+    for (std::size_t k = 0; k < step.chain.size(); ++k) {
+      const Json& node = js["chain"].array[k];
+      EXPECT_EQ(node["row"].number, CellRow(step.chain[k].cell) + 1);
+      EXPECT_EQ(node["column"].number, CellColumn(step.chain[k].cell) + 1);
+      EXPECT_EQ(node["branch"].number, step.chain[k].branch);
+      if (step.chain[k].symbol < 0) {
+        EXPECT_EQ(node["symbol"].kind, Json::Null);
+      }
+    }
+  }
+  EXPECT_GT(chains, 0);
+}
+
+// hint --chains where steps 1 to 4 are stuck: the library's chain.
+TEST_F(StepsCliTest, HintWithChainsAtAStall) {
+  const Explanation stalled = Explain(testing::LoadGrid("extreme-1.sdk"));
+  ASSERT_GT(stalled.left, 0);
+  const std::string file = Save("stall.sdk", stalled.reached);
+  Position position;
+  position.givens = position.cells = stalled.reached;
+  HintOptions options;
+  options.chains = true;
+  const Hint hint = NextHint(position, options);
+  const Outcome o = Run({"hint", file, "--chains", "--json"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  Json json;
+  ASSERT_TRUE(JsonReader(o.out).Read(json));
+  EXPECT_EQ(json["step"]["technique"].string, TechniqueKey(hint.step.technique));
+  EXPECT_EQ(json["step"]["sentence"].string, hint.sentence);
+  EXPECT_NE(hint.step.technique, Technique::Search);
+}
+
 TEST_F(StepsCliTest, HintAndExplainStopCleanlyOnCtrlC) {
   // A grid whose verdict takes the search seconds: hint searches for its
   // solution first, explain once its steps stall.

@@ -124,6 +124,55 @@ TEST_F(PuzzleCliTest, RateListsEveryTechniqueWithItsCount) {
             std::string::npos);
 }
 
+// The score: in the text and the JSON, the library's; an "extrême" grid
+// scored by the chains that finish it, counted apart.
+TEST_F(PuzzleCliTest, RateGivesTheScore) {
+  for (const char* name : {"moyen-1.sdk", "extreme-1.sdk"}) {
+    SCOPED_TRACE(name);
+    const Rating rating = Rate(testing::LoadGrid(name), {}, true);
+    ASSERT_GT(rating.score, 0);
+    EXPECT_EQ(LevelOfScore(rating.score), rating.level);
+    const Outcome text = Run({"rate", Grid(name)});
+    ASSERT_EQ(text.exit, 0) << text.err;
+    EXPECT_NE(text.out.find("\nNote : " + ScoreText(rating.score) + " sur 12.\n"), std::string::npos) << text.out;
+    const Outcome o = Run({"rate", Grid(name), "--json"});
+    Json json;
+    ASSERT_TRUE(JsonReader(o.out).Read(json)) << o.out;
+    EXPECT_NEAR(json["score"].number, rating.score, 1e-9);
+    if (rating.level == Level::Extreme) {
+      EXPECT_EQ(json["chains"]["search"].number, 0);
+      EXPECT_GT(json["chains"]["contradiction_chain"].number, 0);
+      EXPECT_EQ(json["techniques"]["search"].number, 1);
+    } else {
+      EXPECT_EQ(json["chains"].kind, Json::Null);
+    }
+  }
+}
+
+// generate --score: a puzzle whose score lies in the range, its level the
+// range's; ranges that cannot be are refused.
+TEST_F(PuzzleCliTest, GenerateWithinAScoreRange) {
+  const std::string file = (dir_ / "scored").string();
+  const Outcome o = Run({"generate", "--score", "2-2,2", "--seed", "3", "-o", file});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  const Rating rating = Rate(testing::LoadGrid(file + ".sdk"));
+  EXPECT_EQ(rating.level, Level::Moyen);
+  EXPECT_GE(rating.score, 2.0);
+  EXPECT_LE(rating.score, 2.2);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--score", "7"}, {"--score", "9-7"}, {"--score", "0-3"}, {"--score", "6-13"}, {"--score", "a-b"},
+           {"--level", "facile", "--score", "7-9"}}) {
+    std::vector<std::string> args{"generate"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const Outcome refused = Run(args);
+    EXPECT_EQ(refused.exit, 2) << bad.back();
+    EXPECT_TRUE(refused.out.empty());
+    const bool level = bad.front() == "--level";
+    EXPECT_NE(refused.err.find(level ? "ne sont pas celles du niveau facile" : "L'option « --score » attend"), std::string::npos)
+        << refused.err;
+  }
+}
+
 TEST_F(PuzzleCliTest, RateNamesTheCellsOfAConflict) {
   Cells cells = testing::LoadGrid("moyen-1.solution.sdk");
   for (int i = 0; i < kCellCount; i += 2) cells[static_cast<std::size_t>(i)] = '\0';

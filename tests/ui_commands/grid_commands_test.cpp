@@ -38,6 +38,7 @@
 #include "Unit3.h"
 #include "WorkDialog.h"
 #include "free_tables.h"
+#include "gridfile.h"
 #include "hint.h"
 #include "json.h"
 #include "search.h"
@@ -98,6 +99,13 @@ Run Sdk36(const QStringList& arguments) {
   process.closeWriteChannel();
   if (!process.waitForFinished(120000)) return {};
   return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+// A grid file's cells.
+puzzle::Cells GridFile(const char* path) {
+  mosalix::gridfile::GridTexts texts{};
+  if (mosalix::gridfile::ReadGridFile(path, texts).status != mosalix::gridfile::LoadStatus::Complete) qFatal("the test's grid file is missing");
+  return texts;
 }
 
 puzzle::Cells SolutionOf(const puzzle::Cells& givens) {
@@ -441,6 +449,54 @@ class GridCommandsTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), form->Cell(2));
     QTest::keyClick(form->Cell(2), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(form->ReadCellText(2), '\0');
+  }
+
+  // Where steps 1 to 4 are stuck, "Indice" finds a forcing chain beside the
+  // window: its sentence in the panel, its cells numbered in the order of the
+  // reasoning (the assumption 1), the contradiction framed in red; a second
+  // "Indice" applies it.
+  void hintAtAStallIsAForcingChain() {
+    const puzzle::Cells givens = GridFile(MOSALIX_GRIDS_DIR "/../puzzle/grids/extreme-1.sdk");
+    const puzzle::Explanation stalled = puzzle::Explain(givens);
+    QVERIFY(stalled.left > 0);
+    OpenGrid(stalled.reached, QStringLiteral("stall.sdk"));
+    for (int i = 0; i < 400; ++i) {
+      form->Indice1->trigger();
+      QVERIFY(form->Shown() && form->Shown()->step);
+      if (puzzle::StepOf(form->Shown()->step->technique) == 5) break;
+      form->Indice1->trigger();
+    }
+    const puzzle::Step step = *form->Shown()->step;
+    QVERIFY2(puzzle::StepOf(step.technique) == 5 && step.technique != puzzle::Technique::Search, qPrintable(Panel()));
+    QCOMPARE(Panel(), QString::fromStdString(step.sentence));
+    int last = 0;
+    std::set<int> seen;
+    for (const puzzle::ChainNode& node : step.chain) {
+      const int n = mosalix::CellNumberOf(node.cell);
+      const int place = form->Cell(n)->Marks().order;
+      QVERIFY(place > 0);
+      if (seen.insert(n).second) {
+        QCOMPARE(place, last + 1);
+        last = place;
+      }
+      const puzzle::StepCell* c = step.Find(node.cell);
+      if (node.role == puzzle::ChainRole::Contradiction && c->Role() == puzzle::CellRole::Pattern)
+        QCOMPARE(form->Cell(n)->Marks().frame, TForm3::kWrongFrame);
+    }
+    QCOMPARE(form->Cell(mosalix::CellNumberOf(step.chain.front().cell))->Marks().order, 1);
+    form->Indice1->trigger();
+    QVERIFY(!form->Shown());
+    for (int n = 1; n <= mosalix::kCellCount; ++n) QCOMPARE(form->Cell(n)->Marks().order, 0);
+  }
+
+  // "Vérifier" tells an "extrême" grid's score with its level.
+  void verifyGivesTheScoreOfAnExtremeGrid() {
+    const puzzle::Cells givens = GridFile(MOSALIX_GRIDS_DIR "/../puzzle/grids/extreme-1.sdk");
+    OpenGrid(givens, QStringLiteral("extreme.sdk"));
+    form->Verifier1->trigger();
+    const puzzle::Rating rating = puzzle::Rate(givens, {}, true);
+    QVERIFY(rating.score >= 6.0);
+    QCOMPARE(Panel(), QStringLiteral("Une seule solution, de niveau extrême, %1.").arg(QString::fromStdString(puzzle::ScoreLabel(rating.score))));
   }
 
   // ------------------------------------------------------------ verdicts

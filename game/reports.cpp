@@ -1,0 +1,85 @@
+#include "reports.h"
+
+#include "step.h"
+
+namespace mosalix::game {
+
+namespace {
+
+// Cells named in a sentence before "…".
+constexpr std::size_t kCellsNamed = 6;
+
+}  // namespace
+
+std::string CellList(const std::vector<int>& cells) {
+  std::string text;
+  const std::size_t named = std::min(cells.size(), kCellsNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) text += (i + 1 == named && cells.size() <= kCellsNamed) ? " et " : ", ";
+    text += puzzle::CellLabel(cells[i]);
+  }
+  if (cells.size() > kCellsNamed) text += ", …";
+  return text;
+}
+
+std::string VerdictWords(search::Verdict verdict, double seconds) {
+  switch (verdict) {
+    case search::Verdict::None: return "Aucune solution : les données de la grille se contredisent.";
+    case search::Verdict::Several:
+      return "Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.";
+    case search::Verdict::Undecided:
+      return "Indécis : la recherche s'est arrêtée après " + std::to_string(static_cast<int>(seconds)) +
+             " s sans conclure.";
+    case search::Verdict::One: break;
+  }
+  return "Une seule solution.";
+}
+
+std::string WrongWords(const std::vector<int>& wrong) {
+  if (wrong.size() == 1) return "Un symbole tapé n'est pas celui de la solution : " + CellList(wrong) + ".";
+  return std::to_string(wrong.size()) + " symboles tapés ne sont pas ceux de la solution : " + CellList(wrong) + ".";
+}
+
+Report VerifyReport(const puzzle::Rating& rating, const std::vector<int>& wrong, int empty, double seconds) {
+  Report report;
+  switch (rating.verdict) {
+    case puzzle::Verdict::Proper:
+      report.text = std::string("Une seule solution, de niveau ") + puzzle::LevelName(rating.level);
+      // An "extrême" grid is told apart from the others by its score.
+      if (rating.level == puzzle::Level::Extreme && rating.score > 0) report.text += ", " + puzzle::ScoreLabel(rating.score);
+      report.text += ".";
+      if (!wrong.empty()) {
+        report.text += " " + WrongWords(wrong);
+        report.wrong = wrong;
+      } else if (empty == 0) {
+        report.text += " La grille est complète et juste.";
+      }
+      break;
+    case puzzle::Verdict::Several: report.text = VerdictWords(search::Verdict::Several, seconds); break;
+    case puzzle::Verdict::None: report.text = VerdictWords(search::Verdict::None, seconds); break;
+    case puzzle::Verdict::Conflicts:  // among the givens: told before any search
+    case puzzle::Verdict::Undecided: report.text = VerdictWords(search::Verdict::Undecided, seconds); break;
+  }
+  return report;
+}
+
+Report SolveReport(int filled, const std::vector<int>& different) {
+  Report report;
+  report.text = filled == 1 ? "Une case remplie d'après la solution."
+                            : std::to_string(filled) + " cases remplies d'après la solution.";
+  if (!different.empty()) {
+    report.text += " " + WrongWords(different);
+    report.wrong = different;
+  }
+  return report;
+}
+
+std::string NoSolveWords(search::Verdict verdict, double seconds) {
+  return "Résolution impossible. " + VerdictWords(verdict, seconds);
+}
+
+std::string NoHintWords(search::Verdict verdict, double seconds) {
+  return VerdictWords(verdict, seconds) + " Pas d'indice possible.";
+}
+
+}  // namespace mosalix::game
