@@ -38,6 +38,12 @@ std::string LikeCheck() {
                          {ExitStatus::Refused, "en cas d'erreur).\n"}});
 }
 
+// explain's -o.
+constexpr Option kExplainOutputOption{"-o", ValueKind::File, "SORTIE",
+                                      "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
+                                      "en .sdkp en fait une partie, qui garde les données de la grille et\n"
+                                      "les candidats que les étapes ont barrés"};
+
 }  // namespace
 
 ExitStatus Run(const Arguments& arguments);       // run_command.cpp
@@ -177,12 +183,7 @@ const std::vector<Command>& Commands() {
 
       {"explain",
        "FICHIER",
-       {kJsonOption, kNoChainsOption, kChainsOption,
-        {"-o", ValueKind::File, "SORTIE",
-         "enregistre dans SORTIE la grille que les étapes atteignent ; un nom\n"
-         "en .sdkp en fait une partie, qui garde les données de la grille et\n"
-         "les candidats que les étapes ont barrés"},
-        kInPlaceOption},
+       {kJsonOption, kNoChainsOption, kChainsOption, kExplainOutputOption, kInPlaceOption},
        "donne toutes les étapes, de la grille du fichier FICHIER jusqu'à sa\n"
        "solution, une ligne numérotée par étape, chacune la plus simple qui s'applique alors\n"
        "(comme « hint », dont elle reprend les phrases ; là où les techniques des niveaux\n"

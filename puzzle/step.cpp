@@ -209,8 +209,8 @@ class NestedNumbers {
       std::vector<int> key;
       for (const ChainNode& n : step.nested[k]) {
         const int inner = n.inner >= 0 && static_cast<std::size_t>(n.inner) < k ? same_[static_cast<std::size_t>(n.inner)]
-                          : n.inner >= 0                                         ? -2 - n.inner
-                                                                                 : -1;
+                          : n.inner >= 0                                        ? -2 - n.inner
+                                                                                : -1;
         key.insert(key.end(), {n.cell, n.symbol, n.unit, static_cast<int>(n.role), n.branch, inner});
       }
       same_[k] = firsts.emplace(std::move(key), static_cast<int>(k)).first->second;
