@@ -353,6 +353,12 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &form_) {
     switch (event->type()) {
       case QEvent::Show:
+        // Its first time, before the window system maps it: inside the
+        // screen's available area from its first frame on.
+        if (!placed_) {
+          placed_ = true;
+          KeepInScreen();
+        }
         // Once shown, the decoration is known: the window inside the area again.
         QTimer::singleShot(0, this, [this] {
           KeepInScreen();
