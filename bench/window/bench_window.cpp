@@ -53,8 +53,8 @@
 #include "solver.h"
 #include "symbols.h"
 
-#ifndef GRIDS_DIR
-#define GRIDS_DIR "."
+#ifndef MOSALIX_TEST_GRID_DIR
+#define MOSALIX_TEST_GRID_DIR "."
 #endif
 
 // Heap blocks taken on the main thread, counted by wrapping glibc's
@@ -516,7 +516,7 @@ bool WaitExposed(QWidget* window) {
 int main(int argc, char** argv) {
   countingThread = true;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string grid = std::string(GRIDS_DIR) + "/singles-685.sdk";
+  std::string grid = std::string(MOSALIX_TEST_GRID_DIR) + "/singles-685.sdk";
   std::string solution;
   bool solutionGiven = false;
   int events = 10000;
