@@ -631,7 +631,7 @@ void TForm3::AddGameCommands() {
   if (gameCommands_) return;
   gameCommands_ = true;
   SaveDialog3 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
-  // After the specified items, which keep their places and captions.
+  // After the window's own items, which keep their places and captions.
   EnregistrerPartie1 = AddItem(fichier1, "EnregistrerPartie1", "Enregistrer la &partie…\tCtrl+S",
                                &TForm3::EnregistrerPartie1Click, "EnregistrerPartie1Click");
   Reprendre1 = AddItem(fichier1, "Reprendre1", "&Reprendre la dernière partie", &TForm3::Reprendre1Click,
