@@ -22,6 +22,7 @@
 #include "game.h"
 #include "WorkDialog.h"
 #include "PrintDialog.h"
+#include "WindowPrompter.h"
 #include "geometry.h"
 #include "grid_access.h"
 #include "hint.h"
@@ -178,6 +179,11 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   mosalix::game::Game& Game() { return *game_; }
   const mosalix::game::Game& Game() const { return *game_; }
   void SetClock(const mosalix::game::Clock& clock) { game_->SetClock(clock); }
+  // What the window's boxes and dialogs ask through, and the window's error
+  // report: the system's unless a test gives another (which it keeps alive
+  // while the window lives); nullptr gives back the system's.
+  void SetPrompter(WindowPrompter* prompter);
+  WindowPrompter& Prompter() { return *prompter_; }
   // The game as a game file keeps it: the model's state and the cells' colours.
   mosalix::game::GameState GameStateNow() const;
   // The name a game was last saved under or opened from; empty for none.
@@ -347,6 +353,11 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   long replacements_ = 0;     // init1Click calls: clearings of the whole grid
 
   mosalix::game::SteadyClock steadyClock_;
+  WindowPrompter systemPrompter_;
+  WindowPrompter* prompter_ = &systemPrompter_;
+  // A message, an error, through the prompter.
+  void ShowMessage(const QString& text) { prompter_->Message(text, false); }
+  void ShowError(const QString& text) { prompter_->Message(text, true); }
   std::unique_ptr<mosalix::game::Game> game_;  // the givens, notes, struck candidates, time; the versions
   bool restoring_ = false;            // the history is putting a state back
   int recordDepth_ = 0;               // Record calls in progress

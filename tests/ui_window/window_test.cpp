@@ -38,6 +38,10 @@
 #include "solver.h"
 #include "symbols.h"
 #include "window_fixture.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using windowtest::CellRect;
 
@@ -78,6 +82,7 @@ class WindowTest : public QObject {
  private slots:
   void init() {
     form = new TForm3;
+    form->SetPrompter(&prompts);
     calls.clear();
     formKeys = 0;
     form->traceHandler = [this](const char* handler, QObject* sender) {
@@ -86,17 +91,17 @@ class WindowTest : public QObject {
     };
     form->pauseMs = 0;
     mosalix::StopRequested = false;
-    qtlayer::messageHook = nullptr;
-    qtlayer::FileDialog::scriptHook = nullptr;
-    qtlayer::ColorDialog::scriptHook = nullptr;
+    prompts.message = nullptr;
+    prompts.file = nullptr;
+    prompts.colour = nullptr;
   }
 
   void cleanup() {
     delete form;
     form = nullptr;
-    qtlayer::messageHook = nullptr;
-    qtlayer::FileDialog::scriptHook = nullptr;
-    qtlayer::ColorDialog::scriptHook = nullptr;
+    prompts.message = nullptr;
+    prompts.file = nullptr;
+    prompts.colour = nullptr;
   }
 
   // ------------------------------------------------------------ layout
@@ -358,9 +363,9 @@ class WindowTest : public QObject {
     QFETCH(QString, item);
     QFETCH(QString, handler);
     // Whatever the commands show is answered at once.
-    qtlayer::messageHook = [](const QString&, bool) {};
-    qtlayer::FileDialog::scriptHook = [](qtlayer::FileDialog&) { return false; };
-    qtlayer::ColorDialog::scriptHook = [](qtlayer::ColorDialog&) { return false; };
+    prompts.message = [](const QString&, bool) {};
+    prompts.file = [](qtlayer::FileDialog&) { return false; };
+    prompts.colour = [](qtlayer::ColorDialog&) { return false; };
     form->Cell(5)->setFocus();
     QAction* action = form->findChild<QAction*>(item);
     QVERIFY(action);
@@ -985,7 +990,7 @@ class WindowTest : public QObject {
 
   void exceptionsFromHandlersEndInTheErrorReport() {
     QStringList errors;
-    qtlayer::messageHook = [&](const QString& text, bool isError) {
+    prompts.message = [&](const QString& text, bool isError) {
       QVERIFY(isError);
       errors << text;
     };
