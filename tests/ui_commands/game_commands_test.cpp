@@ -1,6 +1,6 @@
 // The game's commands on the real window, offscreen, driven as a person
 // drives them: keys typed into the cells, menu items triggered, the file and
-// new-puzzle dialogs answered through their script hooks, the clipboard. The
+// new-puzzle dialogs answered by the window's scripted prompter, the clipboard. The
 // game in progress is kept under a temporary XDG_STATE_HOME, the settings
 // under a temporary XDG_CONFIG_HOME; the time is counted on a test clock.
 #include <QAction>

@@ -1,7 +1,7 @@
 // The "Grille" commands on the real window, driven as a user drives them:
 // menu items triggered, keys typed into the cells, the new-puzzle dialog,
-// the file dialogs and the progress dialog answered through their script
-// hooks; what the window shows is read from its cells' marks and its panel,
+// the file dialogs and the progress dialog answered by the window's scripted
+// prompter; what the window shows is read from its cells' marks and its panel,
 // what it saves is checked with sdk36.
 #include <QAccessible>
 #include <QAction>

@@ -1,6 +1,6 @@
 // The window's commands driven as a user drives them: real key and mouse
 // events on the real cells, menu items triggered, the file and colour dialogs
-// and the message boxes answered through the layer's script hooks.
+// and the message boxes answered by the window's scripted prompter.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
