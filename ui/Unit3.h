@@ -161,6 +161,13 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // (and a box) when it cannot be written. Nothing is written while the
   // session has changed nothing.
   bool AutosaveNow();
+  // The program is told to end (SIGTERM, SIGINT, SIGHUP): a Solution run and
+  // work beside the window stop, and the event loops return. Then, once they
+  // have, SaveAtEnd saves the game in progress as closing does, without a box
+  // (there may be nobody to answer it): false and `error` (its French
+  // sentence) when it cannot be written.
+  void StopForEnd();
+  bool SaveAtEnd(QString& error);
   // The saves made beside the interface thread so far, and a wait for the one
   // under way: for tests.
   int AutosavesDone() const;
@@ -331,6 +338,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void FillRecentMenu();
   void StartInLastFolder(qtlayer::FileDialog* dialog);
   void ScheduleAutosave();
+  // AutosaveNow without its box: false and the French sentence why.
+  bool KeepGame(QString& error);
   // The highlighted symbol's rows, columns and boxes (bit i for index i),
   // and whether it marks cell n: it holds the symbol, or can still take it.
   void HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const;

@@ -467,13 +467,31 @@ void TForm3::ScheduleAutosave() {
 }
 
 bool TForm3::AutosaveNow() {
+  QString error;
+  if (KeepGame(error)) return true;
+  ShowError(error);
+  return false;
+}
+
+bool TForm3::SaveAtEnd(QString& error) {
+  game_->Pause();
+  return KeepGame(error);
+}
+
+bool TForm3::KeepGame(QString& error) {
   if (!gameCommands_ || !sessionChanged_) return true;
   autosaveTimer_->stop();
   autosavePool_->waitForDone();
-  std::string error;
-  if (WriteAutosave(AutosavePath(), GameStateNow(), std::exchange(keepPrevious_, false), error)) return true;
-  ShowError(QStringLiteral("La partie en cours n'a pas pu être gardée. %1").arg(QString::fromStdString(error)));
+  std::string why;
+  if (WriteAutosave(AutosavePath(), GameStateNow(), std::exchange(keepPrevious_, false), why)) return true;
+  error = QStringLiteral("La partie en cours n'a pas pu être gardée. %1").arg(QString::fromStdString(why));
   return false;
+}
+
+void TForm3::StopForEnd() {
+  mosalix::StopRequested = true;
+  if (WorkDialog1 != nullptr && WorkDialog1->Running()) WorkDialog1->Cancel();
+  QCoreApplication::exit(0);
 }
 
 int TForm3::AutosavesDone() const { return autosaves_ ? autosaves_->load() : 0; }
