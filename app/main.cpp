@@ -221,7 +221,8 @@ const char kHelp[] =
     "Les options standard de Qt (-platform, -display, -style…) sont acceptées.\n"
     "\n"
     "Code de sortie : 0 à la fermeture de la fenêtre, 1 sans affichage, 2 pour\n"
-    "une ligne de commande refusée (message sur la sortie d'erreur).\n"
+    "une ligne de commande refusée (message sur la sortie d'erreur), 128 + n\n"
+    "après le signal n (SIGHUP, SIGINT, SIGTERM), la partie en cours gardée.\n"
     "Voir aussi : sdk36 --help, pour les grilles sans fenêtre.\n";
 
 // Writes the help or the version; a failed write (a full device, a closed
