@@ -16,8 +16,8 @@
 
 namespace mosalix::booklet {
 
-// [n - 1] for cell n: a symbol, or '\0' when empty (as search::Cells).
-using Cells = std::array<char, kCellCount>;
+// [cell index]: a symbol, or '\0' when empty.
+using mosalix::Cells;
 
 enum class Paper { A4, Letter };
 
@@ -26,7 +26,7 @@ enum class Paper { A4, Letter };
 // two are told apart on paper as in the window.
 struct PrintedGrid {
   Cells symbols{};
-  std::array<bool, kCellCount> given{};  // [n - 1]: cell n holds a given (false when empty)
+  std::array<bool, kCellCount> given{};  // [cell index]: the cell holds a given (false when empty)
 };
 
 // A page of its own: the grid as large as the page allows, under a heading.

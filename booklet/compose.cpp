@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "technique.h"
+#include "words.h"
 
 namespace mosalix::booklet {
 
@@ -12,14 +13,8 @@ namespace {
 
 // Why a grid has no level, as its heading and its solution box say it.
 const char* NoLevelReason(puzzle::Verdict verdict) {
-  switch (verdict) {
-    case puzzle::Verdict::Conflicts: return "des données se contredisent";
-    case puzzle::Verdict::None: return "aucune solution";
-    case puzzle::Verdict::Several: return "plusieurs solutions";
-    case puzzle::Verdict::Undecided: return "la recherche s'est arrêtée avant de conclure";
-    case puzzle::Verdict::Proper: break;
-  }
-  return "";
+  if (verdict == puzzle::Verdict::Conflicts) return words::ConflictingGivens();
+  return words::NoLevelReason(puzzle::SearchVerdict(verdict));  // "" for a proper puzzle
 }
 
 std::string Details(const Entry& entry) {
@@ -27,8 +22,7 @@ std::string Details(const Entry& entry) {
   std::string text = rating.verdict == puzzle::Verdict::Proper
                          ? std::string("Niveau : ") + puzzle::LevelName(rating.level)
                          : std::string("Pas de niveau : ") + NoLevelReason(rating.verdict);
-  // French keeps the singular for 0 and 1.
-  text += " · " + std::to_string(rating.givens) + (rating.givens > 1 ? " données" : " donnée");
+  text += " · " + std::to_string(rating.givens) + words::Agreed(static_cast<std::uint64_t>(rating.givens), " donnée", " données");
   if (entry.seed) text += " · graine " + std::to_string(*entry.seed);
   // "extrême" is told apart by the score, when the grid was scored.
   if (rating.verdict == puzzle::Verdict::Proper && rating.level == puzzle::Level::Extreme && rating.score > 0) {

@@ -38,7 +38,7 @@ std::string SolutionRunText(const Report& r) {
   if (!r.conflicts.empty()) {
     // It places symbols all the same, but no solution can come of it.
     const int placed = r.PlacedByRun();
-    return "des données se contredisent : elle place " + std::to_string(placed) + " " +
+    return std::string(words::ConflictingGivens()) + " : elle place " + std::to_string(placed) + " " +
            Agreed(static_cast<std::uint64_t>(placed), "symbole", "symboles") + " et " + left;
   }
   return empty == 0 ? "elle remplit la grille entièrement." : "elle " + left;

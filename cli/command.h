@@ -81,7 +81,7 @@ struct Command {
                                   // operand or more ("FICHIER..."); nullptr: it takes none
   std::vector<Option> options;    // in the synopsis' order
   const char* description;        // French; follows "sdk36 NAME : " in the help
-  const char* epilogue;           // French, after the options: progress display, exit status
+  std::string epilogue;           // French, after the options: progress display, exit status
   ExitStatus (*handler)(const Arguments& arguments);
 };
 

@@ -3,9 +3,42 @@
 // dispatch, "sdk36 --help", the reading of every command line and the tests
 // of the completion and the manual pages all go by this table; a new
 // subcommand is a new entry here and its handler file.
+#include <initializer_list>
+#include <string>
+
 #include "command.h"
 
 namespace mosalix::cli {
+
+namespace {
+
+// One exit status in a command's help: the words that follow its number,
+// with what separates them from the next ("une seule solution, ").
+struct StatusWords {
+  ExitStatus status;
+  const char* words;
+};
+
+// "Code de sortie : " + `lead`, then each status's number (from ExitStatus)
+// and its words.
+std::string ExitStatusHelp(const char* lead, std::initializer_list<StatusWords> statuses) {
+  std::string text = std::string("Code de sortie : ") + lead;
+  for (const StatusWords& s : statuses) text += std::to_string(static_cast<int>(s.status)) + " " + s.words;
+  return text;
+}
+
+// The exit statuses of hint and explain, those of check.
+std::string LikeCheck() {
+  return ExitStatusHelp("celui de « check » (",
+                        {{ExitStatus::Success, "une seule solution, "},
+                         {ExitStatus::Several, "plusieurs, "},
+                         {ExitStatus::NoSolution, "aucune ou des\ndonnées qui se contredisent, "},
+                         {ExitStatus::Undecided, "indécis, "},
+                         {ExitStatus::Interrupted, "interrompu, "},
+                         {ExitStatus::Refused, "en cas d'erreur).\n"}});
+}
+
+}  // namespace
 
 ExitStatus Run(const Arguments& arguments);       // run_command.cpp
 ExitStatus Solve(const Arguments& arguments);     // solve_command.cpp
@@ -39,8 +72,9 @@ const std::vector<Command>& Commands() {
        "  - avec --trace : la trace de la solution, qui remplace la grille ;\n"
        "  - avec -o SORTIE : rien (seulement la trace avec --trace) ; la grille obtenue\n"
        "    va dans le fichier SORTIE, au format .sdk (fins de ligne CR LF).\n",
-       "Code de sortie : 0 si la solution a été lancée (et la grille enregistrée avec\n"
-       "-o), 2 en cas d'erreur, avec un message d'une ligne sur la sortie d'erreur.\n",
+       ExitStatusHelp("",
+                      {{ExitStatus::Success, "si la solution a été lancée (et la grille enregistrée avec\n-o), "},
+                       {ExitStatus::Refused, "en cas d'erreur, avec un message d'une ligne sur la sortie d'erreur.\n"}}),
        Run},
 
       {"solve",
@@ -56,12 +90,16 @@ const std::vector<Command>& Commands() {
        "(36 lignes, comme « run ») ou enregistrée dans SORTIE (fichier .sdk). Une partie\n"
        "(fichier .sdkp, où la fenêtre garde une partie en cours) est résolue à partir de\n"
        "ses données, sans ses entrées.\n",
-       "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
-       "terminal ; Ctrl-C l'arrête sans rien écrire.\n"
-       "Code de sortie : 0 une seule solution, 3 plusieurs (l'une est écrite), 4 aucune\n"
-       "(rien n'est écrit ; des données qui se contredisent sont nommées), 5 indécis dans\n"
-       "le temps donné (une solution trouvée est écrite), 130 interrompu par Ctrl-C,\n"
-       "2 en cas d'erreur.\n",
+       std::string(
+           "Une recherche de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+           "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "une seule solution, "},
+                           {ExitStatus::Several, "plusieurs (l'une est écrite), "},
+                           {ExitStatus::NoSolution, "aucune\n(rien n'est écrit ; des données qui se contredisent sont nommées), "},
+                           {ExitStatus::Undecided, "indécis dans\nle temps donné (une solution trouvée est écrite), "},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
+                           {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Solve},
 
       {"check",
@@ -75,8 +113,13 @@ const std::vector<Command>& Commands() {
        "Une partie (fichier .sdkp) est vérifiée comme le fait « Vérifier » dans la fenêtre :\n"
        "le verdict de ses données, puis ses entrées (les cases remplies depuis), les\n"
        "fausses nommées ; la passe « Solution » part de la grille où la partie en est.\n",
-       "Code de sortie : celui de « solve » (0 une seule solution, 3 plusieurs, 4 aucune,\n"
-       "5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       ExitStatusHelp("celui de « solve » (",
+                      {{ExitStatus::Success, "une seule solution, "},
+                       {ExitStatus::Several, "plusieurs, "},
+                       {ExitStatus::NoSolution, "aucune,\n"},
+                       {ExitStatus::Undecided, "indécis, "},
+                       {ExitStatus::Interrupted, "interrompu, "},
+                       {ExitStatus::Refused, "en cas d'erreur).\n"}}),
        Check},
 
       {"rate",
@@ -96,8 +139,13 @@ const std::vector<Command>& Commands() {
        "Une grille dont les données se contredisent, sans solution ou à plusieurs solutions\n"
        "n'a pas de niveau : le rapport dit pourquoi. Une partie (fichier .sdkp) est évaluée\n"
        "par ses données, et ses entrées fausses sont nommées.\n",
-       "Code de sortie : 0 une seule solution, 3 plusieurs solutions, 4 aucune solution ou des\n"
-       "données qui se contredisent, 5 indécis, 130 interrompu par Ctrl-C, 2 en cas d'erreur.\n",
+       ExitStatusHelp("",
+                      {{ExitStatus::Success, "une seule solution, "},
+                       {ExitStatus::Several, "plusieurs solutions, "},
+                       {ExitStatus::NoSolution, "aucune solution ou des\ndonnées qui se contredisent, "},
+                       {ExitStatus::Undecided, "indécis, "},
+                       {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
+                       {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Rate},
 
       {"hint",
@@ -120,10 +168,10 @@ const std::vector<Command>& Commands() {
        "triplets et quadruplets nus ou cachés ; X-wing, swordfish et jellyfish sur les lignes\n"
        "ou les colonnes ; XY-wing et XYZ-wing ; chaînes X (d'un seul symbole, jusqu'à 13\n"
        "liens ; le coloriage simple en est la forme courte) et chaînes XY (jusqu'à 10 cases).\n",
-       "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
-       "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n"
-       "Code de sortie : celui de « check » (0 une seule solution, 3 plusieurs, 4 aucune ou des\n"
-       "données qui se contredisent, 5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       std::string(
+           "La recherche de la solution s'affiche sur la sortie d'erreur quand elle dure plus\n"
+           "d'une seconde et que c'est un terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           LikeCheck(),
        Hint},
 
       {"explain",
@@ -143,10 +191,10 @@ const std::vector<Command>& Commands() {
        "pas d'explication : le rapport dit pourquoi. Une partie (fichier .sdkp) est expliquée\n"
        "comme « hint » lui donne un indice : depuis la grille où elle en est, avec ses\n"
        "candidats barrés, après le verdict de ses données et la recherche d'entrées fausses.\n",
-       "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
-       "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n"
-       "Code de sortie : celui de « check » (0 une seule solution, 3 plusieurs, 4 aucune ou des\n"
-       "données qui se contredisent, 5 indécis, 130 interrompu, 2 en cas d'erreur).\n",
+       std::string(
+           "Les étapes, puis la recherche, s'affichent sur la sortie d'erreur quand elles durent\n"
+           "plus d'une seconde et que c'est un terminal ; Ctrl-C les arrête sans rien écrire.\n") +
+           LikeCheck(),
        Explain},
 
       {"generate",
@@ -192,12 +240,15 @@ const std::vector<Command>& Commands() {
        "« facile » est remplie par la « Solution » de la fenêtre (et par « sdk36 run »). Sans -o,\n"
        "les grilles sont écrites sur la sortie standard comme par « run », séparées par une\n"
        "ligne vide.\n",
-       "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
-       "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
-       "Avec --pdf, les grilles faites avant un Ctrl-C sont mises dans le livret ; --title\n"
-       "et --paper ne vont qu'avec --pdf.\n"
-       "Code de sortie : 0 si toutes les grilles ont été faites, 130 interrompu par Ctrl-C,\n"
-       "2 en cas d'erreur.\n",
+       std::string(
+           "Pendant la création, une ligne de progression s'affiche sur la sortie d'erreur si c'est un\n"
+           "terminal ; Ctrl-C arrête proprement (les grilles déjà faites sont gardées).\n"
+           "Avec --pdf, les grilles faites avant un Ctrl-C sont mises dans le livret ; --title\n"
+           "et --paper ne vont qu'avec --pdf.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "si toutes les grilles ont été faites, "},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C,\n"},
+                           {ExitStatus::Refused, "en cas d'erreur.\n"}}),
        Generate},
 
       {"pdf",
@@ -217,10 +268,13 @@ const std::vector<Command>& Commands() {
        "qui n'a pas une seule solution est imprimée aussi, son verdict à la place du niveau.\n"
        "D'une partie (fichier .sdkp), c'est la grille de ses données qui est imprimée.\n"
        "Les polices sont dans le fichier ; aucun affichage n'est nécessaire.\n",
-       "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
-       "terminal ; Ctrl-C l'arrête sans rien écrire.\n"
-       "Code de sortie : 0 si le livret a été écrit, quels que soient les verdicts des grilles,\n"
-       "130 interrompu par Ctrl-C, 2 en cas d'erreur (rien n'est écrit).\n",
+       std::string(
+           "Une évaluation de plus d'une seconde s'affiche sur la sortie d'erreur quand c'est un\n"
+           "terminal ; Ctrl-C l'arrête sans rien écrire.\n") +
+           ExitStatusHelp("",
+                          {{ExitStatus::Success, "si le livret a été écrit, quels que soient les verdicts des grilles,\n"},
+                           {ExitStatus::Interrupted, "interrompu par Ctrl-C, "},
+                           {ExitStatus::Refused, "en cas d'erreur (rien n'est écrit).\n"}}),
        Pdf},
   };
   return commands;

@@ -34,7 +34,7 @@ std::string Text(const GridInput& input, const std::string& file, const Found& f
   const puzzle::Explanation& e = found.e;
   std::string out = GridHeading(file, e.givens) + GameHeading(input);
   if (e.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(e.conflicts) + "Pas d'explication : des données se contredisent.\n";
+    return out + ConflictReport(e.conflicts) + "Pas d'explication : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(e.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

@@ -11,24 +11,10 @@
 namespace mosalix::cli {
 namespace {
 
-// The verdict of the complete solver that a hint stands for.
-search::Verdict SearchVerdict(puzzle::HintKind kind) {
-  switch (kind) {
-    case puzzle::HintKind::Step:
-    case puzzle::HintKind::Solved:
-    case puzzle::HintKind::WrongSymbol: return search::Verdict::One;
-    case puzzle::HintKind::Several: return search::Verdict::Several;
-    case puzzle::HintKind::Conflicts:
-    case puzzle::HintKind::NoSolution: return search::Verdict::None;
-    case puzzle::HintKind::Undecided: break;
-  }
-  return search::Verdict::Undecided;
-}
-
 std::string Text(const GridInput& input, const std::string& file, const puzzle::Hint& hint) {
   std::string out = GridHeading(file, input.Givens()) + GameHeading(input);
   if (hint.kind == puzzle::HintKind::Conflicts) {
-    return out + ConflictReport(hint.conflicts) + "Pas d'indice : des données se contredisent.\n";
+    return out + ConflictReport(hint.conflicts) + "Pas d'indice : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(hint.kind);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

@@ -65,7 +65,7 @@ std::string Text(const GridInput& input, const std::string& file, const gridfile
                  const puzzle::Rating& rating, const Wrong& wrong) {
   std::string out = GridHeading(file, rating.givens) + GameHeading(input) + SpreadLines(puzzle::SpreadOf(texts));
   if (rating.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(rating.conflicts) + "Pas de niveau : des données se contredisent.\n";
+    return out + ConflictReport(rating.conflicts) + "Pas de niveau : " + words::ConflictingGivens() + ".\n";
   }
   const search::Verdict verdict = SearchVerdict(rating.verdict);
   out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";

@@ -22,22 +22,13 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 
 extern "C" void OnInterrupt(int) { interruptRequested.store(true, std::memory_order_relaxed); }
 
-const char* UnitCode(UnitKind kind) {
-  switch (kind) {
-    case UnitKind::Row: return "row";
-    case UnitKind::Column: return "column";
-    case UnitKind::Box: break;
-  }
-  return "box";
-}
-
 // "\"row\":5,\"column\":12" of a cell index.
 std::string JsonPlace(int cell) {
   return "\"row\":" + std::to_string(CellRow(cell) + 1) + ",\"column\":" + std::to_string(CellColumn(cell) + 1);
 }
 
-// "{\"row\":5,\"column\":12}" of cell number n.
-std::string JsonCell(int n) { return "{" + JsonPlace(CellIndexOf(n)) + "}"; }
+// "{\"row\":5,\"column\":12}" of a cell index.
+std::string JsonCell(int cell) { return "{" + JsonPlace(cell) + "}"; }
 
 // Characters of a UTF-8 text, for aligning columns.
 std::size_t Utf8Length(const std::string& text) {
@@ -90,7 +81,7 @@ std::string JsonChain(const std::vector<puzzle::ChainNode>& chain) {
            (n.symbol >= 0 ? std::string("\"") + IndexSymbolChar(n.symbol) + "\"" : std::string("null"));
     if (n.role != puzzle::ChainRole::Link) {
       out += ",\"role\":\"" + std::string(ChainRoleKey(n.role)) + "\",\"branch\":" + std::to_string(n.branch) + ",\"unit\":" +
-             (n.unit >= 0 ? "{\"kind\":\"" + std::string(UnitCode(KindOf(n.unit))) + "\",\"index\":" +
+             (n.unit >= 0 ? "{\"kind\":\"" + std::string(words::UnitKey(KindOf(n.unit))) + "\",\"index\":" +
                                 std::to_string(IndexInKind(n.unit) + 1) + "}"
                           : std::string("null"));
     }
@@ -218,23 +209,9 @@ std::string JsonGame(const GridInput& input, const std::vector<int>* wrong) {
   return out + "]}";
 }
 
-std::string CellPlace(int n) {
-  const int cell = CellIndexOf(n);
-  return "ligne " + std::to_string(CellRow(cell) + 1) + ", colonne " + std::to_string(CellColumn(cell) + 1);
-}
-
-std::string ConflictSentence(const search::Conflict& c) {
-  return "Le symbole « " + std::string(1, c.symbol) + " » figure deux fois dans " + puzzle::UnitLabel(UnitOf(c.unit, c.index)) + " : " +
-         CellPlace(c.first) + " et " + CellPlace(c.second) + ".";
-}
-
 std::string Capitalized(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
-}
-
-const char* Agreed(std::uint64_t count, const char* singular, const char* plural) {
-  return count < 2 ? singular : plural;
 }
 
 std::string TimeLimit(double seconds) { return Seconds(seconds, seconds < 10 ? 1 : 0); }
@@ -247,7 +224,7 @@ std::string GridHeading(const std::string& file, int givens) {
 
 std::string ConflictLines(const std::vector<search::Conflict>& conflicts) {
   std::string text;
-  for (const search::Conflict& c : conflicts) text += "  " + ConflictSentence(c) + "\n";
+  for (const search::Conflict& c : conflicts) text += "  " + words::ConflictSentence(c) + "\n";
   return text;
 }
 
@@ -273,36 +250,6 @@ std::string Decimal(double value, int decimals) {
 }
 
 std::string Seconds(double seconds, int decimals) { return Decimal(seconds, decimals) + " s"; }
-
-const char* VerdictWords(search::Verdict verdict) {
-  switch (verdict) {
-    case search::Verdict::None: return "aucune solution";
-    case search::Verdict::One: return "une seule solution";
-    case search::Verdict::Several: return "plusieurs solutions";
-    case search::Verdict::Undecided: break;
-  }
-  return "indécis";
-}
-
-std::string VerdictSentence(search::Verdict verdict) {
-  switch (verdict) {
-    case search::Verdict::None: return std::string("la grille n'a ") + VerdictWords(verdict);
-    case search::Verdict::One:
-    case search::Verdict::Several: return std::string("la grille a ") + VerdictWords(verdict);
-    case search::Verdict::Undecided: break;
-  }
-  return "la recherche s'est arrêtée avant de conclure";
-}
-
-const char* VerdictKey(search::Verdict verdict) {
-  switch (verdict) {
-    case search::Verdict::None: return "none";
-    case search::Verdict::One: return "one";
-    case search::Verdict::Several: return "several";
-    case search::Verdict::Undecided: break;
-  }
-  return "undecided";
-}
 
 ExitStatus VerdictStatus(search::Verdict verdict) {
   switch (verdict) {
@@ -365,7 +312,7 @@ std::string JsonConflicts(const std::vector<search::Conflict>& conflicts) {
   for (std::size_t i = 0; i < conflicts.size(); ++i) {
     const search::Conflict& c = conflicts[i];
     if (i > 0) json += ",";
-    json += std::string("{\"unit\":\"") + UnitCode(c.unit) + "\",\"index\":" + std::to_string(c.index + 1) +
+    json += std::string("{\"unit\":\"") + words::UnitKey(c.unit) + "\",\"index\":" + std::to_string(c.index + 1) +
             ",\"symbol\":\"" + c.symbol + "\",\"cells\":[" + JsonCell(c.first) + "," + JsonCell(c.second) + "]}";
   }
   return json + "]";
@@ -431,17 +378,6 @@ WatchedSearch::WatchedSearch(double timeout, int threads) : interrupted_(&CatchI
   };
 }
 
-search::Verdict SearchVerdict(puzzle::Verdict verdict) {
-  switch (verdict) {
-    case puzzle::Verdict::Proper: return search::Verdict::One;
-    case puzzle::Verdict::Several: return search::Verdict::Several;
-    case puzzle::Verdict::Conflicts:
-    case puzzle::Verdict::None: return search::Verdict::None;
-    case puzzle::Verdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
-}
-
 std::string TechniqueLines(const puzzle::Counts& counts, bool all) {
   std::size_t width = 0;
   for (int t = 0; t < puzzle::kTechniqueCount; ++t) {
@@ -497,7 +433,7 @@ std::string JsonStep(const puzzle::Step& step) {
                     ",\"level\":" + JsonString(LevelOf(step.technique)) + ",\"sentence\":" + JsonString(step.sentence) +
                     ",\"symbols\":\"" + SymbolsOf(step.symbols) + "\",\"units\":[";
   for (std::size_t i = 0; i < step.units.size(); ++i) {
-    out += std::string(i ? "," : "") + "{\"kind\":\"" + UnitCode(KindOf(step.units[i])) +
+    out += std::string(i ? "," : "") + "{\"kind\":\"" + words::UnitKey(KindOf(step.units[i])) +
            "\",\"index\":" + std::to_string(IndexInKind(step.units[i]) + 1) + "}";
   }
   out += "],\"cells\":[";

@@ -18,6 +18,7 @@
 #include "rating.h"
 #include "search.h"
 #include "step.h"
+#include "words.h"
 
 namespace mosalix::cli {
 
@@ -64,18 +65,14 @@ void StoreResult(const std::string& path, const game::GameState& state);
 
 // ---- Words ----
 
-// "ligne R, colonne C" of cell n (1..1296), both counted from 1.
-std::string CellPlace(int n);
-
-// "Le symbole « S » figure deux fois dans la ligne 3 : ligne 3, colonne 1 et …".
-std::string ConflictSentence(const search::Conflict& conflict);
-
 // `text` with its first letter, an ASCII one, in capital.
 std::string Capitalized(std::string text);
 
-// The noun of a count as French agrees it: singular for 0 and 1 ("0 case
-// remplie", "1 conflit"), plural from 2 on.
-const char* Agreed(std::uint64_t count, const char* singular, const char* plural);
+// The plural rule, the verdicts' words (words.h).
+using words::Agreed;
+using words::VerdictKey;
+using words::VerdictSentence;
+using words::VerdictWords;
 
 // "1 234 567": thousands apart.
 std::string Grouped(std::uint64_t value);
@@ -109,20 +106,8 @@ std::string ConflictLines(const std::vector<search::Conflict>& conflicts);
 // "Conflits entre les données : aucun." or their number, then ConflictLines.
 std::string ConflictReport(const std::vector<search::Conflict>& conflicts);
 
-// The verdict of a search in the words of every report: "aucune solution",
-// "une seule solution", "plusieurs solutions", "indécis".
-const char* VerdictWords(search::Verdict verdict);
-// The verdict as a sentence about the grid, without capital or full stop:
-// "la grille n'a aucune solution", "la grille a une seule solution"...
-std::string VerdictSentence(search::Verdict verdict);
-// Its key in the JSON reports: "none", "one", "several", "undecided".
-const char* VerdictKey(search::Verdict verdict);
-// The exit status it gives.
+// The exit status a verdict gives.
 ExitStatus VerdictStatus(search::Verdict verdict);
-
-// The verdict of the complete solver that a rating's verdict stands for;
-// givens in conflict have no solution.
-search::Verdict SearchVerdict(puzzle::Verdict verdict);
 
 // ---- Techniques and steps ----
 

@@ -19,7 +19,7 @@ ExitStatus Solve(const Arguments& arguments) {
   const std::vector<search::Conflict> conflicts = search::FindConflicts(givens);
   if (!conflicts.empty()) {
     const std::string text = Capitalized(VerdictSentence(search::Verdict::None)) +
-                             " : des données se contredisent.\n" + ConflictLines(conflicts);
+                             " : " + words::ConflictingGivens() + ".\n" + ConflictLines(conflicts);
     std::fputs(text.c_str(), stderr);
     return ExitStatus::NoSolution;
   }

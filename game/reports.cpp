@@ -1,6 +1,7 @@
 #include "reports.h"
 
 #include "step.h"
+#include "words.h"
 
 namespace mosalix::game {
 
@@ -23,16 +24,7 @@ std::string CellList(const std::vector<int>& cells) {
 }
 
 std::string VerdictWords(search::Verdict verdict, double seconds) {
-  switch (verdict) {
-    case search::Verdict::None: return "Aucune solution : les données de la grille se contredisent.";
-    case search::Verdict::Several:
-      return "Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.";
-    case search::Verdict::Undecided:
-      return "Indécis : la recherche s'est arrêtée après " + std::to_string(static_cast<int>(seconds)) +
-             " s sans conclure.";
-    case search::Verdict::One: break;
-  }
-  return "Une seule solution.";
+  return words::WindowVerdict(verdict, static_cast<int>(seconds));
 }
 
 std::string WrongWords(const std::vector<int>& wrong) {
@@ -44,10 +36,10 @@ Report VerifyReport(const puzzle::Rating& rating, const std::vector<int>& wrong,
   Report report;
   switch (rating.verdict) {
     case puzzle::Verdict::Proper:
-      report.text = std::string("Une seule solution, de niveau ") + puzzle::LevelName(rating.level);
       // An "extrême" grid is told apart from the others by its score.
-      if (rating.level == puzzle::Level::Extreme && rating.score > 0) report.text += ", " + puzzle::ScoreLabel(rating.score);
-      report.text += ".";
+      report.text = words::WindowOneSolution(
+          puzzle::LevelName(rating.level),
+          rating.level == puzzle::Level::Extreme && rating.score > 0 ? puzzle::ScoreLabel(rating.score) : std::string());
       if (!wrong.empty()) {
         report.text += " " + WrongWords(wrong);
         report.wrong = wrong;

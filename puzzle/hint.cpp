@@ -11,14 +11,6 @@
 namespace mosalix::puzzle {
 namespace {
 
-std::string ConflictText(const std::vector<search::Conflict>& conflicts) {
-  const search::Conflict& c = conflicts.front();
-  std::string text = "Conflit : " + std::string(1, c.symbol) + " figure deux fois dans " + UnitLabel(UnitOf(c.unit, c.index)) + ", en " +
-                     CellLabel(CellIndexOf(c.first)) + " et " + CellLabel(CellIndexOf(c.second)) + ".";
-  if (conflicts.size() > 1) text += " Autres conflits : " + std::to_string(conflicts.size() - 1) + ".";
-  return text;
-}
-
 Hint Reason(HintKind kind, std::string sentence) {
   Hint hint;
   hint.kind = kind;
@@ -84,7 +76,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   hint.conflicts = search::FindConflicts(position.cells);
   if (!hint.conflicts.empty()) {
     hint.kind = HintKind::Conflicts;
-    hint.sentence = ConflictText(hint.conflicts);
+    hint.sentence = words::ConflictHintSentence(hint.conflicts);
     return hint;
   }
 
@@ -97,11 +89,9 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   } else {
     const search::Outcome outcome = search::CountSolutions(position.givens, options.limits);
     switch (outcome.verdict) {
-      case search::Verdict::None: return Reason(HintKind::NoSolution, "La grille n'a aucune solution : pas d'indice possible.");
-      case search::Verdict::Several:
-        return Reason(HintKind::Several, "La grille a plusieurs solutions : pas d'indice qui mène à une solution unique.");
-      case search::Verdict::Undecided:
-        return Reason(HintKind::Undecided, "La recherche de la solution s'est arrêtée avant de conclure : pas d'indice.");
+      case search::Verdict::None: return Reason(HintKind::NoSolution, words::NoHintSentence(outcome.verdict));
+      case search::Verdict::Several: return Reason(HintKind::Several, words::NoHintSentence(outcome.verdict));
+      case search::Verdict::Undecided: return Reason(HintKind::Undecided, words::NoHintSentence(outcome.verdict));
       case search::Verdict::One: solution = outcome.solution; break;
     }
   }
@@ -235,6 +225,19 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
     explanation.counts[static_cast<int>(Technique::Search)] = 1;
   }
   return explanation;
+}
+
+search::Verdict SearchVerdict(HintKind kind) {
+  switch (kind) {
+    case HintKind::Step:
+    case HintKind::Solved:
+    case HintKind::WrongSymbol: return search::Verdict::One;
+    case HintKind::Several: return search::Verdict::Several;
+    case HintKind::Conflicts:
+    case HintKind::NoSolution: return search::Verdict::None;
+    case HintKind::Undecided: break;
+  }
+  return search::Verdict::Undecided;
 }
 
 }  // namespace mosalix::puzzle

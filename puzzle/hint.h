@@ -42,7 +42,7 @@ struct Position {
 enum class HintKind {
   Step,         // `step`: the easiest that applies
   Solved,       // every cell is filled, and right
-  Conflicts,    // two equal symbols in a row, column or box (`conflicts`, cells numbered 1..1296)
+  Conflicts,    // two equal symbols in a row, column or box (`conflicts`, cells by index)
   NoSolution,   // the givens have no solution
   Several,      // the givens have several solutions: no hint can lead to one
   WrongSymbol,  // typed symbols that are not those of the one solution (`wrongCells`, the first named)
@@ -83,6 +83,10 @@ struct HintOptions {
 // Throws std::invalid_argument when a cell holds a byte that is neither
 // '\0' nor a symbol.
 Hint NextHint(const Position& position, const HintOptions& options = {});
+
+// The verdict of the complete solver that a hint stands for: a step, a
+// solved grid and wrong symbols are One; conflicts have no solution.
+search::Verdict SearchVerdict(HintKind kind);
 
 // The sentence of a WrongSymbol hint on `position` whose `wrongCells` (in
 // cell order, one at least) are not the symbols of the solution: the first

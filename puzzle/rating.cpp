@@ -204,4 +204,15 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
   return rating;
 }
 
+search::Verdict SearchVerdict(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Proper: return search::Verdict::One;
+    case Verdict::Several: return search::Verdict::Several;
+    case Verdict::Conflicts:
+    case Verdict::None: return search::Verdict::None;
+    case Verdict::Undecided: break;
+  }
+  return search::Verdict::Undecided;
+}
+
 }  // namespace mosalix::puzzle

@@ -117,6 +117,10 @@ std::string ScoreText(double score);
 // "note 7,3 sur 12": how the window and the booklets name it.
 std::string ScoreLabel(double score);
 
+// The verdict of the complete solver that a rating's verdict stands for:
+// Proper is One; givens in conflict have no solution.
+search::Verdict SearchVerdict(Verdict verdict);
+
 // The highest step among the techniques counted (0 when none was needed).
 int HighestStep(const Counts& counts);
 

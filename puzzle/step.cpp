@@ -40,14 +40,13 @@ std::string PlacesInUnit(int unit, const std::vector<int>& cells) {
   if (kind == UnitKind::Box) return CellList(cells);
   std::vector<std::string> numbers;
   for (int cell : cells) numbers.push_back(std::to_string((kind == UnitKind::Row ? CellColumn(cell) : CellRow(cell)) + 1));
-  const char* word = kind == UnitKind::Row ? (cells.size() > 1 ? "colonnes " : "colonne ")
-                                           : (cells.size() > 1 ? "lignes " : "ligne ");
-  return word + Join(numbers);
+  const UnitKind across = kind == UnitKind::Row ? UnitKind::Column : UnitKind::Row;
+  return words::LineWord(across, cells.size() > 1) + std::string(" ") + Join(numbers);
 }
 
 // "4 est retiré" / "4 et K sont retirés".
 std::string Struck(Mask symbols) {
-  return SymbolList(symbols) + (BitCount(symbols) > 1 ? " sont retirés" : " est retiré");
+  return SymbolList(symbols) + words::Agreed(static_cast<std::uint64_t>(BitCount(symbols)), " est retiré", " sont retirés");
 }
 
 // The cells the step strikes from: "L5C4 et L17C20" when each loses the
@@ -71,10 +70,7 @@ Mask AllStruck(const Step& step) {
   return m;
 }
 
-const char* LineWord(int unit, bool plural) {
-  if (KindOf(unit) == UnitKind::Row) return plural ? "lignes" : "ligne";
-  return plural ? "colonnes" : "colonne";
-}
+const char* LineWord(int unit, bool plural) { return words::LineWord(KindOf(unit), plural); }
 
 std::string LineNumbers(const std::vector<int>& units) {
   std::vector<std::string> numbers;
@@ -351,37 +347,6 @@ const std::string& Describe(Step& step) {
     case Technique::Search: step.sentence = SearchStep(step); break;
   }
   return step.sentence;
-}
-
-std::string CellLabel(int cell) {
-  return "L" + std::to_string(CellRow(cell) + 1) + "C" + std::to_string(CellColumn(cell) + 1);
-}
-
-int CellFromLabel(std::string_view label) {
-  // A number 1..36 from `at`, moving `at` past it; 0 when there is none.
-  const auto number = [&](std::size_t& at) {
-    int n = 0;
-    const std::size_t start = at;
-    while (at < label.size() && label[at] >= '0' && label[at] <= '9' && at - start < 2) n = n * 10 + (label[at++] - '0');
-    return at == start || label[start] == '0' || n > kSide ? 0 : n;
-  };
-  std::size_t at = 0;
-  if (at == label.size() || (label[at] != 'L' && label[at] != 'l')) return -1;
-  const int row = number(++at);
-  if (row == 0 || at == label.size() || (label[at] != 'C' && label[at] != 'c')) return -1;
-  const int column = number(++at);
-  if (column == 0 || at != label.size()) return -1;
-  return CellAt(row - 1, column - 1);
-}
-
-std::string UnitLabel(int unit) {
-  const std::string number = std::to_string(IndexInKind(unit) + 1);
-  switch (KindOf(unit)) {
-    case UnitKind::Row: return "la ligne " + number;
-    case UnitKind::Column: return "la colonne " + number;
-    case UnitKind::Box: break;
-  }
-  return "le bloc " + number;
 }
 
 std::string SymbolList(Mask symbols) {

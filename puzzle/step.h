@@ -17,6 +17,7 @@
 
 #include "technique.h"
 #include "units.h"
+#include "words.h"
 
 namespace mosalix::puzzle {
 
@@ -109,13 +110,10 @@ struct Step {
 // ligne (L12C5, L12C30). » Sets step.sentence and returns it.
 const std::string& Describe(Step& step);
 
-// "L5C12" for the cell of row 5 and column 12 (index 4 * 36 + 11).
-std::string CellLabel(int cell);
-// The cell index of such a label ("L5C12", the letters in either case, no
-// sign, space or leading zero), or -1 when `label` is not one.
-int CellFromLabel(std::string_view label);
-// "la ligne 5", "la colonne 12", "le bloc 3" for units 4, 47, 74.
-std::string UnitLabel(int unit);
+// "L5C12", its cell back, "la ligne 5" (words.h).
+using words::CellLabel;
+using words::CellFromLabel;
+using words::UnitLabel;
 // "4", "4 et K", "4, 9 et K": the symbols of a mask in alphabet order.
 std::string SymbolList(Mask symbols);
 // "{4, 9, K}".

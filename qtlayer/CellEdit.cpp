@@ -127,11 +127,6 @@ void CellEdit::TextChanged(const QString& before, bool edited) {
   if (onTextChanged) onTextChanged(this, before, edited);
 }
 
-void CellEdit::setMaxLength(int length) {
-  maxLength_ = std::max(0, length);
-  if (text_.size() > maxLength_) setText(text_.left(maxLength_));
-}
-
 void CellEdit::selectAll() {
   anchor_ = 0;
   cursor_ = int(text_.size());

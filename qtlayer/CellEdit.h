@@ -86,11 +86,9 @@ class CellEdit : public QWidget {
   void setText(const QString& text);
   void clear() { setText(QString()); }
   int maxLength() const { return maxLength_; }
-  void setMaxLength(int length);
 
   // Selection: the characters between the anchor and the cursor.
   int cursorPosition() const { return cursor_; }
-  void setCursorPosition(int position) { MoveCursor(position, false); }
   void home(bool mark) { MoveCursor(0, mark); }
   void end(bool mark) { MoveCursor(int(text_.size()), mark); }
   void selectAll();
@@ -137,7 +135,6 @@ class CellEdit : public QWidget {
   // Whether the arrow keys, Home and End go to other cells at once (see the
   // class comment). The focus sets it on its way in; a window that moves the
   // focus from cell to cell sets it on the cell it moves to.
-  bool ArrowsLeave() const { return arrowsLeave_; }
   void SetArrowsLeave(bool leave) { arrowsLeave_ = leave; }
 
   // The key event whose character `onKeyPress` is handling, for a handler

@@ -53,10 +53,8 @@ class WorkDialog {
   void CloseWhenDone();
   // True from the start of Run until it returns.
   bool Running() const { return running_; }
-  // Seconds since the work started, and the limit as it stands (extensions
-  // counted; 0 for none).
+  // Seconds since the work started.
   double Elapsed() const;
-  double Limit() const { return limit_; }
   // True while the dialog is on screen.
   bool Shown() const { return shown_; }
 

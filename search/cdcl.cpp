@@ -66,6 +66,7 @@ Cdcl::Cdcl()
       target_(kVars),
       targetSet_(kVars),
       seen_(kVars),
+      parent_(kVars),
       levelStamp_(kVars + 1) {
   trail_.reserve(kVars);
   heap_.reserve(kVars);
@@ -107,6 +108,9 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
 
   conflicts_ = 0;
   SetRestartUnit(kRestartUnit);
+  modeStretch_ = 0;
+  modeSwitchAt_ = 0;
+  stable_ = false;
   reduceStep_ = kFirstReduce;
   reduceAt_ = kFirstReduce;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
@@ -493,6 +497,8 @@ void Cdcl::Minimize() {
   }
   learnt.resize(j);
   for (int x : toClear_) seen_[x] = 0;
+  for (int x : poisoned_) seen_[x] = 0;
+  poisoned_.clear();
 }
 
 // The highest level below the current one goes second: it is watched, and
@@ -528,25 +534,33 @@ bool Cdcl::Redundant(Lit l, std::uint32_t abstractLevels) {
   analyzeStack_.clear();
   analyzeStack_.push_back(l);
   const std::size_t top = toClear_.size();
+  parent_[VarOf(l)] = -1;
   while (!analyzeStack_.empty()) {
     const int x = VarOf(analyzeStack_.back());
     analyzeStack_.pop_back();
     bool ok = true;
     ForReasonLits(x, [&](Lit q) {
       const int y = VarOf(q);
-      if (seen_[y] != 0 || level_[y] == 0) return true;
-      if (TagOf(reason_[y]) != kNone && (AbstractLevel(y) & abstractLevels) != 0) {
+      if (seen_[y] == 1 || level_[y] == 0) return true;
+      if (seen_[y] == 0 && TagOf(reason_[y]) != kNone && (AbstractLevel(y) & abstractLevels) != 0) {
         seen_[y] = 1;
+        parent_[y] = x;
         analyzeStack_.push_back(q);
         toClear_.push_back(y);
         return true;
       }
-      ok = false;
+      ok = false;  // a decision, a level not in the clause, or a variable known not to be redundant
       return false;
     });
     if (!ok) {
       for (std::size_t k = top; k < toClear_.size(); ++k) seen_[toClear_[k]] = 0;
       toClear_.resize(top);
+      // x and the variables it was reached through are not redundant either:
+      // no later literal of the clause explores them again.
+      for (int v = x; v != VarOf(l); v = parent_[v]) {
+        seen_[v] = 2;
+        poisoned_.push_back(v);
+      }
       return false;
     }
   }
@@ -764,6 +778,12 @@ void Cdcl::SetRestartUnit(std::uint64_t unit) {
   restartAt_ = unit == 0 ? std::numeric_limits<std::uint64_t>::max() : conflicts_ + unit * Luby(lubyIndex_++);
 }
 
+void Cdcl::SetModeSwitching(std::uint64_t first) {
+  modeStretch_ = first;
+  modeSwitchAt_ = conflicts_ + first;
+  stable_ = false;
+}
+
 bool Cdcl::Interrupted() {
   if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
   if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
@@ -812,7 +832,18 @@ Cdcl::Result Cdcl::Solve() {
       if (Interrupted()) return Result::Interrupted;
       continue;
     }
-    if (conflicts_ >= restartAt_) {
+    if (modeStretch_ != 0 && conflicts_ >= modeSwitchAt_) {
+      // The end of a stretch: the next one is of the other kind, a focused
+      // one beginning a pair twice as long, its restarts where the Luby
+      // sequence stood.
+      stable_ = !stable_;
+      if (!stable_) {
+        modeStretch_ *= 2;
+        restartAt_ = restartUnit_ == 0 ? restartAt_ : conflicts_ + restartUnit_ * Luby(lubyIndex_++);
+      }
+      modeSwitchAt_ = conflicts_ + modeStretch_;
+    }
+    if (!stable_ && conflicts_ >= restartAt_) {
       restartAt_ = conflicts_ + restartUnit_ * Luby(lubyIndex_++);
       Backtrack(0);
     }

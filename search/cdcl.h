@@ -20,7 +20,8 @@
 // placement stands for the candidates it excludes), and the clause is
 // minimised recursively. Branching: VSIDS, with the phase of the longest
 // trail seen so far ("target" phase) and otherwise the saved phase; restarts
-// on the Luby sequence; learned clauses reduced by LBD and activity.
+// on the Luby sequence, or (SetModeSwitching) in stretches that alternate
+// with stretches of none; learned clauses reduced by LBD and activity.
 // Everything is driven by counts, never by time, so the search is the same
 // on every machine.
 #pragma once
@@ -62,6 +63,16 @@ class Cdcl {
   // Conflicts per unit of the Luby sequence of restarts (set after Reset,
   // before the first Solve); 0: never restart.
   void SetRestartUnit(std::uint64_t unit);
+  // Alternates "focused" stretches of conflicts, with the Luby restarts,
+  // and "stable" ones without any restart, as long as each other: the first
+  // two of `first` conflicts each, each pair after that twice the one before
+  // (set after Reset and SetRestartUnit, before the first Solve; 0: restarts
+  // all along, the default). One search then has both kinds of search
+  // that the portfolio runs side by side, over one set of learned clauses:
+  // the restarts find the solutions of some grids with several where a
+  // search without them stays lost, and a search without them proves
+  // near-minimal puzzles unique in fewer conflicts (bench/NOTES.md).
+  void SetModeSwitching(std::uint64_t first);
   // True when level 0 fixes every cell.
   bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
   // Searches on from where it stopped: Sat with a full assignment, Unsat
@@ -226,9 +237,16 @@ class Cdcl {
   int lubyIndex_ = 0;
   std::uint64_t reduceAt_ = 0;
   std::uint64_t reduceStep_ = 0;
+  // Mode switching: the conflicts of the current pair's stretches (0: off),
+  // when the current stretch ends, and whether it is a stable one.
+  std::uint64_t modeStretch_ = 0;
+  std::uint64_t modeSwitchAt_ = 0;
+  bool stable_ = false;
 
   // Analysis scratch.
-  std::vector<std::uint8_t> seen_;  // per variable
+  std::vector<std::uint8_t> seen_;  // per variable; in Minimize, 2: known not to be redundant
+  std::vector<int> parent_;         // per variable: in Redundant, the variable whose reason led to it
+  std::vector<int> poisoned_;       // the variables Minimize marked 2
   std::vector<Lit> learnt_;
   std::vector<Lit> analyzeStack_;
   std::vector<int> toClear_;

@@ -422,7 +422,7 @@ int PortfolioThreads(int threads) {
   return std::min(threads, kMaxPortfolioSearches);
 }
 
-int PortfolioSearches(int threads) { return std::max(2, PortfolioThreads(threads)); }
+int PortfolioSearches(int threads) { return PortfolioThreads(threads); }
 
 Outcome CountSolutionsPortfolio(const Cells& givens, const SinglesGrid& singles, const Limits& limits,
                                 std::chrono::steady_clock::time_point start) {

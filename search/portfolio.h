@@ -12,8 +12,10 @@
 // stays lost for long on some grids with several solutions: the restarting
 // search 0 covers those (bench/NOTES.md).
 //
-// There are as many searches as threads, two at least (on one thread they
-// take turns) and kMaxPortfolioSearches at most. The answer never depends
+// There are as many searches as threads, from two (on one thread,
+// CountSolutions runs one search that switches between restarts and none
+// instead: two taking turns ran each at half the pace, bench/NOTES.md) to
+// kMaxPortfolioSearches. The answer never depends
 // on timing. The searches advance in rounds, each round giving every search
 // a fixed number of conflicts more (the first round goes to search 0 alone,
 // which decides most grids by itself, exactly as the single search does);
@@ -24,8 +26,8 @@
 // while a decision of its own could come first). So the verdict is the
 // grid's whatever the threads (the searches are complete); on a grid with
 // several solutions, the two handed out are those the winning search found:
-// the same on every machine for the same number of searches (1 and 2
-// threads alike; 9 and more alike). A search that finds one solution or
+// the same on every machine for the same number of searches (9 and more
+// threads alike). A search that finds one solution or
 // none ends the portfolio at once: any other would give that same answer,
 // the one solution included. Only a time limit or the stop flag, which end
 // rounds part way, can change the answer.
@@ -50,9 +52,8 @@ namespace mosalix::search {
 // longest grids (bench/NOTES.md). Nine: eight of ours and the library's.
 inline constexpr int kMaxPortfolioSearches = 9;
 
-// The searches of a portfolio on PortfolioThreads(threads) threads: as many,
-// and two on one thread (they take turns), so that one thread and two give
-// the same answer.
+// The searches of a portfolio on PortfolioThreads(threads) threads: as many
+// (CountSolutions uses the portfolio from two on).
 int PortfolioSearches(int threads);
 
 // The search of CountSolutions (search.h) by the portfolio, on

@@ -20,6 +20,11 @@ namespace {
 // the removals a minimal "extrême" puzzle tries; bench/NOTES.md, "Generator").
 constexpr std::uint64_t kFirstAttemptConflicts = 1000;
 
+// CountSolutions on one thread: the first focused and stable stretches of
+// its mode switching (Cdcl::SetModeSwitching), in conflicts; chosen on the
+// tuning part of the broad benchmark (bench/NOTES.md, January 4).
+constexpr std::uint64_t kFirstModeStretch = 2000;
+
 // One solver per thread, kept between calls so that a call only clears it
 // (a puzzle generator makes thousands of calls). A call made from inside
 // another one on the same thread, from a progress report, gets a solver of
@@ -123,12 +128,12 @@ std::vector<Conflict> FindConflicts(const Cells& givens) {
       for (int b = a + 1; b < kSide; ++b) {
         const int j = cells[b];
         if (givens[j] == ch) {
-          conflicts.push_back({KindOf(unit), IndexInKind(unit), ch, CellNumberOf(i), CellNumberOf(j)});
+          conflicts.push_back({KindOf(unit), IndexInKind(unit), ch, i, j});
         }
       }
     }
   }
-  // Cell numbers grow with the position in every kind of unit (a box is
+  // Cell indices grow with the position in every kind of unit (a box is
   // scanned row by row), so the pairs come by first cell, then second.
   return conflicts;
 }
@@ -175,11 +180,16 @@ Outcome CountSolutions(const Cells& givens, const Limits& limits) {
     }
     case SinglesResult::Stuck: break;
   }
-  if (limits.threads > 0) return CountSolutionsPortfolio(givens, singles, limits, start);
+  if (limits.threads > 0 && PortfolioThreads(limits.threads) > 1) {
+    return CountSolutionsPortfolio(givens, singles, limits, start);
+  }
 
   const SolverLease lease;
   Cdcl& solver = *lease;
   solver.Reset(&limits, &outcome.stats, start);
+  // On one thread, one search that switches between restarts and none, in
+  // place of the portfolio's two taking turns, each at half the pace.
+  if (limits.threads == 1) solver.SetModeSwitching(kFirstModeStretch);
   if (!solver.SetStart(singles)) return decided(Verdict::None);
   if (solver.AllFixed()) {
     outcome.solution = checked(solver.Model());

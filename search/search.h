@@ -22,8 +22,8 @@ namespace mosalix::search {
 using mosalix::Cells;
 
 // Two equal givens in one unit, as a person is told of them: the unit's
-// kind and its index 0..35 within the kind, and the two cells by number
-// 1..1296 (geometry.h), first < second.
+// kind and its index 0..35 within the kind, and the two cells by index
+// 0..1295, first < second.
 struct Conflict {
   UnitKind unit;
   int index;
@@ -54,10 +54,12 @@ struct Limits {
   std::uint64_t conflicts = 0;                 // deterministic budget; 0: none
   const std::atomic<bool>* stop = nullptr;     // may be set by a signal handler or another thread
   std::function<void(const Stats&)> progress;  // when set, called on the solving thread about every 100 ms
-  // CountSolutions only. 0: one search, on the calling thread; N >= 1: the
-  // portfolio of portfolio.h on N threads (its verdict is the same for any N,
-  // and so is the solution when there is only one; with several solutions,
-  // the two handed out and the stats are the same for the same N).
+  // CountSolutions only. 0: one search, on the calling thread; 1: one search
+  // on the calling thread that alternates stretches with restarts and
+  // without (Cdcl::SetModeSwitching); N >= 2: the portfolio of portfolio.h
+  // on N threads. The verdict is the same for any N, and so is the solution
+  // when there is only one; with several solutions, the two handed out and
+  // the stats are the same for the same N.
   int threads = 0;
 };
 

@@ -27,3 +27,5 @@ PRINT_TEST_PACKAGES=(poppler-utils)
 # (dpkg-shlibdeps, file) and lintian to check it.
 DESKTOP_TEST_PACKAGES=(desktop-file-utils appstream libxml2-utils shared-mime-info mandoc groff-base
                        bash-completion dpkg-dev file lintian)
+# The format check of the changed lines (tools/check_format.sh: git clang-format).
+FORMAT_CHECK_PACKAGES=(clang-format git)

@@ -1,8 +1,6 @@
 #include "Texts.h"
 
-#ifndef MOSALIX_HOMEPAGE
-#define MOSALIX_HOMEPAGE "https://mosalix.invalid/"
-#endif
+#include "mosalix_version.h"
 
 namespace mosalix::texts {
 
@@ -27,9 +25,9 @@ QString HelpText() {
 QString Homepage() { return QString::fromUtf8(MOSALIX_HOMEPAGE); }
 
 QString CreditText() {
-  return QString::fromUtf8("Mosalix v1.8, par l'équipe Mosalix."
+  return QString::fromUtf8("Mosalix v" MOSALIX_VERSION ", par " MOSALIX_AUTHOR "."
                            "\r\r"
-                           "Version de décembre 2026."
+                           "Version de " MOSALIX_RELEASE_MONTH "."
                            "\r\r"
                            "Site : ") +
          Homepage();

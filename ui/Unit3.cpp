@@ -22,7 +22,9 @@
 #include "System.h"
 #include "WindowView.h"
 #include "solver.h"
+#include "mosalix_version.h"
 #include "symbols.h"
+#include "words.h"
 
 TForm3* Form3 = nullptr;
 
@@ -58,7 +60,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   Form3 = this;
   qtlayer::SetBoxOwner(this, prompter_);
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(QStringLiteral("Mosalix v1.8"));
+  setWindowTitle(QStringLiteral("Mosalix v" MOSALIX_VERSION));
   setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
   // Fixed single border: close and minimise, no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -129,7 +131,7 @@ void TForm3::BuildCells() {
   qtlayer::CellEdit::accessibleNameOf = [](const qtlayer::CellEdit& cell) {
     const int n = mosalix::CellNumberFromName(cell.objectName().toStdString());
     if (n == 0) return QString();
-    return QStringLiteral("ligne %1, colonne %2").arg(mosalix::RowOf(n) + 1).arg(mosalix::ColumnOf(n) + 1);
+    return QString::fromStdString(mosalix::words::CellPlace(mosalix::CellIndexOf(n)));
   };
 
   // Creation order is also the focus chain: Edit1, Button1, Edit2 ... Edit1296.

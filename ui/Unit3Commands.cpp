@@ -41,6 +41,8 @@
 #include "solver.h"
 #include "symbols.h"
 
+using mosalix::CellIndexOf;
+
 namespace {
 
 constexpr char16_t kBackspace = 8;
@@ -279,8 +281,8 @@ namespace {
 std::optional<mosalix::booklet::Booklet> GridBooklet(TForm3& form, const QString& title) {
   mosalix::booklet::Entry entry;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
-    entry.grid.symbols[n - 1] = form.ReadCellText(n);
-    entry.grid.given[n - 1] = form.CellIsGiven(n);
+    entry.grid.symbols[CellIndexOf(n)] = form.ReadCellText(n);
+    entry.grid.given[CellIndexOf(n)] = form.CellIsGiven(n);
   }
   const mosalix::booklet::Cells givens = mosalix::booklet::GivensOf(entry.grid);
   qtlayer::WorkDialog& work = *form.WorkDialog1;
@@ -647,7 +649,7 @@ void TForm3::AddGameCommands() {
   if (gameCommands_) return;
   gameCommands_ = true;
   SaveDialog3 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this, prompter_);
-  // After the specified items, which keep their places and captions.
+  // After the window's own items, which keep their places and captions.
   EnregistrerPartie1 = AddItem(fichier1, "EnregistrerPartie1", "Enregistrer la &partie…\tCtrl+S",
                                &TForm3::EnregistrerPartie1Click, "EnregistrerPartie1Click");
   Reprendre1 = AddItem(fichier1, "Reprendre1", "&Reprendre la dernière partie", &TForm3::Reprendre1Click,

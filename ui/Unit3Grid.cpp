@@ -28,6 +28,7 @@ using mosalix::history::GridState;
 using mosalix::history::GridStep;
 namespace puzzle = mosalix::puzzle;
 namespace search = mosalix::search;
+using mosalix::CellIndexOf;
 
 namespace {
 
@@ -75,7 +76,7 @@ class ClickWatch : public QObject {
 
 // ---- The grid as the engine sees it ----
 
-bool TForm3::CellIsGiven(int n) const { return game_->IsGiven(n - 1); }
+bool TForm3::CellIsGiven(int n) const { return game_->IsGiven(CellIndexOf(n)); }
 
 puzzle::Cells TForm3::CellTextsNow() const { return game_->CellsNow(); }
 
@@ -89,7 +90,7 @@ GridState TForm3::Capture() const {
   GridState state;
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     const qtlayer::CellEdit* cell = cells_[n];
-    state.cells[n - 1] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
+    state.cells[CellIndexOf(n)] = {ReadCellText(n), cell->Background().rgba(), cell->SymbolColour().rgba()};
   }
   state.puzzle = game_->Puzzle();
   state.protect = game_->GivensProtected();
@@ -174,7 +175,7 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   // A placed symbol leaves the cell's notes and those of its peers: the
   // notes of the cell and its peers before and after, in the same step.
   if (now.text != '\0') {
-    const int cell0 = n - 1;
+    const int cell0 = CellIndexOf(n);
     std::array<mosalix::Mask, mosalix::kPeerCount + 1> notesBefore;
     notesBefore[0] = game_->Notes(cell0);
     const auto& peers = mosalix::CellPeers(cell0);
@@ -189,7 +190,7 @@ void TForm3::CellTextChanged(qtlayer::CellEdit* cell, const QString& before, boo
   if (running_) {
     // What the run did before the edit is a step of its own.
     GridState beforeEdit = Capture();
-    beforeEdit.cells[n - 1] = was;
+    beforeEdit.cells[CellIndexOf(n)] = was;
     if (change.struck) beforeEdit.struck = change.struck->first;
     for (const mosalix::history::NoteChange& c : change.notes) beforeEdit.notes[c.cell] = c.before;
     Push(QStringLiteral("Solution"), runStart_, beforeEdit);
@@ -282,7 +283,7 @@ bool TForm3::HighlightMarks(int n, std::uint64_t rows, std::uint64_t columns, st
   if (text != '\0') return text == symbol;
   const int row = mosalix::RowOf(n), column = mosalix::ColumnOf(n);
   return !((rows >> row) & 1) && !((columns >> column) & 1) && !((boxes >> mosalix::BoxOf(row, column)) & 1) &&
-         !((game_->Struck()[n - 1] >> highlight_) & 1);
+         !((game_->Struck()[CellIndexOf(n)] >> highlight_) & 1);
 }
 
 void TForm3::HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const {
@@ -313,7 +314,7 @@ void TForm3::RefreshMarks() {
   for (int n = 1; n <= mosalix::kCellCount; ++n) {
     qtlayer::CellMarks marks;
     const char text = ReadCellText(n);
-    marks.underline = game_->HasPuzzle() && text != '\0' && text == game_->Puzzle()[n - 1];
+    marks.underline = game_->HasPuzzle() && text != '\0' && text == game_->Puzzle()[CellIndexOf(n)];
     if (highlight_ >= 0 && HighlightMarks(n, rows, columns, boxes)) {
       if (text != '\0') {
         marks.frame = kHighlightMark;
@@ -410,8 +411,8 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
     }
     case puzzle::HintKind::Conflicts:
       for (const search::Conflict& c : hint.conflicts) {
-        frame(c.first, kWrongFrame);
-        frame(c.second, kWrongFrame);
+        frame(mosalix::CellNumberOf(c.first), kWrongFrame);
+        frame(mosalix::CellNumberOf(c.second), kWrongFrame);
       }
       break;
     case puzzle::HintKind::WrongSymbol:
@@ -439,7 +440,7 @@ void TForm3::PreparePopup() {
     return;
   }
   // An empty cell: its candidates, as its tooltip lists them.
-  const mosalix::Mask candidates = n == 0 ? 0 : game_->Candidates(n - 1);
+  const mosalix::Mask candidates = n == 0 ? 0 : game_->Candidates(CellIndexOf(n));
   for (QAction* item : Surligner2->actions()) item->setVisible(mosalix::HasBit(candidates, item->data().toInt()));
   Surligner1->setData(-1);
   Surligner1->setText(QStringLiteral("Surligner"));
@@ -505,7 +506,7 @@ void TForm3::Nouvelle1Click(QObject* Sender) {
   Record(QStringLiteral("Nouvelle grille"), [&] {
     init1Click(Sender);
     for (int n = 1; n <= mosalix::kCellCount; ++n)
-      if (made->givens[n - 1] != '\0') WriteCellText(n, made->givens[n - 1]);
+      if (made->givens[CellIndexOf(n)] != '\0') WriteCellText(n, made->givens[CellIndexOf(n)]);
     // Its givens protected.
     SetPuzzle(made->givens, true);
   });

@@ -132,7 +132,7 @@ pid_t Spawn(const std::string& program, std::vector<std::string> args) {
 }
 
 void Sdk36Runs(const std::string& sdk36, int count) {
-  const std::string grid = std::string(GRIDS_DIR) + "/singles-685.sdk";
+  const std::string grid = std::string(MOSALIX_TEST_GRID_DIR) + "/singles-685.sdk";
   if (sdk36.empty() || !fs::exists(grid)) {
     std::printf("sdk36: not built, or no %s\n", grid.c_str());
     return;
@@ -155,8 +155,8 @@ void Sdk36Runs(const std::string& sdk36, int count) {
 // Saves over an existing file killed with SIGKILL at a moment drawn
 // uniformly over a whole process's life (its median, measured first).
 void KilledSaves(const std::string& sdk36, const fs::path& dir, int count) {
-  const std::string grid = std::string(GRIDS_DIR) + "/small-10.sdk";
-  const std::string solution = ReadAll(std::string(GRIDS_DIR) + "/small-10.solution.sdk");
+  const std::string grid = std::string(MOSALIX_TEST_GRID_DIR) + "/small-10.sdk";
+  const std::string solution = ReadAll(std::string(MOSALIX_TEST_GRID_DIR) + "/small-10.solution.sdk");
   if (sdk36.empty() || solution.empty()) {
     std::printf("killed saves: no sdk36 or no sample grid\n");
     return;

@@ -8,20 +8,28 @@
 //   bench_broad list [COMMON]
 //       one line per grid: name, givens, fingerprint; compared with the list
 //       the figures of BENCHMARKS.md were taken on (bench/search/broad_grids.txt)
-//   bench_broad run [COMMON] [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--jobs J]
-//       ("ours" is the single search; "ours-tN" the portfolio on N threads,
-//       its processor time that of all its threads; the limit S is processor
-//       seconds per call, but wall-clock seconds for the portfolio)
+//   bench_broad run [COMMON] [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--jobs J] [--cores LIST]
+//       ("ours" is the single search; "ours-tN" the portfolio on N threads;
+//       "clasp-pN" clasp --parallel-mode=N; "cryptominisat5-tN" --threads N;
+//       a solver of N cores is limited to S wall-clock seconds per call, one
+//       of one core to S processor seconds)
 //       runs each solver on each grid, the solvers in turn (their order turned
 //       by one at each grid; J grids side by side), and appends a line per grid
 //       and solver to the results file; a grid and solver already there are not
-//       run again, so an interrupted run goes on where it stopped
+//       run again, so an interrupted run goes on where it stopped. With
+//       --cores (e.g. 8-11 or 8,9,10,11), job j has the j-th J-th of the list,
+//       and each call is pinned to the first N cores of its job's (N: the
+//       solver's cores; the results keep which)
 //   bench_broad report [COMMON] [--limit S] [--grids] [--best-of a+b ...]
-//       per class and part: grids decided, medians of wall and processor time,
-//       ratios (of the first of ours listed), peak memory; with --grids one line per grid too; --best-of adds
-//       a column for solvers a and b side by side, one core each, the first to
-//       decide ending the other (reckoned from their runs: the estimate of a
-//       portfolio's wall time)
+//       one section per hardware size N, each comparing the solvers of N cores
+//       (ours with N threads against each peer on N cores), per class and
+//       part: grids decided, medians of wall and processor time, the cores of
+//       each side, peak memory, and the ratio of each peer's medians over those
+//       of the first of ours listed in the section; with --grids one line per
+//       grid too; --best-of adds a column for solvers a and b side by side, one
+//       core each, the first to decide ending the other (reckoned from their
+//       runs: the estimate of a portfolio's wall time; in the section of as
+//       many cores as it has members)
 //   bench_broad cnf FILE
 //       the pruned CNF of a grid file, as the peers get it
 //
@@ -42,6 +50,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,10 +77,6 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
-// "ours": the single search; "ours-tN": the portfolio on N threads.
-bool IsOurs(const std::string& solver) { return solver == "ours" || solver.rfind("ours-t", 0) == 0; }
-int OursThreads(const std::string& solver) { return solver == "ours" ? 0 : std::atoi(solver.c_str() + 6); }
-
 std::string Hex(std::uint64_t x) {
   char text[20];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(x));
@@ -90,6 +95,7 @@ struct Options {
   std::vector<std::string> bestOf;  // report: groups "a+b" of solvers run
   double limit = 60;
   int jobs = 1;
+  std::vector<int> cores;  // run: the cores the jobs share out; empty: none pinned
   bool grids = false;
   bool noDigs = false;  // generate: only the grids that need no dig
   std::string file;
@@ -108,7 +114,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: bench_broad generate|list|run|report [--cache DIR] [--count N] [--budget B] [--no-digs]\n"
                "         [--classes a,b] [--part tune|measure|all] [--results FILE] [--jobs J]\n"
-               "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--grids] [--best-of a+b]\n"
+               "         [--solvers ours,cadical,cryptominisat5,clasp] [--limit S] [--cores LIST] [--grids] [--best-of a+b]\n"
                "       bench_broad cnf FILE\n");
   return 2;
 }
@@ -218,18 +224,19 @@ struct Result {
 
 const char* kHeader =
     "grid\tfingerprint\tsolver\tlimit\tverdict\twall\tcpu\tcpu1\tcpu2\trss_kib\tconflicts\tdecisions\tpropagations\t"
-    "restarts\tnote\tcall_wall\tcall_cpu";
+    "restarts\tnote\tcall_wall\tcall_cpu\tcores\twall1\twall2";
 
 std::string ResultLine(const Result& r) {
-  char text[512];
+  char text[640];
   std::snprintf(
-      text, sizeof text, "%s\t%s\t%s\t%g\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%llu\t%llu\t%llu\t%llu\t%s\t%.6f\t%.6f",
+      text, sizeof text,
+      "%s\t%s\t%s\t%g\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%llu\t%llu\t%llu\t%llu\t%s\t%.6f\t%.6f\t%s\t%.4f\t%.4f",
       r.grid.c_str(), r.print.c_str(), r.solver.c_str(), r.limit, r.run.broken ? "broken" : VerdictName(r.run.verdict),
       r.run.wall, r.run.cpu, r.run.cpu1, r.run.cpu2, r.run.maxRssKiB,
       static_cast<unsigned long long>(r.run.counts.conflicts), static_cast<unsigned long long>(r.run.counts.decisions),
       static_cast<unsigned long long>(r.run.counts.propagations),
       static_cast<unsigned long long>(r.run.counts.restarts), r.run.note.empty() ? "-" : r.run.note.c_str(),
-      r.run.callWall, r.run.callCpu);
+      r.run.callWall, r.run.callCpu, r.run.cores.empty() ? "-" : r.run.cores.c_str(), r.run.wall1, r.run.wall2);
   return text;
 }
 
@@ -259,15 +266,22 @@ std::vector<Result> ReadResults(const fs::path& path) {
     r.run.note = f[14] == "-" ? "" : f[14];
     r.run.callWall = std::atof(f[15].c_str());
     r.run.callCpu = std::atof(f[16].c_str());
+    // Lines written before the cores were kept: not pinned, one call's wall clock unknown.
+    r.run.cores = f.size() > 17 ? f[17] : "-";
+    r.run.wall1 = f.size() > 18 ? std::atof(f[18].c_str()) : r.run.wall;
+    r.run.wall2 = f.size() > 19 ? std::atof(f[19].c_str()) : 0;
     results.push_back(r);
   }
   return results;
 }
 
 // The seconds a limit bounds, per call: processor seconds, but wall-clock
-// seconds for the portfolio, whose threads run at once (RunOurs).
+// seconds for the portfolio and the peers on several cores, whose threads
+// run at once (RunOurs, RunPeer).
 double LimitedSeconds(const Result& r) {
-  if (IsOurs(r.solver) && OursThreads(r.solver) > 0) return r.run.wall;
+  if ((IsOurs(r.solver) && OursThreads(r.solver) > 0) || SolverCores(r.solver) > 1) {
+    return std::max(r.run.wall1, r.run.wall2);
+  }
   return std::max(r.run.cpu1, r.run.cpu2);
 }
 
@@ -308,14 +322,23 @@ class ResultTable {
 
 int Run(const Options& o, const std::string& self) {
   BroadCache cache(o.cache, o.budget);
+  // Each job's share of the cores.
+  const int share = o.cores.empty() ? 0 : static_cast<int>(o.cores.size()) / o.jobs;
+  if (!o.cores.empty() && share == 0) {
+    std::fprintf(stderr, "%d jobs on %zu cores\n", o.jobs, o.cores.size());
+    return 2;
+  }
   for (const std::string& s : o.solvers) {
-    if (IsOurs(s)) continue;
-    const auto peer = std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == s; });
-    if (peer == Peers().end()) {
+    if (SolverCores(s) == 0) {
       std::fprintf(stderr, "unknown solver %s\n", s.c_str());
       return 2;
     }
-    if (!OnPath(peer->arguments[0])) {
+    if (share > 0 && SolverCores(s) > share) {
+      std::fprintf(stderr, "%s needs %d cores; each job has %d\n", s.c_str(), SolverCores(s), share);
+      return 2;
+    }
+    if (IsOurs(s)) continue;
+    if (!OnPath(FindPeer(s)->arguments[0])) {
       std::fprintf(stderr, "%s is not installed (bench/search/broad.sh installs the peers)\n", s.c_str());
       return 2;
     }
@@ -332,7 +355,13 @@ int Run(const Options& o, const std::string& self) {
   std::vector<GridRef> refs = Selected(o);
   std::stable_sort(refs.begin(), refs.end(), [](const GridRef& a, const GridRef& b) { return a.index < b.index; });
   std::atomic<std::size_t> next{0};
-  auto work = [&] {
+  auto work = [&](int job) {
+    // The cores of this job, and of a solver of n cores in it.
+    const auto pinned = [&](int n) {
+      if (share == 0) return std::vector<int>{};
+      const auto from = o.cores.begin() + static_cast<long>(job) * share;
+      return std::vector<int>(from, from + n);
+    };
     std::string pattern = (fs::temp_directory_path() / "bench-broad-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     const fs::path scratch = pattern;
@@ -352,19 +381,19 @@ int Run(const Options& o, const std::string& self) {
           if (table.Find(grid.name, print, solver, o.limit)) continue;
         }
         Result r{grid.name, print, solver, o.limit, {}};
+        const std::vector<int> cores = pinned(SolverCores(solver));
         if (IsOurs(solver)) {
-          r.run = RunOurs(self, grid.givens, o.limit, scratch, OursThreads(solver));
+          r.run = RunOurs(self, grid.givens, o.limit, scratch, OursThreads(solver), cores);
         } else {
-          const auto peer =
-              std::find_if(Peers().begin(), Peers().end(), [&](const Peer& p) { return p.name == solver; });
-          r.run = RunPeer(*peer, grid.givens, o.limit, scratch);
+          r.run = RunPeer(*FindPeer(solver), grid.givens, o.limit, scratch, cores);
         }
         const std::lock_guard<std::mutex> hold(lock);
         table.Add(r);
         out << ResultLine(r) << "\n";
         out.flush();
-        std::printf("%-15s %-15s %-9s %8.2f s cpu %8.2f s wall %8llu conflicts %7.1f MiB%s%s\n", grid.name.c_str(),
-                    solver.c_str(), VerdictName(r.run.verdict), r.run.cpu, r.run.wall,
+        std::printf("%-15s %-18s %-9s %8.2f s cpu %8.2f s wall on %-6s %8llu conflicts %7.1f MiB%s%s\n",
+                    grid.name.c_str(), solver.c_str(), VerdictName(r.run.verdict), r.run.cpu, r.run.wall,
+                    r.run.cores.c_str(),
                     static_cast<unsigned long long>(r.run.counts.conflicts), r.run.maxRssKiB / 1024.0,
                     r.run.broken ? " BROKEN " : "", r.run.note.c_str());
         std::fflush(stdout);
@@ -374,8 +403,8 @@ int Run(const Options& o, const std::string& self) {
     fs::remove_all(scratch, ec);
   };
   std::vector<std::thread> threads;
-  for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work);
-  work();
+  for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work, t);
+  work(0);
   for (std::thread& t : threads) t.join();
   return 0;
 }
@@ -425,59 +454,75 @@ struct Cell {
   std::vector<double> callCpu;  // ours: CountSolutions alone
   long maxRss = 0;
   std::uint64_t conflicts = 0;
+  std::set<std::string> cores;  // those its calls were pinned to
 };
 
-int Report(const Options& o) {
-  BroadCache cache(o.cache, o.budget);
-  const ResultTable table(ReadResults(o.results));
-  // The solvers run, then the best-of groups, reckoned from their members' runs.
-  std::vector<std::string> solvers = o.solvers;
-  solvers.insert(solvers.end(), o.bestOf.begin(), o.bestOf.end());
-  const auto isPeer = [](const std::string& s) { return !IsOurs(s) && s.find('+') == std::string::npos; };
-  // The ratios and "peer only" are those of the first of ours listed.
+std::string Joined(const std::set<std::string>& cores) {
+  std::string text;
+  for (const std::string& c : cores) text += (text.empty() ? "" : " ") + c;
+  return text.empty() ? "-" : text;
+}
+
+// One section of the report: the solvers of `size` cores each (ours with
+// `size` threads against each peer on as many cores), compared where every
+// one of them ran. Grids whose decided verdicts differ go to `disagreements`.
+void ReportSection(const Options& o, BroadCache& cache, const ResultTable& table, int size,
+                   const std::vector<std::string>& solvers, std::set<std::string>& disagreements) {
+  const auto isGroup = [](const std::string& s) { return s.find('+') != std::string::npos; };
+  const auto isPeer = [&](const std::string& s) { return !IsOurs(s) && !isGroup(s); };
+  std::vector<std::string> run;  // the solvers whose results are read (a group's members too)
+  for (const std::string& s : solvers) {
+    for (const std::string& m : isGroup(s) ? Split(s, '+') : std::vector<std::string>{s}) {
+      if (std::find(run.begin(), run.end(), m) == run.end()) run.push_back(m);
+    }
+  }
+  // The ratios and "peer only" are those of the first of ours listed in the section.
   const auto first = std::find_if(solvers.begin(), solvers.end(), [](const std::string& s) { return IsOurs(s); });
-  const bool withOurs = first != solvers.end();
-  const std::string reference = withOurs ? *first : "";
-  std::printf(
-      "limit %g processor seconds per call (wall-clock seconds for ours-tN, the portfolio on N threads); times are\n"
-      "per grid, every call together; an undecided grid counts as longer than any decided one; ratio: the fastest\n"
-      "peer's median over %s\n",
-      o.limit, withOurs ? reference.c_str() : "ours");
-  std::printf("peak memory of a process that does nothing, started the same way: %.1f MiB\n\n",
-              BaselineRssKiB() / 1024.0);
+  std::vector<std::string> peers;
+  for (const std::string& s : solvers) {
+    if (isPeer(s)) peers.push_back(s);
+  }
+  // Ratios only where there is something to compare.
+  const bool withOurs = first != solvers.end() && !peers.empty();
+  const std::string reference = first != solvers.end() ? *first : "";
   // [part][class][solver]
   std::map<std::string, std::map<std::string, std::map<std::string, Cell>>> cells;
   std::map<std::string, std::map<std::string, int>> lost;  // [part][class]: a peer within the limit, ours not
-  std::vector<std::string> disagreements;
+  std::map<std::string, std::set<std::string>> coresOf;   // [solver]
   for (const GridRef& ref : Selected(o)) {
     if (!cache.Has(ref.cls, ref.index)) continue;
     const BroadGrid grid = cache.Get(ref.cls, ref.index);
     const std::string print = Hex(Fingerprint(grid.givens));
     const std::string part(PartName(PartOf(ref.index)));
     std::map<std::string, Result> row;
-    for (const std::string& s : o.solvers) {
+    for (const std::string& s : run) {
       if (std::optional<Result> r = table.Find(grid.name, print, s, o.limit)) row[s] = *r;
     }
-    if (row.size() != o.solvers.size()) continue;  // compared only where every solver ran
-    for (const std::string& group : o.bestOf) {
+    if (row.size() != run.size()) continue;  // compared only where every solver ran
+    for (const std::string& group : solvers) {
+      if (!isGroup(group)) continue;
       // Its members side by side, one core each, the first to decide ending the others: the least processor
       // time of a member that decided (it stands for the group's wall time), their memory together.
       Result best;
       best.run.cpu = best.run.wall = kInfinity;
       long memory = 0;
+      std::string cores;
       for (const std::string& member : Split(group, '+')) {
         const Result& r = row.at(member);
         memory += r.run.maxRssKiB;
+        cores += (cores.empty() ? "" : "+") + r.run.cores;
         if (!r.run.broken && r.run.verdict != Verdict::Undecided && r.run.cpu < best.run.cpu) best = r;
       }
       if (std::isinf(best.run.cpu)) best.run.cpu = best.run.wall = o.limit;
       best.run.wall = best.run.cpu;
       best.run.maxRssKiB = memory;
+      best.run.cores = cores;
       row[group] = best;
     }
     Verdict agreed = Verdict::Undecided;
     bool agree = true, peerWithin = false;
-    for (const auto& [s, r] : row) {
+    for (const std::string& s : solvers) {
+      const Result& r = row.at(s);
       Cell& c = cells[part][ref.cls][s];
       const bool decided = !r.run.broken && r.run.verdict != Verdict::Undecided;
       ++c.grids;
@@ -488,7 +533,9 @@ int Report(const Options& o) {
       c.callCpu.push_back(decided ? r.run.callCpu : kInfinity);
       c.maxRss = std::max(c.maxRss, r.run.maxRssKiB);
       c.conflicts += r.run.counts.conflicts;
-      if (decided && isPeer(s) && r.run.cpu <= o.limit) peerWithin = true;
+      c.cores.insert(r.run.cores);
+      coresOf[s].insert(r.run.cores);
+      if (decided && isPeer(s) && LimitedSeconds(r) <= o.limit) peerWithin = true;
       if (decided) {
         if (agreed != Verdict::Undecided && agreed != r.run.verdict) agree = false;
         agreed = r.run.verdict;
@@ -498,13 +545,14 @@ int Report(const Options& o) {
     if (withOurs && peerWithin && (ours.run.broken || ours.run.verdict == Verdict::Undecided)) {
       ++lost[part][ref.cls];
     }
-    if (!agree) disagreements.push_back(grid.name);
+    if (!agree) disagreements.insert(grid.name);
     if (o.grids) {
       std::printf("%-15s %4d", grid.name.c_str(), CountGivens(grid.givens));
       for (const std::string& s : solvers) {
         const Result& r = row[s];
-        std::printf(" | %-8s %8s %8llu", r.run.broken ? "BROKEN" : VerdictName(r.run.verdict),
+        std::printf(" | %-8s %8s %8s %8llu", r.run.broken ? "BROKEN" : VerdictName(r.run.verdict),
                     Seconds(r.run.verdict == Verdict::Undecided ? kInfinity : r.run.cpu, o.limit).c_str(),
+                    Seconds(r.run.verdict == Verdict::Undecided ? kInfinity : r.run.wall, o.limit).c_str(),
                     static_cast<unsigned long long>(r.run.counts.conflicts));
       }
       std::printf("\n");
@@ -512,13 +560,21 @@ int Report(const Options& o) {
   }
   if (o.grids) std::printf("\n");
 
+  std::printf("=== %d core%s each; the cores of each side (pinned with sched_setaffinity; \"-\": not pinned):\n", size,
+              size == 1 ? "" : "s");
+  for (const std::string& s : solvers) std::printf("    %-20s on %s\n", s.c_str(), Joined(coresOf[s]).c_str());
+  if (cells.empty()) {
+    std::printf("    no grid that every one of them ran\n\n");
+    return;
+  }
   for (const std::string part : {"tune", "measure"}) {
     if (cells.count(part) == 0) continue;
     const auto& classes = cells[part];
-    std::printf("part %s: decided / grids, median processor s, median wall s, largest peak MiB\n", part.c_str());
+    std::printf("part %s, %d core%s each: decided / grids, median processor s, median wall s, largest peak MiB\n",
+                part.c_str(), size, size == 1 ? "" : "s");
     std::printf("%-12s", "class");
     for (const std::string& s : solvers) std::printf(" | %-28s", s.c_str());
-    if (withOurs) std::printf(" | %-13s | %s", "ratio cpu/wall", "peer only");
+    if (withOurs) std::printf(" | %-14s | %s", "fastest cpu/wall", "peer only");
     std::printf("\n");
     std::map<std::string, Cell> overall;
     auto line = [&](const std::string& name, std::map<std::string, Cell>& row, int lostCount) {
@@ -540,7 +596,7 @@ int Report(const Options& o) {
         const Cell& ours = row[reference];
         const std::string ratio =
             Ratio(fastestCpu, Median(ours.cpu), o.limit) + " / " + Ratio(fastestWall, Median(ours.wall), o.limit);
-        std::printf(" | %-14s | %d", ratio.c_str(), lostCount);
+        std::printf(" | %-16s | %d", ratio.c_str(), lostCount);
       }
       std::printf("\n");
     };
@@ -559,10 +615,34 @@ int Report(const Options& o) {
         all.broken += c.broken;
         all.wall.insert(all.wall.end(), c.wall.begin(), c.wall.end());
         all.cpu.insert(all.cpu.end(), c.cpu.begin(), c.cpu.end());
+        all.callCpu.insert(all.callCpu.end(), c.callCpu.begin(), c.callCpu.end());
         all.maxRss = std::max(all.maxRss, c.maxRss);
       }
     }
     line("all", overall, lostAll);
+    if (withOurs && !peers.empty()) {
+      // Each peer against ours, on the same cores: its median over ours'.
+      std::printf("ratio, each peer's median over %s's (%d core%s each), processor / wall:\n%-12s",
+                  reference.c_str(), size, size == 1 ? "" : "s", "class");
+      for (const std::string& p : peers) std::printf(" | %-22s", p.c_str());
+      std::printf("\n");
+      auto ratios = [&](const std::string& name, const std::map<std::string, Cell>& row) {
+        std::printf("%-12s", name.c_str());
+        const Cell& ours = row.at(reference);
+        for (const std::string& p : peers) {
+          const Cell& c = row.at(p);
+          const std::string text = Ratio(Median(c.cpu), Median(ours.cpu), o.limit) + " / " +
+                                   Ratio(Median(c.wall), Median(ours.wall), o.limit);
+          std::printf(" | %-22s", text.c_str());
+        }
+        std::printf("\n");
+      };
+      for (const GridClass& gc : BroadClasses()) {
+        const auto it = classes.find(std::string(gc.name));
+        if (it != classes.end()) ratios(std::string(gc.name), it->second);
+      }
+      ratios("all", overall);
+    }
     if (withOurs) {
       std::printf("%s, CountSolutions alone (no process start, no file): median and largest processor ms\n ",
                   reference.c_str());
@@ -576,19 +656,38 @@ int Report(const Options& o) {
       }
       std::printf("\n");
     }
-    if (withOurs) {
-      for (const std::string& s : solvers) {
-        if (!isPeer(s)) continue;
-        std::printf("  overall median, %s over %s: processor %s, wall %s\n", s.c_str(), reference.c_str(),
-                    Ratio(Median(overall[s].cpu), Median(overall[reference].cpu), o.limit).c_str(),
-                    Ratio(Median(overall[s].wall), Median(overall[reference].wall), o.limit).c_str());
-      }
-    }
     std::printf("\n");
   }
-  if (withOurs)
-    std::printf("\"peer only\": grids some peer decided within %g processor seconds (both calls) and %s did not\n",
-                o.limit, reference.c_str());
+  if (withOurs) {
+    std::printf("\"peer only\": grids some peer on %d core%s decided within %g s (each call) and %s did not\n\n", size,
+                size == 1 ? "" : "s", o.limit, reference.c_str());
+  }
+}
+
+int Report(const Options& o) {
+  BroadCache cache(o.cache, o.budget);
+  const ResultTable table(ReadResults(o.results));
+  // One section per hardware size, the solvers in the order listed; a best-of group in the section of as many
+  // cores as it has members (one core each).
+  std::map<int, std::vector<std::string>> sections;
+  for (const std::string& s : o.solvers) {
+    if (SolverCores(s) == 0) {
+      std::fprintf(stderr, "unknown solver %s\n", s.c_str());
+      return 2;
+    }
+    sections[SolverCores(s)].push_back(s);
+  }
+  for (const std::string& g : o.bestOf) sections[static_cast<int>(Split(g, '+').size())].push_back(g);
+  std::printf(
+      "limit %g s per call: processor seconds for a solver on one core, wall-clock seconds for one on several\n"
+      "(and for ours-t1); times are per grid, every call together (ours: one call; a peer: solve, block, solve);\n"
+      "an undecided grid counts as longer than any decided one; every comparison is between solvers on as many\n"
+      "cores, ratios over the first of ours listed in the section\n",
+      o.limit);
+  std::printf("peak memory of a process that does nothing, started the same way: %.1f MiB\n\n",
+              BaselineRssKiB() / 1024.0);
+  std::set<std::string> disagreements;
+  for (const auto& [size, solvers] : sections) ReportSection(o, cache, table, size, solvers, disagreements);
   std::printf("verdicts equal wherever decided: %s\n", disagreements.empty() ? "yes" : "NO");
   for (const std::string& g : disagreements) std::printf("  DISAGREE %s\n", g.c_str());
   return disagreements.empty() ? 0 : 1;
@@ -643,6 +742,14 @@ int main(int argc, char** argv) {
       o.limit = std::atof(value.c_str());
     } else if (arg == "--jobs") {
       o.jobs = std::max(1, std::atoi(value.c_str()));
+    } else if (arg == "--cores") {
+      for (const std::string& range : Split(value, ',')) {
+        const std::size_t dash = range.find('-');
+        const int from = std::atoi(range.c_str());
+        const int to = dash == std::string::npos ? from : std::atoi(range.c_str() + dash + 1);
+        if (range.empty() || from < 0 || to < from || to > 1023) return Usage();
+        for (int c = from; c <= to; ++c) o.cores.push_back(c);
+      }
     } else {
       return Usage();
     }

@@ -1,6 +1,7 @@
 #include "solvers.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -72,8 +73,10 @@ struct Child {
 
 // Runs `argv` with its standard output into `out` and its standard error
 // discarded, under `limit` processor seconds (0: none), or wall-clock
-// seconds with `wallClock` (a process whose threads run at once).
-Child RunChild(const std::vector<std::string>& argv, double limit, const fs::path& out, bool wallClock = false) {
+// seconds with `wallClock` (a process whose threads run at once), pinned to
+// `cores` when not empty.
+Child RunChild(const std::vector<std::string>& argv, double limit, const fs::path& out, bool wallClock = false,
+               const std::vector<int>& cores = {}) {
   std::vector<char*> args;
   std::vector<std::string> copy = argv;
   for (std::string& a : copy) args.push_back(a.data());
@@ -89,6 +92,12 @@ Child RunChild(const std::vector<std::string>& argv, double limit, const fs::pat
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_WRONLY);
     if (fd < 0 || null < 0 || dup2(fd, 1) < 0 || dup2(null, 2) < 0) _exit(126);
+    if (!cores.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (const int c : cores) CPU_SET(c, &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(125);
+    }
     if (limit > 0 && !wallClock) {
       // A backstop only: SIGINT comes first.
       const rlim_t soft = static_cast<rlim_t>(limit + 2 * kGrace);
@@ -187,13 +196,13 @@ struct PeerCall {
 };
 
 PeerCall CallPeer(const Peer& peer, const search::Cells& givens, const std::vector<search::Clause>& extra, double limit,
-                  const fs::path& scratch) {
+                  const fs::path& scratch, const std::vector<int>& cores) {
   const fs::path cnf = scratch / "grid.cnf", out = scratch / "peer.out";
   WriteText(cnf, search::DimacsCnf(givens, extra, search::CnfForm::Pruned));
   std::vector<std::string> argv = peer.arguments;
   argv.push_back(cnf.string());
   PeerCall call;
-  call.child = RunChild(argv, limit, out);
+  call.child = RunChild(argv, limit, out, peer.cores > 1, cores);
   const std::string output = ReadAll(out);
   call.counts = ParseCounts(output);
   if (call.child.exitCode == 10) call.model = search::DecodeModel(search::ParseDimacsModel(output), givens);
@@ -211,6 +220,58 @@ const std::vector<Peer>& Peers() {
   return peers;
 }
 
+bool IsOurs(const std::string& solver) { return solver == "ours" || solver.rfind("ours-t", 0) == 0; }
+
+int OursThreads(const std::string& solver) { return solver == "ours" ? 0 : std::atoi(solver.c_str() + 6); }
+
+namespace {
+
+// N of "<prefix>N", from 1 to `most`; 0 when `name` is not that.
+int SizeAfter(const std::string& name, const std::string& prefix, int most) {
+  if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 2) return 0;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+  }
+  const int n = std::atoi(name.c_str() + prefix.size());
+  return n >= 1 && n <= most ? n : 0;
+}
+
+}  // namespace
+
+std::optional<Peer> FindPeer(const std::string& name) {
+  for (const Peer& p : Peers()) {
+    if (p.name == name) return p;
+  }
+  if (const int n = SizeAfter(name, "clasp-p", 64)) {
+    return Peer{name, {"clasp", "--stats", "--parallel-mode=" + std::to_string(n)}, n};
+  }
+  if (const int n = SizeAfter(name, "cryptominisat5-t", 8)) {
+    return Peer{name, {"cryptominisat5", "--threads", std::to_string(n)}, n};
+  }
+  return std::nullopt;
+}
+
+int SolverCores(const std::string& solver) {
+  if (solver == "ours") return 1;
+  if (IsOurs(solver)) return SizeAfter(solver, "ours-t", 64);
+  const std::optional<Peer> peer = FindPeer(solver);
+  return peer ? peer->cores : 0;
+}
+
+std::string CoresText(const std::vector<int>& cores) {
+  if (cores.empty()) return "-";
+  std::string text;
+  for (std::size_t i = 0; i < cores.size();) {
+    std::size_t j = i;
+    while (j + 1 < cores.size() && cores[j + 1] == cores[j] + 1) ++j;
+    if (!text.empty()) text += ',';
+    text += std::to_string(cores[i]);
+    if (j > i) text += (j == i + 1 ? "," : "-") + std::to_string(cores[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return false;
@@ -222,8 +283,10 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, const fs::path& scratch) {
+SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, const fs::path& scratch,
+                  const std::vector<int>& cores) {
   SolverRun run;
+  run.cores = CoresText(cores);
   auto account = [&](const PeerCall& call) {
     run.wall += call.child.wall;
     run.cpu += call.child.cpu;
@@ -235,9 +298,10 @@ SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, c
     run.note = why;
     return run;
   };
-  const PeerCall first = CallPeer(peer, givens, {}, limit, scratch);
+  const PeerCall first = CallPeer(peer, givens, {}, limit, scratch, cores);
   account(first);
   run.cpu1 = first.child.cpu;
+  run.wall1 = first.child.wall;
   if (first.child.exitCode == 20) {
     run.verdict = Verdict::None;
     return run;
@@ -246,9 +310,11 @@ SolverRun RunPeer(const Peer& peer, const search::Cells& givens, double limit, c
     return first.child.interrupted ? run : broken("exit " + std::to_string(first.child.exitCode));
   }
   if (!first.model || !search::IsSolution(givens, *first.model)) return broken("model is not a solution");
-  const PeerCall second = CallPeer(peer, givens, {search::BlockingClause(givens, *first.model)}, limit, scratch);
+  const PeerCall second =
+      CallPeer(peer, givens, {search::BlockingClause(givens, *first.model)}, limit, scratch, cores);
   account(second);
   run.cpu2 = second.child.cpu;
+  run.wall2 = second.child.wall;
   if (second.child.exitCode == 20) {
     run.verdict = Verdict::One;
   } else if (second.child.exitCode == 10) {
@@ -316,13 +382,15 @@ int OursMain(const std::string& file, int threads) {
 }
 
 SolverRun RunOurs(const std::string& self, const search::Cells& givens, double limit, const fs::path& scratch,
-                   int threads) {
+                   int threads, const std::vector<int>& cores) {
   const fs::path grid = scratch / "grid.sdk", out = scratch / "ours.out";
   WriteSdk(grid, givens);
   // The portfolio's threads run at once: it is stopped by the clock.
-  const Child child = RunChild({self, "ours", grid.string(), std::to_string(threads)}, limit, out, threads > 0);
+  const Child child =
+      RunChild({self, "ours", grid.string(), std::to_string(threads)}, limit, out, threads > 0, cores);
   SolverRun run;
-  run.wall = child.wall;
+  run.cores = CoresText(cores);
+  run.wall = run.wall1 = child.wall;
   run.cpu = run.cpu1 = child.cpu;
   run.maxRssKiB = child.maxRssKiB;
   std::istringstream line(ReadAll(out));

@@ -36,6 +36,7 @@
 
 #include "Application.h"
 #include "Unit3.h"
+#include "mosalix_version.h"
 
 extern char** environ;
 
@@ -118,7 +119,7 @@ int Child(const std::string& kind, int settleMs, int argc, char** argv) {
   } else {
     // The same client size as the real window, under a menu bar of the same height.
     auto* empty = new QMainWindow;
-    empty->setWindowTitle(QStringLiteral("Mosalix v1.8"));
+    empty->setWindowTitle(QStringLiteral("Mosalix v" MOSALIX_VERSION));
     empty->menuBar()->addMenu(QStringLiteral("fichier"));
     auto* client = new QWidget(empty);
     client->setFixedSize(696, 694);

@@ -57,8 +57,8 @@
 // What the windows of this benchmark ask through their boxes and dialogs.
 ScriptedPrompter prompts;
 
-#ifndef GRIDS_DIR
-#define GRIDS_DIR "."
+#ifndef MOSALIX_TEST_GRID_DIR
+#define MOSALIX_TEST_GRID_DIR "."
 #endif
 
 // Heap blocks taken on the main thread, counted by wrapping glibc's
@@ -520,7 +520,7 @@ bool WaitExposed(QWidget* window) {
 int main(int argc, char** argv) {
   countingThread = true;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string grid = std::string(GRIDS_DIR) + "/singles-685.sdk";
+  std::string grid = std::string(MOSALIX_TEST_GRID_DIR) + "/singles-685.sdk";
   std::string solution;
   bool solutionGiven = false;
   int events = 10000;

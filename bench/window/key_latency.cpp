@@ -34,8 +34,8 @@
 // What the windows of this benchmark ask through their boxes and dialogs.
 ScriptedPrompter prompts;
 
-#ifndef GRIDS_DIR
-#define GRIDS_DIR "."
+#ifndef MOSALIX_TEST_GRID_DIR
+#define MOSALIX_TEST_GRID_DIR "."
 #endif
 
 namespace {
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   TForm3* forms[2] = {&plain, &kept};
   for (TForm3* form : forms) {
     form->show();
-    form->OpenGridFile(nullptr, QStringLiteral(GRIDS_DIR "/singles-685.sdk"));
+    form->OpenGridFile(nullptr, QStringLiteral(MOSALIX_TEST_GRID_DIR "/singles-685.sdk"));
   }
   // The empty cells and a symbol each can take.
   std::vector<std::pair<int, char>> targets;

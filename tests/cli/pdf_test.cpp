@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using proctest::Outcome;
 
-const fs::path kGrids = GRIDS_DIR;
+const fs::path kGrids = MOSALIX_TEST_GRID_DIR;
 const fs::path kPuzzles = PUZZLE_TEST_GRIDS;
 
 // No display of any kind, and a platform that would fail were it used: the

@@ -22,7 +22,7 @@ class PuzzleCliTest : public proctest::ScratchFolderTest {
   }
 
   std::string Grid(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }
-  std::string Bench(const std::string& name) { return std::string(SHARED_TEST_GRIDS) + "/bench36/" + name; }
+  std::string Bench(const std::string& name) { return std::string(MOSALIX_TEST_GRID_DIR) + "/bench36/" + name; }
 
   // Writes `cells` as a grid file in the temporary folder.
   std::string Save(const std::string& name, const Cells& cells) {

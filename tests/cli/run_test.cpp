@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mosalix;
 
-const fs::path kGrids = GRIDS_DIR;
+const fs::path kGrids = MOSALIX_TEST_GRID_DIR;
 
 using proctest::ReadAll;
 

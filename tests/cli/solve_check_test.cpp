@@ -150,21 +150,24 @@ TEST_F(SolveCliTest, SolveGivesUpAtTheTimeLimit) {
 
 // On a grid with several solutions: the same verdict on 1, 2 or 4 cores and
 // without --threads (every core); the same solution written and the same
-// rating on 1 and 2 cores (two searches both), and again on 4 cores.
+// rating again on 1 core (one search), on 2 and on 4 cores (the portfolio).
 TEST_F(SolveCliTest, SolveAndRateGiveOneAnswerForTheSameCores) {
   const std::string grid = Grid("bench36/changed-2.sdk");
   for (const std::string command : {"solve", "rate"}) {
     const Outcome all = Run({command, grid}), one = Run({command, grid, "--threads", "1"}),
-                  two = Run({command, grid, "--threads", "2"}), four = Run({command, grid, "--threads", "4"}),
+                  oneAgain = Run({command, grid, "--threads", "1"}), two = Run({command, grid, "--threads", "2"}),
+                  twoAgain = Run({command, grid, "--threads", "2"}), four = Run({command, grid, "--threads", "4"}),
                   again = Run({command, grid, "--threads", "4"});
-    for (const Outcome* o : {&all, &one, &two, &four, &again}) {
+    for (const Outcome* o : {&all, &one, &oneAgain, &two, &twoAgain, &four, &again}) {
       EXPECT_EQ(o->exit, 3) << command << ' ' << o->err;
       if (command == "solve") {
         EXPECT_TRUE(IsSolution(LoadGrid("bench36/changed-2.sdk"), ParseGridText(o->out)));
       }
     }
-    EXPECT_EQ(two.out, one.out) << command;
-    EXPECT_EQ(two.err, one.err) << command;
+    EXPECT_EQ(oneAgain.out, one.out) << command;
+    EXPECT_EQ(oneAgain.err, one.err) << command;
+    EXPECT_EQ(twoAgain.out, two.out) << command;
+    EXPECT_EQ(twoAgain.err, two.err) << command;
     EXPECT_EQ(again.out, four.out) << command;
     EXPECT_EQ(again.err, four.err) << command;
   }

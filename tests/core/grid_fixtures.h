@@ -11,6 +11,7 @@
 #include "geometry.h"
 #include "memory_grid.h"
 #include "symbols.h"
+#include "../support/formula_grid.h"
 
 namespace mosalix::testing {
 
@@ -24,15 +25,11 @@ inline MemoryGrid LoadSampleGrid(const std::string& name) {
   return MemoryGrid::FromText(text.str());
 }
 
-// Symbol number of cell (r, c) in the formula grid: each row is the alphabet
-// shifted by 6r + r/6, which keeps rows, columns and boxes free of repeats.
-constexpr int FormulaSymbolNumber(int r, int c) { return (r * 6 + r / 6 + c) % kSymbolCount; }
-constexpr char FormulaSymbol(int r, int c) { return IndexSymbolChar(FormulaSymbolNumber(r, c)); }
-
+// The formula grid (formula_grid.h) in a grid held in memory.
 inline MemoryGrid FormulaGrid() {
   MemoryGrid grid;
-  for (int r = 0; r < kSide; ++r)
-    for (int c = 0; c < kSide; ++c) grid.WriteCellText(CellNumber(r, c), FormulaSymbol(r, c));
+  const Cells cells = FormulaCells();
+  for (int cell = 0; cell < kCellCount; ++cell) grid.WriteCellText(CellNumberOf(cell), cells[static_cast<std::size_t>(cell)]);
   return grid;
 }
 

@@ -30,7 +30,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 MemoryGrid Sample(const char* name) {
-  return MemoryGrid::FromText(ReadFile(std::string(SHARED_TEST_GRIDS "/") + name));
+  return MemoryGrid::FromText(ReadFile(std::string(MOSALIX_TEST_GRID_DIR "/") + name));
 }
 
 int Sym(char ch) { return mosalix::SymbolIndex(ch) - 1; }

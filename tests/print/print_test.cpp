@@ -37,7 +37,7 @@ Cells Load(const std::string& path) {
   return texts;
 }
 
-std::string Shared(const std::string& name) { return std::string(SHARED_TEST_GRIDS) + "/" + name; }
+std::string Shared(const std::string& name) { return std::string(MOSALIX_TEST_GRID_DIR) + "/" + name; }
 std::string Puzzle(const std::string& name) { return std::string(PUZZLE_TEST_GRIDS) + "/" + name; }
 
 Entry EntryOf(const booklet::PrintedGrid& grid, std::optional<std::uint64_t> seed = std::nullopt) {

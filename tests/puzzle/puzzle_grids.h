@@ -16,6 +16,7 @@
 #include "search.h"
 #include "solver.h"
 #include "symbols.h"
+#include "../support/formula_grid.h"
 
 namespace mosalix::puzzle::testing {
 
@@ -25,7 +26,7 @@ using Cells = search::Cells;
 // tests/grids/ ("bench36/unique-1.sdk"), or at an absolute path.
 inline Cells LoadGrid(const std::string& name) {
   const std::string here = name.front() == '/' ? name : std::string(PUZZLE_TEST_GRIDS) + "/" + name;
-  const std::string shared = std::string(SHARED_TEST_GRIDS) + "/" + name;
+  const std::string shared = std::string(MOSALIX_TEST_GRID_DIR) + "/" + name;
   gridfile::GridTexts texts{};
   gridfile::LoadResult loaded = gridfile::ReadGridFile(here, texts);
   if (loaded.status == gridfile::LoadStatus::OpenFailed) loaded = gridfile::ReadGridFile(shared, texts);
@@ -35,13 +36,8 @@ inline Cells LoadGrid(const std::string& name) {
 
 inline char& At(Cells& cells, int row, int column) { return cells[static_cast<std::size_t>(row * kSide + column)]; }
 
-// A full valid grid: row r is the alphabet shifted by 6r + r/6.
-inline Cells FormulaGrid() {
-  Cells cells{};
-  for (int r = 0; r < kSide; ++r)
-    for (int c = 0; c < kSide; ++c) At(cells, r, c) = IndexSymbolChar((r * 6 + r / 6 + c) % kSymbolCount);
-  return cells;
-}
+// A full valid grid (formula_grid.h).
+inline Cells FormulaGrid() { return mosalix::testing::FormulaCells(); }
 
 // The formula grid's cells (0,0)=0, (0,18)=I, (3,0)=I, (3,18)=0 form a
 // rectangle over two boxes whose symbols can be swapped: two solutions.

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    const search::Conflict& c = r.conflicts.front();
                    EXPECT_EQ(c.unit, UnitKind::Row);
                    EXPECT_EQ(c.index, 4);
-                   EXPECT_EQ(c.first, CellNumber(4, 7));
-                   EXPECT_EQ(c.second, CellNumber(4, 8));
+                   EXPECT_EQ(CellNumberOf(c.first), CellNumber(4, 7));
+                   EXPECT_EQ(CellNumberOf(c.second), CellNumber(4, 8));
                  }}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 

@@ -35,10 +35,12 @@ void PrintTo(const GridCase& c, std::ostream* os) { *os << c.label; }
 
 class PortfolioTest : public ::testing::TestWithParam<GridCase> {};
 
-// 1 and 2 threads (two searches both), and 4 threads twice: one answer
-// for the same searches, down to the two solutions of a grid with several
-// and (there) the counts of the work; on 4 and 8 threads, the same verdict,
-// and the same solution where there is only one.
+// 1, 2 and 4 threads, each twice: one answer for the same searches, down
+// to the two solutions of a grid with several and (there) the counts of the
+// work; on 1, 2, 4 and 8 threads, the same verdict, and the same solution
+// where there is only one. (One thread is one search that switches modes,
+// two or more the portfolio: with several solutions, the two handed out
+// may differ between one thread and two.)
 TEST_P(PortfolioTest, GivesOneAnswerForTheSameSearches) {
   const Cells givens = GetParam().grid();
   const Outcome one = OnThreads(givens, 1);
@@ -67,13 +69,16 @@ TEST_P(PortfolioTest, GivesOneAnswerForTheSameSearches) {
     }
   };
   expectWellFormed(one, 1);
-  expectSame(one, OnThreads(givens, 2), 2);
+  expectSame(one, OnThreads(givens, 1), 1);
+  const Outcome two = OnThreads(givens, 2);
+  expectWellFormed(two, 2);
+  expectSame(two, OnThreads(givens, 2), 2);
   const Outcome four = OnThreads(givens, 4);
   expectWellFormed(four, 4);
   expectSame(four, OnThreads(givens, 4), 4);
   const Outcome eight = OnThreads(givens, 8);
   expectWellFormed(eight, 8);
-  for (const auto& [threads, other] : {std::pair{4, four}, std::pair{8, eight}}) {
+  for (const auto& [threads, other] : {std::pair{2, two}, std::pair{4, four}, std::pair{8, eight}}) {
     EXPECT_EQ(other.verdict, one.verdict) << threads;
     if (one.verdict == Verdict::One) {
       EXPECT_EQ(other.solution, one.solution) << threads;
@@ -120,15 +125,46 @@ TEST(Portfolio, TakesTheAnswerOfTheSearchThatDecidedFirst) {
   EXPECT_LT(portfolio.stats.conflicts, single.stats.conflicts);
 }
 
-// The budget bounds each search: every one of them spends it. Undecided,
-// the solution handed out is search 0's, whatever the other searches.
+// One thread: one search, which is the single search (threads 0) until its
+// first focused stretch ends, and switches to stretches without restarts
+// after it. A grid decided within that stretch gets the single search's
+// answer and work, to the conflict; a longer one the same verdict with
+// other work (the switch happened): the one solution the same, several
+// solutions each checked.
+TEST(Portfolio, OneThreadIsOneSearchThatSwitchesModes) {
+  const auto same = [](const Outcome& a, const Outcome& b) {
+    return a.verdict == b.verdict && a.solution == b.solution && a.second == b.second &&
+           a.stats.conflicts == b.stats.conflicts && a.stats.decisions == b.stats.decisions;
+  };
+  const Cells early = LoadGrid("bench36/rand-k40-1.sdk");
+  const Outcome single = CountSolutions(early);
+  ASSERT_LT(single.stats.conflicts, 2000u);
+  EXPECT_TRUE(same(single, OnThreads(early, 1)));
+  for (const char* file : {"bench36/hard-unique-1.sdk", "bench36/rand-k50-1.sdk"}) {
+    const Cells givens = LoadGrid(file);
+    const Outcome alone = CountSolutions(givens), one = OnThreads(givens, 1);
+    EXPECT_EQ(one.verdict, alone.verdict) << file;
+    EXPECT_NE(one.stats.conflicts, alone.stats.conflicts) << file;
+    if (alone.verdict == Verdict::One) {
+      EXPECT_EQ(one.solution, alone.solution) << file;
+    }
+    if (one.verdict == Verdict::Several) {
+      EXPECT_TRUE(IsSolution(givens, one.solution) && IsSolution(givens, one.second)) << file;
+      EXPECT_NE(one.solution, one.second) << file;
+    }
+  }
+}
+
+// The budget bounds each search: every one of them spends it (one thread,
+// one search). Undecided, the solution handed out is search 0's, whatever
+// the other searches.
 TEST(Portfolio, AConflictBudgetEndsUndecidedAlikeOnAnyThreads) {
   Limits limits;
   limits.conflicts = 500;
   const Outcome one = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 1, limits);
   const Outcome four = OnThreads(LoadGrid("bench36/rand-k50-2.sdk"), 4, limits);
   EXPECT_EQ(one.verdict, Verdict::Undecided);
-  EXPECT_EQ(one.stats.conflicts, 500u * 2);
+  EXPECT_EQ(one.stats.conflicts, 500u);
   EXPECT_EQ(four.verdict, Verdict::Undecided);
   EXPECT_EQ(four.stats.conflicts, 500u * 4);
   EXPECT_EQ(one.solution, four.solution);
@@ -167,9 +203,10 @@ TEST(Portfolio, TheStopFlagRaisedDuringTheSearchEndsIt) {
   EXPECT_EQ(o.verdict, Verdict::Undecided);
 }
 
-// A search per thread, two at least, kMaxPortfolioSearches at most.
+// A search per thread, kMaxPortfolioSearches at most (on one thread the
+// single search, which CountSolutions runs without the portfolio).
 TEST(Portfolio, SearchesFollowTheThreadsWithinBounds) {
-  const std::pair<int, int> cases[] = {{1, 2}, {2, 2}, {3, 3}, {kMaxPortfolioSearches, kMaxPortfolioSearches},
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 3}, {kMaxPortfolioSearches, kMaxPortfolioSearches},
                                        {64, kMaxPortfolioSearches}};
   for (const auto& [threads, searches] : cases) {
     EXPECT_EQ(PortfolioThreads(threads), std::min(threads, kMaxPortfolioSearches)) << threads;

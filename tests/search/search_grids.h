@@ -10,6 +10,7 @@
 #include "gridfile.h"
 #include "search.h"
 #include "symbols.h"
+#include "../support/formula_grid.h"
 
 namespace mosalix::search::testing {
 
@@ -27,13 +28,8 @@ inline Cells LoadGrid(const std::string& name) {
 inline char& At(Cells& cells, int row, int column) { return cells[static_cast<std::size_t>(row * kSide + column)]; }
 inline char At(const Cells& cells, int row, int column) { return cells[static_cast<std::size_t>(row * kSide + column)]; }
 
-// A full valid grid: each row is the alphabet shifted by 6r + r/6.
-inline Cells FormulaGrid() {
-  Cells cells{};
-  for (int r = 0; r < kSide; ++r)
-    for (int c = 0; c < kSide; ++c) At(cells, r, c) = IndexSymbolChar((r * 6 + r / 6 + c) % kSymbolCount);
-  return cells;
-}
+// A full valid grid (formula_grid.h).
+inline Cells FormulaGrid() { return mosalix::testing::FormulaCells(); }
 
 // The formula grid's cells (0,0)=0, (0,18)=I, (3,0)=I, (3,18)=0 form a
 // rectangle over two boxes whose two symbols can be swapped: without them the

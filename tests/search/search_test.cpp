@@ -188,6 +188,12 @@ TEST(HandMadeGrids, AByteThatIsNotASymbolIsRefused) {
 // ---------------------------------------------------------------------------
 // Conflicts among the givens.
 
+// The conflict of cells numbered `first` and `second` (1..1296): FindConflicts
+// names them by index.
+Conflict Numbered(UnitKind unit, int index, char symbol, int first, int second) {
+  return {unit, index, symbol, CellIndexOf(first), CellIndexOf(second)};
+}
+
 struct ConflictCase {
   const char* label;
   std::vector<std::pair<int, char>> givens;  // cell number, symbol
@@ -207,21 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, ConflictTest,
     ::testing::Values(
         ConflictCase{"none_in_a_valid_grid_part", {{1, 'A'}, {2, 'B'}, {37, 'C'}, {43, 'A'}}, {}},
-        ConflictCase{"row_far_apart", {{1, 'Z'}, {36, 'Z'}}, {{UnitKind::Row, 0, 'Z', 1, 36}}},
-        ConflictCase{"column_far_apart", {{36, '7'}, {1296, '7'}}, {{UnitKind::Column, 35, '7', 36, 1296}}},
+        ConflictCase{"row_far_apart", {{1, 'Z'}, {36, 'Z'}}, {Numbered(UnitKind::Row, 0, 'Z', 1, 36)}},
+        ConflictCase{"column_far_apart", {{36, '7'}, {1296, '7'}}, {Numbered(UnitKind::Column, 35, '7', 36, 1296)}},
         // Cells 8 (row 0, column 7) and 43 (row 1, column 6) share box 1 only.
-        ConflictCase{"box_only", {{43, 'Q'}, {8, 'Q'}}, {{UnitKind::Box, 1, 'Q', 8, 43}}},
+        ConflictCase{"box_only", {{43, 'Q'}, {8, 'Q'}}, {Numbered(UnitKind::Box, 1, 'Q', 8, 43)}},
         // Cells 1 and 2 share row 0 and box 0: one pair for each unit.
-        ConflictCase{"row_and_box", {{2, '0'}, {1, '0'}},
-                     {{UnitKind::Row, 0, '0', 1, 2}, {UnitKind::Box, 0, '0', 1, 2}}},
+        ConflictCase{"row_and_box", {{2, '0'}, {1, '0'}}, {Numbered(UnitKind::Row, 0, '0', 1, 2), Numbered(UnitKind::Box, 0, '0', 1, 2)}},
         ConflictCase{"three_in_a_row",
                      {{80, 'K'}, {73, 'K'}, {100, 'K'}},
-                     {{UnitKind::Row, 2, 'K', 73, 80}, {UnitKind::Row, 2, 'K', 73, 100}, {UnitKind::Row, 2, 'K', 80, 100}}},
+                     {Numbered(UnitKind::Row, 2, 'K', 73, 80), Numbered(UnitKind::Row, 2, 'K', 73, 100), Numbered(UnitKind::Row, 2, 'K', 80, 100)}},
         ConflictCase{"rows_before_columns_before_boxes",
                      {{43, 'D'}, {1226, 'C'}, {1261, 'B'}, {2, 'C'}, {1296, 'B'}, {8, 'D'}},
-                     {{UnitKind::Row, 35, 'B', 1261, 1296},
-                      {UnitKind::Column, 1, 'C', 2, 1226},
-                      {UnitKind::Box, 1, 'D', 8, 43}}}),
+                     {Numbered(UnitKind::Row, 35, 'B', 1261, 1296),
+                      Numbered(UnitKind::Column, 1, 'C', 2, 1226),
+                      Numbered(UnitKind::Box, 1, 'D', 8, 43)}}),
     [](const ::testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------

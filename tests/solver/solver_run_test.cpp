@@ -650,3 +650,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The other tests check which colour of the palette the run paints where, by
+// the palette's names; this one pins each name to its RGB value, so that a
+// wrong digit in solver.h fails here.
+TEST(Palette, EachColourHasItsRgbValue) {
+  struct Colour {
+    const char* name;
+    Rgb value;
+    Rgb expected;
+  };
+  const Colour colours[] = {
+      {"blue: main pass, no candidate", palette::kMainNoCandidate, 0x0000FF},
+      {"pale green: T0, one candidate", palette::kOneCandidate, 0xC0DCC0},
+      {"light orange: T0, two candidates", palette::kTwoCandidates, 0xFFD1A4},
+      {"light pink: T0, three candidates", palette::kThreeCandidates, 0xFFCACA},
+      {"aqua: placed as a single candidate", palette::kMainPlaced, 0x00FFFF},
+      {"olive: row pass, no candidate", palette::kRowNoCandidate, 0x808000},
+      {"yellow: hidden single of a row", palette::kRowPlaced, 0xFFFF00},
+      {"green: column pass, no candidate", palette::kColumnNoCandidate, 0x008000},
+      {"lime: hidden single of a column", palette::kColumnPlaced, 0x00FF00},
+      {"purple: box pass, no candidate", palette::kBoxNoCandidate, 0x800080},
+      {"sky blue: hidden single of a box", palette::kBoxPlaced, 0xA6CAF0},
+  };
+  for (const Colour& c : colours) EXPECT_EQ(c.value, c.expected) << c.name;
+}

@@ -171,8 +171,8 @@ class GameCommandsTest : public QObject {
     form.reset();
   }
 
-  // The specified items keep their places and captions; the game's follow.
-  void commandsComeAfterTheSpecifiedOnes() {
+  // The window's own items keep their places and captions; the game's follow.
+  void commandsComeAfterTheWindowsOwn() {
     const QList<QAction*> file = form->fichier1->actions();
     QVERIFY(file.size() > 3);
     QCOMPARE(file.mid(0, 3), (QList<QAction*>{form->Ouvrir1, form->Enregistrer1, form->init1}));

@@ -247,7 +247,7 @@ class GridCommandsTest : public QObject {
   // The rating of the printed or exported page runs beside the window under
   // the work dialog, which stops it: then nothing is printed or written.
   void printAndExportRateUnderTheWorkDialog() {
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // rated for seconds
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/open-1.sdk"));  // rated for seconds
     QTemporaryDir folder;
     const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
     prompts.print = [&printed](QPrinter& printer) {
@@ -461,7 +461,7 @@ class GridCommandsTest : public QObject {
   // reasoning (the assumption 1), the contradiction framed in red; a second
   // "Indice" applies it.
   void hintAtAStallIsAForcingChain() {
-    const puzzle::Cells givens = GridFile(MOSALIX_GRIDS_DIR "/../puzzle/grids/extreme-1.sdk");
+    const puzzle::Cells givens = GridFile(MOSALIX_TEST_GRID_DIR "/../puzzle/grids/extreme-1.sdk");
     const puzzle::Explanation stalled = puzzle::Explain(givens);
     QVERIFY(stalled.left > 0);
     OpenGrid(stalled.reached, QStringLiteral("stall.sdk"));
@@ -496,7 +496,7 @@ class GridCommandsTest : public QObject {
 
   // "Vérifier" tells an "extrême" grid's score with its level.
   void verifyGivesTheScoreOfAnExtremeGrid() {
-    const puzzle::Cells givens = GridFile(MOSALIX_GRIDS_DIR "/../puzzle/grids/extreme-1.sdk");
+    const puzzle::Cells givens = GridFile(MOSALIX_TEST_GRID_DIR "/../puzzle/grids/extreme-1.sdk");
     OpenGrid(givens, QStringLiteral("extreme.sdk"));
     form->Verifier1->trigger();
     const puzzle::Rating rating = puzzle::Rate(givens, {}, true);
@@ -517,7 +517,7 @@ class GridCommandsTest : public QObject {
   void verifyNamesTheVerdict() {
     QFETCH(QString, grid);
     QFETCH(QString, words);
-    if (grid == "changed-1") Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/changed-1.sdk"));
+    if (grid == "changed-1") Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/changed-1.sdk"));
     if (grid == "moyen") NewPuzzle(puzzle::Level::Moyen, 5);
     if (grid == "solved") {
       NewPuzzle(puzzle::Level::Facile, 5);
@@ -564,7 +564,7 @@ class GridCommandsTest : public QObject {
   // its dialog shows, or under it): it stays up while the search is stopped,
   // and closes once the search has returned, its verdict never shown.
   void closeDuringVerifyStopsTheSearchAndCloses() {
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/open-1.sdk"));  // searched for seconds
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/open-1.sdk"));  // searched for seconds
     form->searchSeconds = 30;
     for (const bool shown : {false, true}) {
       bool asked = false, upAfterClose = false;
@@ -587,7 +587,7 @@ class GridCommandsTest : public QObject {
 
   void verifyUndecidedCanBeGivenMoreTime() {
     // A grid whose search lasts about a second, given a fifth of that.
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/bench36/rand-k50-1.sdk"));
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/rand-k50-1.sdk"));
     form->searchSeconds = 0.2;
     form->Verifier1->trigger();
     QVERIFY2(Panel().startsWith(QStringLiteral("Indécis : la recherche s'est arrêtée après")), qPrintable(Panel()));
@@ -659,7 +659,7 @@ class GridCommandsTest : public QObject {
     } else if (kind == "init") {
       form->init1->trigger();
     } else if (kind == "Ouvrir") {
-      Open(QStringLiteral(MOSALIX_GRIDS_DIR "/small-10.sdk"));
+      Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/small-10.sdk"));
     } else if (kind == "Nouvelle grille") {
       NewPuzzle(puzzle::Level::Moyen, 32);
     } else if (kind == "Résoudre") {
@@ -874,7 +874,7 @@ class GridCommandsTest : public QObject {
     // At start and after "init", no symbol is underlined: the window shows
     // as it always did.
     for (int n = 1; n <= mosalix::kCellCount; ++n) QVERIFY(!form->Cell(n)->Marks().underline);
-    Open(QStringLiteral(MOSALIX_GRIDS_DIR "/small-10.sdk"));
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/small-10.sdk"));
     int given = 1;
     while (form->ReadCellText(given) == '\0') ++given;
     QVERIFY(form->Cell(given)->Marks().underline);

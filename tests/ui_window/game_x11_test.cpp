@@ -110,7 +110,7 @@ class GameX11Test : public QObject {
   void aGameKeptAndResumed() {
     const auto solution = windowtest::ReadGrid(QStringLiteral("../puzzle/grids/steps/x_wing.solution.sdk"));
     // Ctrl+O in the first cell.
-    fileAnswers << QStringLiteral(MOSALIX_UI_WINDOW_GRID_DIR "/../puzzle/grids/steps/x_wing.sdk");
+    fileAnswers << QStringLiteral(MOSALIX_TEST_GRID_DIR "/../puzzle/grids/steps/x_wing.sdk");
     ClickCell(1);
     Xdotool({"key", "ctrl+o"});
     QTRY_VERIFY(fileAnswers.isEmpty());

@@ -198,7 +198,7 @@ class GridX11Test : public QObject {
   // button sends it) while "Vérifier" searches under its dialog: the search
   // is stopped and the window closes, instead of the request being lost.
   void closeAskedDuringVerifyClosesTheWindow() {
-    form->OpenAtStart(QStringLiteral(MOSALIX_UI_WINDOW_GRID_DIR "/bench36/open-1.sdk"));  // searched for seconds
+    form->OpenAtStart(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/open-1.sdk"));  // searched for seconds
     form->searchSeconds = 8;
     bool asked = false;
     QTimer watch;

@@ -51,7 +51,7 @@ inline QRgb ExpectedPicturePixel(int x, int y) {
 
 // A sample grid file of the tests' folder, as 1296 characters ('\0' empty).
 inline std::array<char, mosalix::kCellCount> ReadGrid(const QString& name) {
-  QFile file(QStringLiteral(MOSALIX_UI_WINDOW_GRID_DIR "/") + name);
+  QFile file(QStringLiteral(MOSALIX_TEST_GRID_DIR "/") + name);
   std::array<char, mosalix::kCellCount> cells{};
   if (!file.open(QIODevice::ReadOnly)) qFatal("cannot open %s", qPrintable(file.fileName()));
   for (int r = 0; r < mosalix::kSide; ++r) {

@@ -264,7 +264,7 @@ class WindowTest : public QObject {
 
   void menusAsLaidOut() {
     const QList<QAction*> bar = form->MainMenu1->actions();
-    // The three specified menus first, then "Grille": the grid on paper, the engine's commands.
+    // The first three menus, then "Grille": the grid on paper, the engine's commands.
     QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form->fichier1);
     QCOMPARE(bar[1]->menu(), form->N1);
