@@ -27,7 +27,6 @@
 
 namespace qtlayer {
 
-
 namespace {
 
 // Closing the dialog (Escape, the title bar's button) asks the work to stop;

@@ -21,7 +21,6 @@ bool NewPuzzleDialog::Execute() {
 }
 
 bool NewPuzzleDialog::Show() {
-
   QDialog dialog(parent_);
   dialog.setObjectName(QStringLiteral("NewPuzzleDialog"));
   dialog.setWindowTitle(QStringLiteral("Nouvelle grille"));
