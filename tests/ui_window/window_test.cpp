@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "solver.h"
 #include "symbols.h"
 #include "window_fixture.h"
+#include "EndSignals.h"
 #include "scripted_prompter.h"
 
 // What the windows of these tests ask through their boxes and dialogs.
@@ -987,6 +989,32 @@ class WindowTest : public QObject {
   }
 
   // ------------------------------------------------------------ errors, close
+
+  // A signal that ends the program reaches the event loop, not the handler's
+  // context: told once, with the first signal's number, however many come;
+  // once the object goes, the signals' former handlers are back.
+  void endSignalsReachTheEventLoopOnce() {
+    static volatile std::sig_atomic_t formerCalls = 0;
+    struct sigaction former {}, saved {};
+    former.sa_handler = [](int) { ++formerCalls; };
+    sigemptyset(&former.sa_mask);
+    sigaction(SIGHUP, &former, &saved);
+    std::vector<int> told;
+    {
+      qtlayer::EndSignals ending([&told](int signal) { told.push_back(signal); });
+      for (int signal : {SIGTERM, SIGINT, SIGHUP}) QCOMPARE(::raise(signal), 0);
+      QVERIFY(told.empty());  // not from within the handler
+      QTRY_COMPARE(told.size(), std::size_t{1});
+      QCOMPARE(told[0], SIGTERM);
+      QCOMPARE(::raise(SIGTERM), 0);
+      QTest::qWait(50);
+      QCOMPARE(told.size(), std::size_t{1});
+      QCOMPARE(int(formerCalls), 0);
+    }
+    QCOMPARE(::raise(SIGHUP), 0);
+    QCOMPARE(int(formerCalls), 1);
+    sigaction(SIGHUP, &saved, nullptr);
+  }
 
   void exceptionsFromHandlersEndInTheErrorReport() {
     QStringList errors;
