@@ -995,7 +995,8 @@ class WindowTest : public QObject {
   // once the object goes, the signals' former handlers are back.
   void endSignalsReachTheEventLoopOnce() {
     static volatile std::sig_atomic_t formerCalls = 0;
-    struct sigaction former {}, saved {};
+    struct sigaction former {
+    }, saved{};
     former.sa_handler = [](int) { ++formerCalls; };
     sigemptyset(&former.sa_mask);
     sigaction(SIGHUP, &former, &saved);
