@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QUndoStack>
@@ -90,11 +89,10 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   View1->allCandidates = [this] { return game_->AllCandidates(); };
   View1->allNotes = [this]() -> const WindowView::Masks& { return game_->AllNotes(); };
   View1->elapsedMs = [this] { return game_->ElapsedMs(); };
-  // Where it always opened, unless that puts a part of it off the screen's
-  // available area (a laptop's 768 lines).
+  // Where it always opened; moved inside the screen's available area (a
+  // laptop's 768 lines) as it is first shown, its size laid out then once
+  // with every menu (View1 does it).
   move(328, 138);
-  if (WindowView::ShownToAPerson())
-    if (QScreen* at = screen()) move(WindowView::InsideArea(QRect(QPoint(328, 138), sizeHint()), at->availableGeometry()));
 
   // The sample grid: symbol r on the diagonal cell of row r.
   for (int r = 0; r < mosalix::kSide; ++r)

@@ -296,7 +296,6 @@ void WindowView::Relayout() {
   const QSize room(area.width() - frame.width(), area.height() - frame.height() - menu);
   const bool fits = !ShownToAPerson() || (width <= room.width() && y <= room.height());
   QWidget* focused = QApplication::focusWidget();
-  const bool active = form_.isActiveWindow();
   const bool wraps = fits == bool(scroll_);
   // The client area moves between the window and the scroll area without
   // ever being a window of its own.
@@ -316,6 +315,12 @@ void WindowView::Relayout() {
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(form_.Client);  // out of the window's layout
     form_.setCentralWidget(scroll_);
+    // Shown now, not when the layout would show it, at the next turn of the
+    // event loop: laid out meanwhile without a visible central widget, the
+    // window would be sized to nothing, which unmaps it on X11 and sends the
+    // input focus to the root window, where nothing gives it back without a
+    // window manager (and where one would take the window as withdrawn).
+    scroll_->show();
     connect(qApp, &QApplication::focusChanged, scroll_, [this](QWidget*, QWidget* now) {
       if (scroll_ && now && form_.Client->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 8, 8);
     });
@@ -328,14 +333,8 @@ void WindowView::Relayout() {
   }
   if (wraps) {
     // Moving the client area in or out of the scroll area takes the focus
-    // from the window: both come back where they were.
+    // from the cell that had it (the window keeps its own): it comes back.
     form_.Client->show();
-    if (active && !form_.isActiveWindow()) {
-      // The window system still has the window focused and says nothing:
-      // the toolkit alone is told again.
-      QApplication::setActiveWindow(&form_);
-      form_.activateWindow();
-    }
     if (focused && form_.Client->isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
   }
   if (QLayout* layout = form_.layout()) {
@@ -354,6 +353,12 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &form_) {
     switch (event->type()) {
       case QEvent::Show:
+        // Its first time, before the window system maps it: inside the
+        // screen's available area from its first frame on.
+        if (!placed_) {
+          placed_ = true;
+          KeepInScreen();
+        }
         // Once shown, the decoration is known: the window inside the area again.
         QTimer::singleShot(0, this, [this] {
           KeepInScreen();

@@ -149,4 +149,5 @@ class WindowView : public QObject {
   QVariantMap pending_;         // choices not yet written
   QTimer* saveTimer_ = nullptr;      // AddCommands puts the saved choices back
   bool pencilShown_ = false;     // some cell draws pencil marks
+  bool placed_ = false;          // put inside the screen at its first show
 };

@@ -67,12 +67,10 @@ class ViewX11Test : public QObject {
   void Settle() {
     QTest::qWait(150);
     QApplication::processEvents();
-    // Without a window manager, nothing gives the window back its
-    // activation once it grew past the screen into its scroll area.
-    if (!form->isActiveWindow()) {
-      form->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(form));
-    }
+    // The window keeps the keys through every change of its layout, into
+    // the scroll area and out of it: nothing here gives it back the input
+    // focus (there is no window manager under Xvfb).
+    QVERIFY(form->isActiveWindow());
   }
   QRect Available() const { return form->screen()->availableGeometry(); }
   void VerifyInsideScreen() {
@@ -223,6 +221,7 @@ class ViewX11Test : public QObject {
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     Settle();
     QCOMPARE(form->View1->Zoom(), 1.25);
     QVERIFY(form->View1->CandidatesShown());
