@@ -4,7 +4,9 @@
 // The command line is read before the toolkit starts, so that --help,
 // --version and a refused command line need no display. Exit status: 0 when
 // the window is closed or after --help and --version, 1 without a display
-// (none named, or one that cannot be opened), 2 for a refused command line.
+// (none named, or one that cannot be opened), 2 for a refused command line,
+// 128 + the signal's number when SIGTERM, SIGINT or SIGHUP ended it (the game
+// in progress saved first, as closing saves it).
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QIcon>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "EndSignals.h"
 #include "Unit3.h"
 #include "mosalix_version.h"
 
@@ -218,7 +221,8 @@ const char kHelp[] =
     "Les options standard de Qt (-platform, -display, -style…) sont acceptées.\n"
     "\n"
     "Code de sortie : 0 à la fermeture de la fenêtre, 1 sans affichage, 2 pour\n"
-    "une ligne de commande refusée (message sur la sortie d'erreur).\n"
+    "une ligne de commande refusée (message sur la sortie d'erreur), 128 + n\n"
+    "après le signal n (SIGHUP, SIGINT, SIGTERM), la partie en cours gardée.\n"
     "Voir aussi : sdk36 --help, pour les grilles sans fenêtre.\n";
 
 // Writes the help or the version; a failed write (a full device, a closed
@@ -268,6 +272,13 @@ int main(int argc, char** argv) {
   Form3->AddGameCommands();
   // "Affichage", and the last session's zoom and choices.
   Form3->AddViewCommands();
+  // Ended from outside (a shutdown, a logout, Ctrl-C in the terminal): the
+  // loops return, and the game in progress is saved below as a close saves it.
+  int endedBy = 0;
+  const qtlayer::EndSignals endSignals([&endedBy](int signal) {
+    endedBy = signal;
+    Form3->StopForEnd();
+  });
   Form3->show();
   // A window manager activates a new window by itself; without one (a bare
   // X server) the window asks, so that its first cell takes the keys.
@@ -277,6 +288,12 @@ int main(int argc, char** argv) {
   if (!line.file.isEmpty()) Form3->OpenAtStart(line.file);
   if (line.resume) Form3->ResumeAtStart();
   app.exec();
+  int status = 0;
+  if (endedBy != 0) {
+    QString error;
+    if (!Form3->SaveAtEnd(error)) std::fprintf(stderr, "mosalix : %s\n", error.toLocal8Bit().constData());
+    status = 128 + endedBy;
+  }
   delete Form3;
-  return 0;
+  return status;
 }

@@ -15,6 +15,8 @@
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include "Prompter.h"
+
 namespace qtlayer {
 
 namespace {
@@ -95,11 +97,9 @@ class NameOnlyWhereUnsafe : public QFileIconProvider {
 
 }  // namespace
 
-std::function<bool(FileDialog& dialog)> FileDialog::scriptHook;
-std::function<bool(ColorDialog& dialog)> ColorDialog::scriptHook;
+bool FileDialog::Execute() { return (prompter_ ? *prompter_ : SystemPrompter()).File(*this); }
 
-bool FileDialog::Execute() {
-  if (scriptHook) return scriptHook(*this);
+bool FileDialog::Show() {
   NameOnlyWhereUnsafe icons;  // outlives the dialog, which does not own it
   QFileDialog dialog(parent_);
   dialog.setIconProvider(&icons);
@@ -125,8 +125,9 @@ bool FileDialog::Execute() {
   return true;
 }
 
-bool ColorDialog::Execute() {
-  if (scriptHook) return scriptHook(*this);
+bool ColorDialog::Execute() { return (prompter_ ? *prompter_ : SystemPrompter()).Colour(*this); }
+
+bool ColorDialog::Show() {
   // Custom colours live in QColorDialog's process-wide store.
   QColorDialog dialog(Color, parent_);
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);  // French, as the file dialog

@@ -6,12 +6,14 @@
 #include <optional>
 
 #include "ApplicationTitle.h"
+#include "Prompter.h"
 
 namespace qtlayer {
 
 namespace {
 
 QPointer<QWidget> boxOwner;
+Prompter* ownersPrompter = nullptr;  // meaningful while boxOwner lives
 
 // Where Qt puts a dialog of a given size that has no parent: the middle of
 // the screen, the window frame counted, kept on the screen. Nothing when the
@@ -43,6 +45,8 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
+}  // namespace
+
 void ShowPlainBox(const QString& text) {
   // Paragraphs are separated by bare carriage returns; Qt breaks lines on LF.
   QString shown = text;
@@ -53,26 +57,20 @@ void ShowPlainBox(const QString& text) {
   box.exec();
 }
 
-}  // namespace
+void SetBoxOwner(QWidget* window, Prompter* prompter) {
+  boxOwner = window;
+  ownersPrompter = prompter;
+}
 
-std::function<void(const QString& text, bool isError)> messageHook;
-
-void SetBoxOwner(QWidget* window) { boxOwner = window; }
-
-void ShowMessage(const QString& text) {
-  if (messageHook) {
-    messageHook(text, false);
+static void Show(const QString& text, bool isError) {
+  if (boxOwner && ownersPrompter) {
+    ownersPrompter->Message(text, isError);
     return;
   }
   ShowPlainBox(text);
 }
 
-void ShowError(const QString& text) {
-  if (messageHook) {
-    messageHook(text, true);
-    return;
-  }
-  ShowPlainBox(text);
-}
+void ShowMessage(const QString& text) { Show(text, false); }
+void ShowError(const QString& text) { Show(text, true); }
 
 }  // namespace qtlayer

@@ -3,21 +3,24 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace qtlayer {
+#include "Prompter.h"
 
-std::function<bool(QPrinter& printer)> PrintDialog::scriptHook;
+namespace qtlayer {
 
 bool PrintDialog::Execute(QPrinter& printer) {
   printer.setFullPage(true);
-  if (scriptHook) return scriptHook(printer);
+  const bool accepted = (prompter_ ? *prompter_ : SystemPrompter()).Print(*this, printer);
+  printer.setFullPage(true);
+  return accepted;
+}
+
+bool PrintDialog::Show(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);
   // Whole documents only: no selection, no current page, no page range.
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  printer.setFullPage(true);
-  return accepted;
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace qtlayer

@@ -1,27 +1,30 @@
 // The system's print dialog, on a printer that paints whole pages.
 #pragma once
 
-#include <functional>
-
 class QPrinter;
 class QWidget;
 
 namespace qtlayer {
 
+class Prompter;
+
 class PrintDialog {
  public:
-  explicit PrintDialog(QWidget* parent = nullptr) : parent_(parent) {}
-  // Shows the dialog for `printer` (one page range only: the whole
-  // document); true when the user asked to print. The printer then has the
-  // chosen device, paper, orientation and copies; it is set to its full page,
-  // the painter's origin at the paper's corner.
+  explicit PrintDialog(QWidget* parent = nullptr, Prompter* prompter = nullptr)
+      : parent_(parent), prompter_(prompter) {}
+  // Asks the prompter (the system's when none is set) for `printer`; true
+  // when the user asked to print. The printer then has the chosen device,
+  // paper, orientation and copies; it is set to its full page, the painter's
+  // origin at the paper's corner, before it is asked and after.
   bool Execute(QPrinter& printer);
-
-  // When set, Execute calls this instead of showing the dialog.
-  static std::function<bool(QPrinter& printer)> scriptHook;
+  // Shows the system's dialog for `printer` (one page range only: the whole
+  // document); true when the user asked to print.
+  bool Show(QPrinter& printer);
+  void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
 
  private:
   QWidget* parent_;
+  Prompter* prompter_;
 };
 
 }  // namespace qtlayer

@@ -23,11 +23,9 @@
 #endif
 
 #include "ApplicationTitle.h"
+#include "Prompter.h"
 
 namespace qtlayer {
-
-std::function<void(WorkDialog& dialog)> WorkDialog::scriptHook;
-int WorkDialog::showAfterMs = 250;
 
 namespace {
 
@@ -157,11 +155,11 @@ WorkDialog::Outcome WorkDialog::Run(const std::function<void(const std::atomic<b
       status->setText(line);
     }
     if (extend) extend->setEnabled(!stop_);
-    if (scriptHook && !future.isFinished()) scriptHook(*this);
+    if (prompter_ && !future.isFinished()) prompter_->Working(*this);
   };
   QObject::connect(&poll, &QTimer::timeout, tick);
   poll.start();
-  if (scriptHook) scriptHook(*this);
+  if (prompter_) prompter_->Working(*this);
 
   // Quick work: events go on (the window repaints), the user's input waits.
   {

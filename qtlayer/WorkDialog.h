@@ -11,9 +11,15 @@ class QWidget;
 
 namespace qtlayer {
 
+class Prompter;
+
 class WorkDialog {
  public:
-  explicit WorkDialog(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit WorkDialog(QWidget* parent = nullptr, Prompter* prompter = nullptr)
+      : parent_(parent), prompter_(prompter) {}
+  // Told of the work once it has started and every 100 ms until it returns
+  // (Prompter::Working); none: nobody.
+  void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
 
   QString Title;  // the dialog's caption; the application's title when empty
   QString Label;  // what is being done, above the bar
@@ -52,15 +58,12 @@ class WorkDialog {
   // True while the dialog is on screen.
   bool Shown() const { return shown_; }
 
-  // When set, called on the interface thread once the work has started and
-  // then every 100 ms until it returns, dialog shown or not: tests stop or
-  // extend the work from there.
-  static std::function<void(WorkDialog& dialog)> scriptHook;
   // How long quick work runs before the dialog shows, in milliseconds.
-  static int showAfterMs;
+  static constexpr int showAfterMs = 250;
 
  private:
   QWidget* parent_;
+  Prompter* prompter_;
   std::atomic<bool> stop_{false};
   bool cancelled_ = false;
   bool timedOut_ = false;

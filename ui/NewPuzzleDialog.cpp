@@ -12,13 +12,15 @@
 #include <QVBoxLayout>
 
 #include "ApplicationTitle.h"
-
-std::function<bool(NewPuzzleDialog& dialog)> NewPuzzleDialog::scriptHook;
+#include "WindowPrompter.h"
 
 bool NewPuzzleDialog::Execute() {
   Seed.reset();
-  if (scriptHook) return scriptHook(*this);
+  if (prompter_) return prompter_->NewPuzzle(*this);
+  return Show();
+}
 
+bool NewPuzzleDialog::Show() {
   QDialog dialog(parent_);
   dialog.setObjectName(QStringLiteral("NewPuzzleDialog"));
   dialog.setWindowTitle(QStringLiteral("Nouvelle grille"));

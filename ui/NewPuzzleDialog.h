@@ -5,17 +5,18 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "generator.h"
 #include "technique.h"
 
 class QWidget;
+class WindowPrompter;
 
 class NewPuzzleDialog {
  public:
-  explicit NewPuzzleDialog(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit NewPuzzleDialog(QWidget* parent = nullptr, WindowPrompter* prompter = nullptr)
+      : parent_(parent), prompter_(prompter) {}
 
   // The choices, kept from one use to the next; the seed is asked afresh
   // each time (unset: a new one is drawn).
@@ -26,12 +27,14 @@ class NewPuzzleDialog {
   // Shown under the choices when not empty: how the last puzzle was made.
   QString LastPuzzle;
 
-  // Shows the dialog modally; true when the user asked for the puzzle.
+  // Forgets the seed, then asks the prompter (the dialog itself when none is
+  // set); true when the user asked for the puzzle.
   bool Execute();
-
-  // When set, Execute calls this instead of showing the dialog.
-  static std::function<bool(NewPuzzleDialog& dialog)> scriptHook;
+  // Shows the dialog modally; true when the user asked for the puzzle.
+  bool Show();
+  void SetPrompter(WindowPrompter* prompter) { prompter_ = prompter; }
 
  private:
   QWidget* parent_;
+  WindowPrompter* prompter_;
 };

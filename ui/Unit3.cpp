@@ -57,7 +57,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   // The game model first: the cells report to it from their first text on.
   game_ = std::make_unique<mosalix::game::Game>(*this, steadyClock_);
   Form3 = this;
-  qtlayer::SetBoxOwner(this);
+  qtlayer::SetBoxOwner(this, prompter_);
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Mosalix v" MOSALIX_VERSION));
   setWindowIcon(QIcon(QStringLiteral(":/mosalix/mosalix.png")));
@@ -295,13 +295,24 @@ void TForm3::BuildMenus() {
 
 void TForm3::BuildDialogs() {
   // Plain objects, not widgets: each makes its Qt dialog when it is shown.
-  OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this);
-  SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
-  ColorDialog1 = new qtlayer::ColorDialog(this);
-  NouvelleDialog1 = new NewPuzzleDialog(this);
-  WorkDialog1 = new qtlayer::WorkDialog(this);
-  PrintDialog1 = new qtlayer::PrintDialog(this);
-  SaveDialog2 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
+  OpenDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Open, this, prompter_);
+  SaveDialog1 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this, prompter_);
+  ColorDialog1 = new qtlayer::ColorDialog(this, prompter_);
+  NouvelleDialog1 = new NewPuzzleDialog(this, prompter_);
+  WorkDialog1 = new qtlayer::WorkDialog(this, prompter_);
+  PrintDialog1 = new qtlayer::PrintDialog(this, prompter_);
+  SaveDialog2 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this, prompter_);
+}
+
+void TForm3::SetPrompter(WindowPrompter* prompter) {
+  prompter_ = prompter ? prompter : &systemPrompter_;
+  qtlayer::SetBoxOwner(this, prompter_);
+  for (qtlayer::FileDialog* dialog : {OpenDialog1, SaveDialog1, SaveDialog2, SaveDialog3})
+    if (dialog) dialog->SetPrompter(prompter_);
+  ColorDialog1->SetPrompter(prompter_);
+  NouvelleDialog1->SetPrompter(prompter_);
+  WorkDialog1->SetPrompter(prompter_);
+  PrintDialog1->SetPrompter(prompter_);
 }
 
 TForm3::~TForm3() {

@@ -22,6 +22,7 @@
 #include "game.h"
 #include "WorkDialog.h"
 #include "PrintDialog.h"
+#include "WindowPrompter.h"
 #include "geometry.h"
 #include "grid_access.h"
 #include "hint.h"
@@ -160,6 +161,13 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   // (and a box) when it cannot be written. Nothing is written while the
   // session has changed nothing.
   bool AutosaveNow();
+  // The program is told to end (SIGTERM, SIGINT, SIGHUP): a Solution run and
+  // work beside the window stop, and the event loops return. Then, once they
+  // have, SaveAtEnd saves the game in progress as closing does, without a box
+  // (there may be nobody to answer it): false and `error` (its French
+  // sentence) when it cannot be written.
+  void StopForEnd();
+  bool SaveAtEnd(QString& error);
   // The saves made beside the interface thread so far, and a wait for the one
   // under way: for tests.
   int AutosavesDone() const;
@@ -178,6 +186,11 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   mosalix::game::Game& Game() { return *game_; }
   const mosalix::game::Game& Game() const { return *game_; }
   void SetClock(const mosalix::game::Clock& clock) { game_->SetClock(clock); }
+  // What the window's boxes and dialogs ask through, and the window's error
+  // report: the system's unless a test gives another (which it keeps alive
+  // while the window lives); nullptr gives back the system's.
+  void SetPrompter(WindowPrompter* prompter);
+  WindowPrompter& Prompter() { return *prompter_; }
   // The game as a game file keeps it: the model's state and the cells' colours.
   mosalix::game::GameState GameStateNow() const;
   // The name a game was last saved under or opened from; empty for none.
@@ -325,6 +338,8 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   void FillRecentMenu();
   void StartInLastFolder(qtlayer::FileDialog* dialog);
   void ScheduleAutosave();
+  // AutosaveNow without its box: false and the French sentence why.
+  bool KeepGame(QString& error);
   // The highlighted symbol's rows, columns and boxes (bit i for index i),
   // and whether it marks cell n: it holds the symbol, or can still take it.
   void HighlightUnits(std::uint64_t& rows, std::uint64_t& columns, std::uint64_t& boxes) const;
@@ -347,6 +362,11 @@ class TForm3 : public QMainWindow, public mosalix::GridAccess {
   long replacements_ = 0;     // init1Click calls: clearings of the whole grid
 
   mosalix::game::SteadyClock steadyClock_;
+  WindowPrompter systemPrompter_;
+  WindowPrompter* prompter_ = &systemPrompter_;
+  // A message, an error, through the prompter.
+  void ShowMessage(const QString& text) { prompter_->Message(text, false); }
+  void ShowError(const QString& text) { prompter_->Message(text, true); }
   std::unique_ptr<mosalix::game::Game> game_;  // the givens, notes, struck candidates, time; the versions
   bool restoring_ = false;            // the history is putting a state back
   int recordDepth_ = 0;               // Record calls in progress

@@ -197,11 +197,11 @@ void TForm3::test4Click(QObject* Sender) {
 }
 
 void TForm3::Aide1Click(QObject*) {
-  qtlayer::ShowMessage(mosalix::texts::DisplayText(mosalix::texts::HelpText()));
+  ShowMessage(mosalix::texts::DisplayText(mosalix::texts::HelpText()));
 }
 
 void TForm3::Credit1Click(QObject*) {
-  qtlayer::ShowMessage(mosalix::texts::DisplayText(mosalix::texts::CreditText()));
+  ShowMessage(mosalix::texts::DisplayText(mosalix::texts::CreditText()));
 }
 
 void TForm3::Couleur1Click(QObject*) {
@@ -231,7 +231,7 @@ bool TForm3::OpenGridFile(QObject* Sender, const QString& name) {
   const mosalix::gridfile::LoadResult result =
       mosalix::gridfile::ReadGridFile(LocalPath(name), texts, mosalix::gridfile::FileKinds::RegularOnly);
   if (result.status != mosalix::gridfile::LoadStatus::Complete) {
-    qtlayer::ShowError(QString::fromStdString(result.message));
+    ShowError(QString::fromStdString(result.message));
     return false;
   }
   // The file's symbols are the puzzle's givens.
@@ -265,7 +265,7 @@ void TForm3::Enregistrer1Click(QObject*) {
   SaveDialog1->FileName = FromLocalPath(path);
   const mosalix::gridfile::StoreResult result = mosalix::gridfile::Store(path, *this);
   if (result.status != mosalix::gridfile::StoreStatus::Complete) {
-    qtlayer::ShowError(QString::fromStdString(result.message));
+    ShowError(QString::fromStdString(result.message));
   } else if (gameCommands_) {
     RememberFile(SaveDialog1->FileName);
   }
@@ -327,16 +327,16 @@ void TForm3::Imprimer1Click(QObject*) {
     // not at all (Qt's printer would report a failed write as done).
     std::string pdf;
     if (!mosalix::print::PdfBytes(*booklet, printer.pageLayout(), pdf)) {
-      qtlayer::ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
+      ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
       return;
     }
     const mosalix::gridfile::StoreResult result = mosalix::gridfile::StoreBytes(LocalPath(printer.outputFileName()), pdf);
     if (result.status != mosalix::gridfile::StoreStatus::Complete)
-      qtlayer::ShowError(QString::fromStdString(result.message));
+      ShowError(QString::fromStdString(result.message));
     return;
   }
   if (!mosalix::print::PaintBooklet(*booklet, printer)) {
-    qtlayer::ShowError(QStringLiteral("Impossible d'imprimer la grille : l'imprimante n'a pas pu être préparée."));
+    ShowError(QStringLiteral("Impossible d'imprimer la grille : l'imprimante n'a pas pu être préparée."));
   }
 }
 
@@ -349,12 +349,12 @@ void TForm3::ExporterPDF1Click(QObject*) {
   if (!booklet) return;
   std::string pdf;
   if (!mosalix::print::PdfBytes(*booklet, pdf)) {
-    qtlayer::ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
+    ShowError(QStringLiteral("Impossible de dessiner la page du PDF."));
     return;
   }
   const mosalix::gridfile::StoreResult result = mosalix::gridfile::StoreBytes(path, pdf);
   if (result.status != mosalix::gridfile::StoreStatus::Complete)
-    qtlayer::ShowError(QString::fromStdString(result.message));
+    ShowError(QString::fromStdString(result.message));
 }
 
 // ---- The game: its file, the autosave, the clipboard, notes ----
@@ -385,7 +385,7 @@ bool TForm3::OpenGameFile(QObject* Sender, const QString& name) {
   std::string error;
   const std::optional<mosalix::game::GameFileRead> read = mosalix::game::LoadGameFile(LocalPath(name), error, mosalix::gridfile::FileKinds::RegularOnly);
   if (!read) {
-    qtlayer::ShowError(QString::fromStdString(error));
+    ShowError(QString::fromStdString(error));
     return false;
   }
   Record(QStringLiteral("Ouvrir"), [&] {
@@ -402,7 +402,7 @@ bool TForm3::OpenGameFile(QObject* Sender, const QString& name) {
     QString text = QStringLiteral("La grille de %1 est ouverte, mais une partie du fichier a été laissée de côté :")
                        .arg(QFileInfo(name).fileName());
     for (const std::string& part : read->leftOut) text += QStringLiteral("\n– ") + QString::fromStdString(part);
-    qtlayer::ShowMessage(text);
+    ShowMessage(text);
   }
   return true;
 }
@@ -412,7 +412,7 @@ bool TForm3::SaveGameTo(const QString& chosen) {
   const QString name = FromLocalPath(path);
   std::string error;
   if (!mosalix::game::SaveGameFile(path, GameStateNow(), error)) {
-    qtlayer::ShowError(QString::fromStdString(error));
+    ShowError(QString::fromStdString(error));
     return false;
   }
   gameName_ = name;
@@ -469,13 +469,31 @@ void TForm3::ScheduleAutosave() {
 }
 
 bool TForm3::AutosaveNow() {
+  QString error;
+  if (KeepGame(error)) return true;
+  ShowError(error);
+  return false;
+}
+
+bool TForm3::SaveAtEnd(QString& error) {
+  game_->Pause();
+  return KeepGame(error);
+}
+
+bool TForm3::KeepGame(QString& error) {
   if (!gameCommands_ || !sessionChanged_) return true;
   autosaveTimer_->stop();
   autosavePool_->waitForDone();
-  std::string error;
-  if (WriteAutosave(AutosavePath(), GameStateNow(), std::exchange(keepPrevious_, false), error)) return true;
-  qtlayer::ShowError(QStringLiteral("La partie en cours n'a pas pu être gardée. %1").arg(QString::fromStdString(error)));
+  std::string why;
+  if (WriteAutosave(AutosavePath(), GameStateNow(), std::exchange(keepPrevious_, false), why)) return true;
+  error = QStringLiteral("La partie en cours n'a pas pu être gardée. %1").arg(QString::fromStdString(why));
   return false;
+}
+
+void TForm3::StopForEnd() {
+  mosalix::StopRequested = true;
+  if (WorkDialog1 != nullptr && WorkDialog1->Running()) WorkDialog1->Cancel();
+  QCoreApplication::exit(0);
 }
 
 int TForm3::AutosavesDone() const { return autosaves_ ? autosaves_->load() : 0; }
@@ -496,17 +514,17 @@ void TForm3::Reprendre1Click(QObject* Sender) {
     // back, and this one kept in its place, so that the two swap.
     if (!AutosaveNow()) return;
     if (!QFileInfo::exists(previous)) {
-      qtlayer::ShowMessage(QStringLiteral("Aucune autre partie à reprendre : la partie en cours est la dernière."));
+      ShowMessage(QStringLiteral("Aucune autre partie à reprendre : la partie en cours est la dernière."));
       return;
     }
     const QString swap = path + QStringLiteral(".echange");
     QFile::remove(swap);
     if (!QFile::rename(path, swap) || !QFile::rename(previous, path) || !QFile::rename(swap, previous)) {
-      qtlayer::ShowError(QStringLiteral("Impossible de reprendre la partie d'avant dans %1.").arg(path));
+      ShowError(QStringLiteral("Impossible de reprendre la partie d'avant dans %1.").arg(path));
       return;
     }
   } else if (!QFileInfo::exists(path)) {
-    qtlayer::ShowMessage(QStringLiteral("Aucune partie à reprendre : %1 n'existe pas.").arg(path));
+    ShowMessage(QStringLiteral("Aucune partie à reprendre : %1 n'existe pas.").arg(path));
     return;
   }
   // Taken back, it is this session's game: its first change copies nothing.
@@ -573,7 +591,7 @@ void TForm3::Coller1Click(QObject* Sender) {
   const std::optional<mosalix::Cells> cells =
       mosalix::game::ParseGridText(QGuiApplication::clipboard()->text().toStdString(), error);
   if (!cells) {
-    qtlayer::ShowError(QStringLiteral("Impossible de coller la grille. %1").arg(QString::fromStdString(error)));
+    ShowError(QStringLiteral("Impossible de coller la grille. %1").arg(QString::fromStdString(error)));
     return;
   }
   // As "Ouvrir" on a grid file holding it: its symbols are the givens.
@@ -630,7 +648,7 @@ void TForm3::SaveKey() {
 void TForm3::AddGameCommands() {
   if (gameCommands_) return;
   gameCommands_ = true;
-  SaveDialog3 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this);
+  SaveDialog3 = new qtlayer::FileDialog(qtlayer::FileDialog::Save, this, prompter_);
   // After the window's own items, which keep their places and captions.
   EnregistrerPartie1 = AddItem(fichier1, "EnregistrerPartie1", "Enregistrer la &partie…\tCtrl+S",
                                &TForm3::EnregistrerPartie1Click, "EnregistrerPartie1Click");

@@ -52,6 +52,10 @@
 #include "memory_grid.h"
 #include "solver.h"
 #include "symbols.h"
+#include "scripted_prompter.h"
+
+// What the windows of this benchmark ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 #ifndef MOSALIX_TEST_GRID_DIR
 #define MOSALIX_TEST_GRID_DIR "."
@@ -364,18 +368,18 @@ void PasteFigures(int events) {
 
 // Loads `path` through "Ouvrir", the dialog answered by the bench.
 bool Open(const std::string& path) {
-  qtlayer::FileDialog::scriptHook = [&](qtlayer::FileDialog& dialog) {
+  prompts.file = [&](qtlayer::FileDialog& dialog) {
     dialog.FileName = QString::fromStdString(path);
     return true;
   };
   bool error = false;
-  qtlayer::messageHook = [&](const QString& text, bool) {
+  prompts.message = [&](const QString& text, bool) {
     std::printf("  message: %s\n", text.toUtf8().constData());
     error = true;
   };
   form->Ouvrir1->trigger();
-  qtlayer::FileDialog::scriptHook = nullptr;
-  qtlayer::messageHook = nullptr;
+  prompts.file = nullptr;
+  prompts.message = nullptr;
   return !error;
 }
 
@@ -471,13 +475,13 @@ void HintFigures(int hints) {
               "max ms");
   for (int level = 1; level <= mosalix::puzzle::kLevelCount; ++level) {
     const std::uint64_t seed = 1000 + level;
-    NewPuzzleDialog::scriptHook = [&](NewPuzzleDialog& dialog) {
+    prompts.newPuzzle = [&](NewPuzzleDialog& dialog) {
       dialog.Level = static_cast<mosalix::puzzle::Level>(level);
       dialog.Seed = seed;
       return true;
     };
     form->Nouvelle1->trigger();
-    NewPuzzleDialog::scriptHook = nullptr;
+    prompts.newPuzzle = nullptr;
     int givens = 0;
     for (int n = 1; n <= kCellCount; ++n) givens += form->ReadCellText(n) != '\0';
     std::vector<double> ms;
@@ -545,6 +549,7 @@ int main(int argc, char** argv) {
   qtlayer::Application app(argc, argv);
   qtlayer::InstallFrenchTranslations();
   form = new CountingForm;
+  form->SetPrompter(&prompts);
   form->show();
   const bool exposed = WaitExposed(form);
   std::printf("platform %s, window %s, %d cells\n", QGuiApplication::platformName().toUtf8().constData(),

@@ -29,6 +29,10 @@
 #include "MessageBoxes.h"
 #include "Unit3.h"
 #include "symbols.h"
+#include "scripted_prompter.h"
+
+// What the windows of this benchmark ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 #ifndef MOSALIX_TEST_GRID_DIR
 #define MOSALIX_TEST_GRID_DIR "."
@@ -74,9 +78,11 @@ int main(int argc, char** argv) {
   QTemporaryDir state;
   qputenv("XDG_STATE_HOME", state.path().toUtf8());
   qtlayer::Application app(argc, argv);
-  qtlayer::messageHook = [](const QString& text, bool) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+  prompts.message = [](const QString& text, bool) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
 
   TForm3 plain, kept;
+  plain.SetPrompter(&prompts);
+  kept.SetPrompter(&prompts);
   kept.AddGameCommands();
   kept.SetAutosaveDelay(0);
   TForm3* forms[2] = {&plain, &kept};

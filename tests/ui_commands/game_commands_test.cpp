@@ -1,6 +1,6 @@
 // The game's commands on the real window, offscreen, driven as a person
 // drives them: keys typed into the cells, menu items triggered, the file and
-// new-puzzle dialogs answered through their script hooks, the clipboard. The
+// new-puzzle dialogs answered by the window's scripted prompter, the clipboard. The
 // game in progress is kept under a temporary XDG_STATE_HOME, the settings
 // under a temporary XDG_CONFIG_HOME; the time is counted on a test clock.
 #include <QAction>
@@ -26,6 +26,10 @@
 #include "gridfile.h"
 #include "geometry.h"
 #include "symbols.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using qtlayer::CellEdit;
 namespace game = mosalix::game;
@@ -74,6 +78,7 @@ class GameCommandsTest : public QObject {
 
   void NewWindow() {
     form = std::make_unique<TForm3>();
+    form->SetPrompter(&prompts);
     form->SetClock(clock);
     form->AddGameCommands();
     form->pauseMs = 0;
@@ -133,14 +138,14 @@ class GameCommandsTest : public QObject {
     QVERIFY(dir.isValid() && state.isValid() && config.isValid());
     qputenv("XDG_STATE_HOME", state.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qtlayer::messageHook = [this](const QString& text, bool) { messages << text; };
-    qtlayer::FileDialog::scriptHook = [this](qtlayer::FileDialog& dialog) {
+    prompts.message = [this](const QString& text, bool) { messages << text; };
+    prompts.file = [this](qtlayer::FileDialog& dialog) {
       ++dialogs;
       if (fileAnswers.isEmpty()) return false;
       dialog.FileName = fileAnswers.takeFirst();
       return true;
     };
-    NewPuzzleDialog::scriptHook = [this](NewPuzzleDialog& dialog) {
+    prompts.newPuzzle = [this](NewPuzzleDialog& dialog) {
       if (!puzzleLevel) return false;
       dialog.Level = *puzzleLevel;
       dialog.Minimal = false;

@@ -1,7 +1,7 @@
 // The "Grille" commands on the real window, driven as a user drives them:
 // menu items triggered, keys typed into the cells, the new-puzzle dialog,
-// the file dialogs and the progress dialog answered through their script
-// hooks; what the window shows is read from its cells' marks and its panel,
+// the file dialogs and the progress dialog answered by the window's scripted
+// prompter; what the window shows is read from its cells' marks and its panel,
 // what it saves is checked with sdk36.
 #include <QAccessible>
 #include <QAction>
@@ -44,6 +44,10 @@
 #include "search.h"
 #include "solver.h"
 #include "symbols.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using qtlayer::CellEdit;
 namespace puzzle = mosalix::puzzle;
@@ -199,13 +203,13 @@ class GridCommandsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
-    qtlayer::messageHook = [this](const QString& text, bool) { errors << text; };
-    qtlayer::FileDialog::scriptHook = [this](qtlayer::FileDialog& dialog) {
+    prompts.message = [this](const QString& text, bool) { errors << text; };
+    prompts.file = [this](qtlayer::FileDialog& dialog) {
       if (fileAnswers.isEmpty()) return false;
       dialog.FileName = fileAnswers.takeFirst();
       return true;
     };
-    NewPuzzleDialog::scriptHook = [this](NewPuzzleDialog& dialog) {
+    prompts.newPuzzle = [this](NewPuzzleDialog& dialog) {
       if (!puzzleAnswer) return false;
       dialog.Level = puzzleAnswer->level;
       dialog.Minimal = puzzleAnswer->minimal;
@@ -213,13 +217,14 @@ class GridCommandsTest : public QObject {
       puzzleAnswer.reset();
       return true;
     };
-    qtlayer::WorkDialog::scriptHook = [this](qtlayer::WorkDialog& dialog) {
+    prompts.working = [this](qtlayer::WorkDialog& dialog) {
       if (duringWork) duringWork(dialog);
     };
   }
 
   void init() {
     form = std::make_unique<TForm3>();
+    form->SetPrompter(&prompts);
     form->pauseMs = 0;
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -245,7 +250,7 @@ class GridCommandsTest : public QObject {
     Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/open-1.sdk"));  // rated for seconds
     QTemporaryDir folder;
     const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
-    qtlayer::PrintDialog::scriptHook = [&printed](QPrinter& printer) {
+    prompts.print = [&printed](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(printed);
       return true;
@@ -262,7 +267,7 @@ class GridCommandsTest : public QObject {
       command->trigger();
       QVERIFY2(stopped, qPrintable(command->text()));
     }
-    qtlayer::PrintDialog::scriptHook = nullptr;
+    prompts.print = nullptr;
     QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
 
@@ -359,8 +364,8 @@ class GridCommandsTest : public QObject {
   // The real dialog: a seed past 2^64 - 1 cannot make a puzzle again, so it
   // is not taken for a random one; the largest seed is.
   void aSeedTooLargeIsNotAsked() {
-    const auto hook = NewPuzzleDialog::scriptHook;
-    NewPuzzleDialog::scriptHook = nullptr;
+    const auto hook = prompts.newPuzzle;
+    prompts.newPuzzle = nullptr;
     QStringList enabled;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -381,7 +386,7 @@ class GridCommandsTest : public QObject {
     });
     NewPuzzleDialog dialog(form.get());
     const bool asked = dialog.Execute();
-    NewPuzzleDialog::scriptHook = hook;
+    prompts.newPuzzle = hook;
     QVERIFY(!asked);
     QCOMPARE(enabled, (QStringList{"18446744073709551615", "", "7"}));
   }
@@ -390,8 +395,8 @@ class GridCommandsTest : public QObject {
   // the puzzle is the one sdk36 makes with the command shown, and the choice
   // stays for the next puzzle.
   void aSymmetricPuzzleFromTheDialog() {
-    const auto hook = NewPuzzleDialog::scriptHook;
-    NewPuzzleDialog::scriptHook = nullptr;
+    const auto hook = prompts.newPuzzle;
+    prompts.newPuzzle = nullptr;
     QString listed;
     const auto answer = [&](int pick) {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -421,7 +426,7 @@ class GridCommandsTest : public QObject {
       answer(-1);
     });
     form->Nouvelle1->trigger();
-    NewPuzzleDialog::scriptHook = hook;
+    prompts.newPuzzle = hook;
     QCOMPARE(listed, QStringLiteral("demi-tour : le dessin des données ne change pas"));
   }
 
@@ -668,12 +673,12 @@ class GridCommandsTest : public QObject {
       form->Button1->click();
     } else if (kind == "Couleur") {
       form->Cell(empty)->setFocus(Qt::OtherFocusReason);
-      qtlayer::ColorDialog::scriptHook = [](qtlayer::ColorDialog& dialog) {
+      prompts.colour = [](qtlayer::ColorDialog& dialog) {
         dialog.Color = QColor(0x12, 0x34, 0x56);
         return true;
       };
       form->Couleur1->trigger();
-      qtlayer::ColorDialog::scriptHook = nullptr;
+      prompts.colour = nullptr;
     }
     QCOMPARE(form->History1->count(), stepsA + 1);
     const QByteArray fileB = Save("b");

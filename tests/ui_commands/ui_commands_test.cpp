@@ -1,6 +1,6 @@
 // The window's commands driven as a user drives them: real key and mouse
 // events on the real cells, menu items triggered, the file and colour dialogs
-// and the message boxes answered through the layer's script hooks.
+// and the message boxes answered by the window's scripted prompter.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -45,6 +45,10 @@
 #include "free_tables.h"
 #include "solver.h"
 #include "symbols.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using qtlayer::CellEdit;
 
@@ -287,8 +291,8 @@ class UiCommandsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
-    qtlayer::messageHook = [this](const QString& text, bool isError) { messages << Message{text, isError}; };
-    qtlayer::FileDialog::scriptHook = [this](qtlayer::FileDialog& dialog) {
+    prompts.message = [this](const QString& text, bool isError) { messages << Message{text, isError}; };
+    prompts.file = [this](qtlayer::FileDialog& dialog) {
       offeredNames << dialog.FileName;
       filters << dialog.Filter;
       if (fileAnswers.isEmpty()) {
@@ -299,7 +303,7 @@ class UiCommandsTest : public QObject {
       if (answer.ok) dialog.FileName = answer.name;
       return answer.ok;
     };
-    qtlayer::PrintDialog::scriptHook = [this](QPrinter& printer) {
+    prompts.print = [this](QPrinter& printer) {
       if (printAnswers.isEmpty()) {
         unexpectedDialog = true;
         return false;
@@ -313,7 +317,7 @@ class UiCommandsTest : public QObject {
       printer.setPageSize(QPageSize(QPageSize::A4));
       return true;
     };
-    qtlayer::ColorDialog::scriptHook = [this](qtlayer::ColorDialog& dialog) {
+    prompts.colour = [this](qtlayer::ColorDialog& dialog) {
       offeredColours << dialog.Color;
       if (colourAnswers.isEmpty()) {
         unexpectedDialog = true;
@@ -327,6 +331,7 @@ class UiCommandsTest : public QObject {
 
   void init() {
     form = std::make_unique<TForm3>();
+    form->SetPrompter(&prompts);
     form->pauseMs = 0;
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -843,8 +848,8 @@ class UiCommandsTest : public QObject {
 
   // The real box: one "OK", no icon, the text broken into its paragraphs.
   void helpBoxAsShown() {
-    auto hook = qtlayer::messageHook;
-    qtlayer::messageHook = nullptr;
+    auto hook = prompts.message;
+    prompts.message = nullptr;
     int buttons = -1;
     QString buttonText;
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -867,7 +872,7 @@ class UiCommandsTest : public QObject {
                 QTest::keyClick(box, Qt::Key_Return);
               });
     form->Aide1Click(form->Aide1);
-    qtlayer::messageHook = hook;
+    prompts.message = hook;
     QCOMPARE(buttons, 1);
     QCOMPARE(buttonText, QString("OK"));
     QCOMPARE(icon, QMessageBox::NoIcon);
@@ -1084,8 +1089,8 @@ class UiCommandsTest : public QObject {
 
   // The real box shows the escaped name as plain text.
   void errorBoxShowsTheNameEscaped() {
-    auto hook = qtlayer::messageHook;
-    qtlayer::messageHook = nullptr;
+    auto hook = prompts.message;
+    prompts.message = nullptr;
     QString shown;
     WhenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
               [&](QWidget* w) {
@@ -1094,7 +1099,7 @@ class UiCommandsTest : public QObject {
                 QTest::keyClick(box, Qt::Key_Return);
               });
     Open(Path(QString::fromUtf8("x\x1b]0;titre\x07.sdk")));
-    qtlayer::messageHook = hook;
+    prompts.message = hook;
     QVERIFY2(shown.contains(Path("x\\x1B]0;titre\\x07.sdk")), qPrintable(shown));
     QVERIFY2(!HasControlCharacter(shown), qPrintable(shown));
   }

@@ -27,6 +27,10 @@
 #include "step.h"
 #include "symbols.h"
 #include "window_fixture.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using windowtest::CellRect;
 
@@ -63,6 +67,7 @@ class GameX11Test : public QObject {
   }
   void MakeWindow() {
     form = new TForm3;
+    form->SetPrompter(&prompts);
     form->SetClock(clock);
     form->AddGameCommands();
     form->pauseMs = 0;
@@ -81,8 +86,8 @@ class GameX11Test : public QObject {
     QVERIFY(state.isValid() && config.isValid() && dir.isValid());
     qputenv("XDG_STATE_HOME", state.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qtlayer::messageHook = [this](const QString& text, bool) { messages << text; };
-    qtlayer::FileDialog::scriptHook = [this](qtlayer::FileDialog& dialog) {
+    prompts.message = [this](const QString& text, bool) { messages << text; };
+    prompts.file = [this](qtlayer::FileDialog& dialog) {
       if (fileAnswers.isEmpty()) return false;
       dialog.FileName = fileAnswers.takeFirst();
       return true;

@@ -34,6 +34,10 @@
 #include "hint.h"
 #include "solver.h"
 #include "window_fixture.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using windowtest::CellRect;
 
@@ -90,11 +94,12 @@ class GridX11Test : public QObject {
   void initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QFAIL("xdotool is missing");
-    qtlayer::messageHook = [](const QString& text, bool) { QFAIL(qPrintable(text)); };
+    prompts.message = [](const QString& text, bool) { QFAIL(qPrintable(text)); };
   }
 
   void init() {
     form = new TForm3;
+    form->SetPrompter(&prompts);
     form->pauseMs = 0;
     form->show();
     form->activateWindow();  // no window manager under Xvfb
@@ -104,8 +109,8 @@ class GridX11Test : public QObject {
   }
 
   void cleanup() {
-    NewPuzzleDialog::scriptHook = nullptr;
-    qtlayer::FileDialog::scriptHook = nullptr;
+    prompts.newPuzzle = nullptr;
+    prompts.file = nullptr;
     delete form;
     form = nullptr;
   }
@@ -140,7 +145,7 @@ class GridX11Test : public QObject {
   }
 
   void hintChosenInTheMenuShowsOnScreen() {
-    NewPuzzleDialog::scriptHook = [](NewPuzzleDialog& dialog) {
+    prompts.newPuzzle = [](NewPuzzleDialog& dialog) {
       dialog.Level = mosalix::puzzle::Level::Difficile;
       dialog.Seed = 404;
       return true;

@@ -34,6 +34,10 @@
 #include "memory_grid.h"
 #include "symbols.h"
 #include "window_fixture.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using windowtest::CellRect;
 
@@ -92,12 +96,13 @@ class ViewX11Test : public QObject {
   void initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QFAIL("xdotool is missing");
-    qtlayer::messageHook = [](const QString& text, bool) { QFAIL(qPrintable(text)); };
+    prompts.message = [](const QString& text, bool) { QFAIL(qPrintable(text)); };
   }
 
   void init() {
     QSettings(QStringLiteral("mosalix"), QStringLiteral("mosalix")).clear();
     form = new TForm3;
+    form->SetPrompter(&prompts);
     form->pauseMs = 0;
     form->AddViewCommands();
     form->show();
@@ -210,6 +215,7 @@ class ViewX11Test : public QObject {
     QCOMPARE(form->View1->Zoom(), 1.25);
     delete form;  // as the program ends: what is not yet written is
     form = new TForm3;
+    form->SetPrompter(&prompts);
     QCOMPARE(form->View1->Zoom(), 1.0);  // the window as made
     form->AddViewCommands();
     form->show();
@@ -321,13 +327,13 @@ class ViewX11Test : public QObject {
   void candidatesLeaveOutWhatAnAppliedHintStruck() {
     // A puzzle that needs locked candidates: singles first, then hints until
     // one strikes candidates.
-    NewPuzzleDialog::scriptHook = [](NewPuzzleDialog& dialog) {
+    prompts.newPuzzle = [](NewPuzzleDialog& dialog) {
       dialog.Level = mosalix::puzzle::Level::Moyen;
       dialog.Seed = 404;
       return true;
     };
     form->Nouvelle1->trigger();
-    NewPuzzleDialog::scriptHook = nullptr;
+    prompts.newPuzzle = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(form->Givens() != mosalix::puzzle::Cells{}, 30000);
     form->activateWindow();
     Settle();

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +39,11 @@
 #include "solver.h"
 #include "symbols.h"
 #include "window_fixture.h"
+#include "EndSignals.h"
+#include "scripted_prompter.h"
+
+// What the windows of these tests ask through their boxes and dialogs.
+ScriptedPrompter prompts;
 
 using windowtest::CellRect;
 
@@ -78,6 +84,7 @@ class WindowTest : public QObject {
  private slots:
   void init() {
     form = new TForm3;
+    form->SetPrompter(&prompts);
     calls.clear();
     formKeys = 0;
     form->traceHandler = [this](const char* handler, QObject* sender) {
@@ -86,17 +93,17 @@ class WindowTest : public QObject {
     };
     form->pauseMs = 0;
     mosalix::StopRequested = false;
-    qtlayer::messageHook = nullptr;
-    qtlayer::FileDialog::scriptHook = nullptr;
-    qtlayer::ColorDialog::scriptHook = nullptr;
+    prompts.message = nullptr;
+    prompts.file = nullptr;
+    prompts.colour = nullptr;
   }
 
   void cleanup() {
     delete form;
     form = nullptr;
-    qtlayer::messageHook = nullptr;
-    qtlayer::FileDialog::scriptHook = nullptr;
-    qtlayer::ColorDialog::scriptHook = nullptr;
+    prompts.message = nullptr;
+    prompts.file = nullptr;
+    prompts.colour = nullptr;
   }
 
   // ------------------------------------------------------------ layout
@@ -358,9 +365,9 @@ class WindowTest : public QObject {
     QFETCH(QString, item);
     QFETCH(QString, handler);
     // Whatever the commands show is answered at once.
-    qtlayer::messageHook = [](const QString&, bool) {};
-    qtlayer::FileDialog::scriptHook = [](qtlayer::FileDialog&) { return false; };
-    qtlayer::ColorDialog::scriptHook = [](qtlayer::ColorDialog&) { return false; };
+    prompts.message = [](const QString&, bool) {};
+    prompts.file = [](qtlayer::FileDialog&) { return false; };
+    prompts.colour = [](qtlayer::ColorDialog&) { return false; };
     form->Cell(5)->setFocus();
     QAction* action = form->findChild<QAction*>(item);
     QVERIFY(action);
@@ -983,9 +990,36 @@ class WindowTest : public QObject {
 
   // ------------------------------------------------------------ errors, close
 
+  // A signal that ends the program reaches the event loop, not the handler's
+  // context: told once, with the first signal's number, however many come;
+  // once the object goes, the signals' former handlers are back.
+  void endSignalsReachTheEventLoopOnce() {
+    static volatile std::sig_atomic_t formerCalls = 0;
+    struct sigaction former {
+    }, saved{};
+    former.sa_handler = [](int) { ++formerCalls; };
+    sigemptyset(&former.sa_mask);
+    sigaction(SIGHUP, &former, &saved);
+    std::vector<int> told;
+    {
+      qtlayer::EndSignals ending([&told](int signal) { told.push_back(signal); });
+      for (int signal : {SIGTERM, SIGINT, SIGHUP}) QCOMPARE(::raise(signal), 0);
+      QVERIFY(told.empty());  // not from within the handler
+      QTRY_COMPARE(told.size(), std::size_t{1});
+      QCOMPARE(told[0], SIGTERM);
+      QCOMPARE(::raise(SIGTERM), 0);
+      QTest::qWait(50);
+      QCOMPARE(told.size(), std::size_t{1});
+      QCOMPARE(int(formerCalls), 0);
+    }
+    QCOMPARE(::raise(SIGHUP), 0);
+    QCOMPARE(int(formerCalls), 1);
+    sigaction(SIGHUP, &saved, nullptr);
+  }
+
   void exceptionsFromHandlersEndInTheErrorReport() {
     QStringList errors;
-    qtlayer::messageHook = [&](const QString& text, bool isError) {
+    prompts.message = [&](const QString& text, bool isError) {
       QVERIFY(isError);
       errors << text;
     };
