@@ -21,23 +21,7 @@ cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-step() { echo "-- $*"; }
-
-start() {
-  "$APP" "$@" &
-  APP_PID=$!
-  WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mosalix v1\.8$' | head -1) || fail "no window"
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
-  WX=$X
-  WY=$Y
-  # The menu bar's height, from the first start: a window that starts on a
-  # game resumed is taller by its status line.
-  : "${MENU_H:=$((HEIGHT - 694))}"
-}
+. "$(dirname "$0")/e2e_lib.sh"
 # end SIGNAL STATUS: sends SIGNAL and checks that the program ends with STATUS.
 end() {
   kill -"$1" "$APP_PID"
@@ -47,14 +31,6 @@ end() {
   APP_PID=
   [ "$status" -eq "$2" ] || fail "SIG$1 ended the program with status $status, not $2"
 }
-click_cell() {
-  local r=$((($1 - 1) / 36)) c=$((($1 - 1) % 36))
-  xdotool windowfocus --sync "$WID"
-  xdotool mousemove $((WX + 2 + 19 * c + 2 * (c / 6) + 8)) $((WY + MENU_H + 2 + 18 * r + 2 * (r / 6) + 8)) click 1
-  sleep 0.2
-}
-# cell_in FILE N: the symbol of cell N (1..1296) in a grid or game file.
-cell_in() { sed -n "$((($2 - 1) / 36 + 1))p" "$1" | tr -d '\r' | cut -c$((($2 - 1) % 36 + 1)); }
 # Only the game itself in the folder: no temporary file left beside it.
 only_the_game() {
   local left
@@ -62,30 +38,9 @@ only_the_game() {
   [ -z "$left" ] || fail "left in $KEPT_DIR: $left"
 }
 
-# The first empty cell of the puzzle and a symbol it can take, then the next
-# one in another row, column and box and a symbol it can take.
-read -r EMPTY SYMBOL EMPTY2 SYMBOL2 < <(awk '
-  { line[NR] = $0 }
-  END {
-    symbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    for (n = 0; n < 1296; n++) {
-      r = int(n / 36); c = n % 36
-      if (substr(line[r + 1], c + 1, 1) != " ") continue
-      for (s = 1; s <= 36; s++) {
-        ch = substr(symbols, s, 1); ok = 1
-        for (i = 0; i < 36 && ok; i++) {
-          if (substr(line[r + 1], i + 1, 1) == ch) ok = 0
-          if (substr(line[i + 1], c + 1, 1) == ch) ok = 0
-          br = int(r / 6) * 6 + int(i / 6); bc = int(c / 6) * 6 + i % 6
-          if (substr(line[br + 1], bc + 1, 1) == ch) ok = 0
-        }
-        if (!ok) continue
-        if (found == "") { found = (n + 1) " " ch; r1 = r; c1 = c; break }
-        if (r != r1 && c != c1 && int(r / 6) * 6 + int(c / 6) != int(r1 / 6) * 6 + int(c1 / 6)) { print found, n + 1, ch; exit }
-        break
-      }
-    }
-  }' <(tr -d '\r' <"$PUZZLE"))
+# Two empty cells of the puzzle in other rows, columns and boxes, and a
+# symbol each can take.
+read -r EMPTY SYMBOL EMPTY2 SYMBOL2 < <(open_cells "$PUZZLE" 2) || true
 [ -n "$SYMBOL2" ] || fail "not two empty cells in $PUZZLE"
 
 step "SIGTERM a moment after $SYMBOL is typed into cell $EMPTY, before the autosave's pause has run out"

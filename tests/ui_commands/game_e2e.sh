@@ -23,29 +23,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-step() { echo "-- $*"; }
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-start() {
-  "$APP" "$@" &
-  APP_PID=$!
-  WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mosalix v1\.8$' | head -1) || fail "no window"
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
-  WX=$X
-  WY=$Y
-  MENU_H=$((HEIGHT - 694))
-}
+. "$(dirname "$0")/e2e_lib.sh"
 stop() {
   kill "$APP_PID"
   wait "$APP_PID" 2>/dev/null || true
@@ -63,37 +41,11 @@ has_dialog() {
   return 1
 }
 no_dialog() { ! has_dialog; }
-# click_cell N: a left click in the middle of cell N (1..1296).
-click_cell() {
-  local r=$((($1 - 1) / 36)) c=$((($1 - 1) % 36))
-  xdotool windowfocus --sync "$WID"
-  xdotool mousemove $((WX + 2 + 19 * c + 2 * (c / 6) + 8)) $((WY + MENU_H + 2 + 18 * r + 2 * (r / 6) + 8)) click 1
-  sleep 0.2
-}
 # grid_line FILE ROW: row ROW (1..36) of the grid a file holds, without its line end.
 grid_line() { sed -n "${2}p" "$1" | tr -d '\r'; }
 
-# The first empty cell of the puzzle, and a symbol it can take: one its row,
-# column and box lack.
-read -r EMPTY SYMBOL < <(awk '
-  { line[NR] = $0 }
-  END {
-    symbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    for (n = 0; n < 1296; n++) {
-      r = int(n / 36); c = n % 36
-      if (substr(line[r + 1], c + 1, 1) != " ") continue
-      for (s = 1; s <= 36; s++) {
-        ch = substr(symbols, s, 1); ok = 1
-        for (i = 0; i < 36 && ok; i++) {
-          if (substr(line[r + 1], i + 1, 1) == ch) ok = 0
-          if (substr(line[i + 1], c + 1, 1) == ch) ok = 0
-          br = int(r / 6) * 6 + int(i / 6); bc = int(c / 6) * 6 + i % 6
-          if (substr(line[br + 1], bc + 1, 1) == ch) ok = 0
-        }
-        if (ok) { print n + 1, ch; exit }
-      }
-    }
-  }' <(tr -d '\r' <"$PUZZLE"))
+# The first empty cell of the puzzle, and a symbol it can take.
+read -r EMPTY SYMBOL < <(open_cells "$PUZZLE" 1) || true
 [ -n "$SYMBOL" ] || fail "no empty cell in $PUZZLE"
 ROW=$(((EMPTY - 1) / 36 + 1))
 COLUMN=$(((EMPTY - 1) % 36 + 1))
