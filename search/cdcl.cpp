@@ -50,9 +50,9 @@ constexpr float kClauseDecay = 0.999f;
 constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
 constexpr std::size_t kKeptArenaWords = std::size_t{1} << 20;  // 4 MiB of clauses kept between searches
 
-// Three tiers of learned clauses (SetModeSwitching): an LBD up to 2 keeps a
-// clause for good, one up to this keeps it through the next reduction when
-// the analysis used it since the last one; the others go by LBD and activity.
+// Three tiers of learned clauses (SetModeSwitching): an LBD up to this one
+// keeps a clause the analysis used for two reductions, a higher one for one
+// (an LBD up to 2 keeps it for good).
 constexpr std::uint32_t kTier2Lbd = 6;
 // Rounds of failed-literal probing, at most.
 constexpr int kProbeRounds = 3;
@@ -602,9 +602,9 @@ bool Cdcl::IsReason(std::uint32_t c) const {
   return litValue_[first] > 0 && reason_[VarOf(first)] == MakeReason(kClause, c);
 }
 
-// A learned clause met by the analysis: its LBD lowered when its literals
-// now lie on fewer levels (all its literals are assigned), and kept through
-// the next reduction when that LBD is up to kTier2Lbd.
+// A learned clause met by the analysis: kept for the next reduction, for two
+// when its LBD is low, and its LBD lowered when its literals now lie on fewer
+// levels (all its literals are assigned).
 void Cdcl::UseClause(std::uint32_t c) {
   Header& h = ClauseHeader(c);
   if (h.lbd > 2) {
@@ -620,13 +620,13 @@ void Cdcl::UseClause(std::uint32_t c) {
     }
     if (lbd < h.lbd) h.lbd = lbd;
   }
-  if (h.lbd <= kTier2Lbd) h.used = 1;
+  h.used = h.lbd <= kTier2Lbd ? 2 : 1;
 }
 
 // Deletes half of the learned clauses with an LBD above 2 that are not
 // reasons: the highest LBD first, then the least active. With three tiers,
-// a clause of LBD up to kTier2Lbd that the analysis used since the last
-// reduction is kept too (after CaDiCaL's tiers).
+// a clause the analysis used since one of the last reductions (two for an
+// LBD up to kTier2Lbd, one above) is kept too (CaDiCaL's tiers).
 void Cdcl::ReduceLearnt() {
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> kept;

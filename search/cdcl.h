@@ -135,7 +135,7 @@ class Cdcl {
   struct Header {
     std::uint32_t size;
     std::uint32_t lbd : 28;
-    std::uint32_t used : 2;    // with three tiers: 1 when kept through the next reduction
+    std::uint32_t used : 2;    // with three tiers: reductions it is still kept for, once used by the analysis
     std::uint32_t learnt : 1;  // 0: a blocking clause, never reduced
     std::uint32_t deleted : 1;
     float activity;
