@@ -1,5 +1,6 @@
 #include "compose.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <vector>
@@ -153,6 +154,19 @@ PrintedGrid AllGivens(const Cells& cells) {
   grid.symbols = cells;
   for (std::size_t i = 0; i < cells.size(); ++i) grid.given[i] = cells[i] != '\0';
   return grid;
+}
+
+void SortByScore(std::vector<Entry>& entries) {
+  // The rank: 0 scored, 1 proper without a score, 2 no level.
+  const auto rank = [](const Entry& entry) {
+    if (entry.rating.verdict != puzzle::Verdict::Proper) return 2;
+    return entry.rating.score > 0 ? 0 : 1;
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return ra == 0 && a.rating.score < b.rating.score;
+  });
 }
 
 Booklet Compose(const std::vector<Entry>& entries, const std::string& title, Paper paper, bool solutions) {

@@ -133,6 +133,40 @@ TEST(BookletSolutions, FourToAPageNumberedInOrder) {
   EXPECT_EQ(PageCount(Compose(six, "T", Paper::A4, false)), 6);
 }
 
+// The order by score: easiest first, equal scores in the order given (told
+// apart by their givens), a proper puzzle without a score after the scored
+// ones, the grids without a level last, in their order; the numbering
+// follows the new order.
+TEST(BookletOrder, ByScoreEasiestFirstStable) {
+  struct Case {
+    puzzle::Verdict verdict;
+    double score;
+    int givens;  // the entry's name
+  };
+  const Case cases[] = {
+      {puzzle::Verdict::Several, 0, 1}, {puzzle::Verdict::Proper, 7.3, 2}, {puzzle::Verdict::Proper, 1.5, 3}, {puzzle::Verdict::Proper, 0, 4}, {puzzle::Verdict::Proper, 4.2, 5}, {puzzle::Verdict::Proper, 1.5, 6}, {puzzle::Verdict::Conflicts, 0, 7}, {puzzle::Verdict::Proper, 1.0, 8}, {puzzle::Verdict::Proper, 7.3, 9}, {puzzle::Verdict::Proper, 0, 10}, {puzzle::Verdict::Proper, 1.5, 11}};
+  std::vector<Entry> entries;
+  for (const Case& c : cases) {
+    entries.push_back(Rated(c.verdict, c.givens, std::nullopt, puzzle::Level::Extreme));
+    entries.back().rating.score = c.score;
+  }
+  SortByScore(entries);
+  std::vector<int> order;
+  for (const Entry& entry : entries) order.push_back(entry.rating.givens);
+  EXPECT_EQ(order, (std::vector<int>{8, 3, 6, 11, 5, 2, 9, 4, 10, 1, 7}));
+  const Booklet booklet = Compose(entries, "T", Paper::A4, false);
+  EXPECT_EQ(booklet.puzzles[0].label, "Grille 1");
+  EXPECT_NE(booklet.puzzles[0].details.find("· 8 données"), std::string::npos) << booklet.puzzles[0].details;
+
+  // Sorting sorted entries changes nothing; an empty list or one entry stays.
+  std::vector<Entry> again = entries;
+  SortByScore(again);
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].rating.givens, entries[i].rating.givens);
+  std::vector<Entry> none;
+  SortByScore(none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(BookletTitle, OneLineWhateverIsTyped) {
   EXPECT_EQ(Compose({}, "Été\n2026\tjuin\x7F!", Paper::A4, false).title, "Été 2026 juin !");
   EXPECT_EQ(Compose({}, "", Paper::A4, false).title, "");
