@@ -22,12 +22,15 @@ namespace {
 constexpr int kCheckpointEvery = 16;
 constexpr int kCheckpointTries = 4;
 
-// Rounds of putting back kPutBack givens and taking away what the singles
-// let go (Reduce): by level, and for every level with --minimal.
+// Rounds of putting back kPutBack givens (kMinimalPutBack with --minimal)
+// and taking away what the singles let go (Reduce): by level, and for every
+// level with --minimal. Facile and "extrême" spend what their time allows
+// (the puzzle of "extrême" is dug on from this); --minimal's rounds of three
+// givens are cheaper than those of five and go as far for the same time.
 constexpr int kPutBack = 5;
-// "extrême" spends what its time allows (its puzzle is dug on from this).
-constexpr int kReduceRounds[] = {0, 250, 300, 300, 300, 1000};
-constexpr int kMinimalReduceRounds = 2500;
+constexpr int kMinimalPutBack = 3;
+constexpr int kReduceRounds[] = {0, 300, 300, 300, 300, 1000};
+constexpr int kMinimalReduceRounds = 8000;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
@@ -38,6 +41,11 @@ constexpr int kStartRounds = 40;
 // one of the most common symbols goes first) or to put back (the rarest
 // first): more keeps the symbols more even.
 constexpr std::size_t kBalanceSample = 6;
+// The same for the givens that Reduce puts back, the rarest of a few first:
+// fewer than for the dig. The symbols stay even (a deviation of about 1.7
+// instead of 1.4), and the puzzles keep fewer givens: a given of a rare
+// symbol put back lets fewer others go than one drawn more freely.
+constexpr std::size_t kPutBackSample = 3;
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for another given: a removal that keeps one solution is
@@ -270,18 +278,19 @@ class Maker {
   }
 
   // Takes the next of `items` out, drawn at random but for the balance: of
-  // the first kBalanceSample of them (kept in a random order), the one whose
+  // the first `balanceSample` of them (kept in a random order), the one whose
   // symbols are the most common (`commonFirst`) or the rarest among the
   // givens.
   // With --minimal, the givens go symbol by symbol instead (BySymbol): the
   // last item is drawn.
-  int Draw(std::vector<int>& items, const SymbolCounts& counts, bool commonFirst) {
+  int Draw(std::vector<int>& items, const SymbolCounts& counts, bool commonFirst,
+           std::size_t balanceSample = kBalanceSample) {
     if (bySymbol_) {
       const int item = items.back();
       items.pop_back();
       return item;
     }
-    const std::size_t sample = std::min(items.size(), kBalanceSample);
+    const std::size_t sample = std::min(items.size(), balanceSample);
     std::size_t best = 0;
     for (std::size_t i = 1; i < sample; ++i) {
       const int load = Load(counts, items[i]), bestLoad = Load(counts, items[best]);
@@ -375,8 +384,9 @@ class Maker {
     return options_.minimal ? kMinimalReduceRounds : kReduceRounds[level];
   }
 
-  // Puts back kPutBack givens (pairs) taken at random among the empty cells
-  // of `trial`, the rarest symbols first (Draw; with --minimal, at random),
+  // Puts back kPutBack givens (pairs; kMinimalPutBack with --minimal) taken
+  // at random among the empty cells of `trial`, the rarest symbols of
+  // kPutBackSample first (Draw; with --minimal, at random),
   // then digs again by the techniques
   // up to `step` the givens that share a row, a column, a box or their symbol
   // with one put back (those that can have become free to go), and last the
@@ -386,7 +396,8 @@ class Maker {
     rng_.Shuffle(empty.data(), empty.size());
     const SymbolCounts counts = GivensPerSymbol(trial);
     std::vector<int> back;
-    while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
+    const std::size_t putBack = static_cast<std::size_t>(options_.minimal ? kMinimalPutBack : kPutBack);
+    while (back.size() < putBack && !empty.empty()) back.push_back(Draw(empty, counts, false, kPutBackSample));
     const auto near = [&](int cell) {
       const auto& units = CellUnits(cell);
       for (int item : back) {

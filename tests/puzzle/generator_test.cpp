@@ -300,6 +300,38 @@ TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
   }
 }
 
+// The level's own rounds of Reduce, which put givens back with a loose
+// balance of the symbols (the rarest of a few drawn): after all of them the
+// symbols stay even, every unit keeps a given, the pattern asked holds, and
+// the complete solver finds one solution only, the generator's.
+TEST(GeneratedAfterItsRounds, SymbolsStayEvenAndTheSolutionOne) {
+  for (const SymmetricCase& c : {SymmetricCase{Symmetry::None, Level::Facile, false},
+                                 SymmetricCase{Symmetry::Rotation, Level::Moyen, false},
+                                 SymmetricCase{Symmetry::Mirror, Level::Facile, false}}) {
+    SCOPED_TRACE(std::string(LevelName(c.level)) + " " + SymmetryName(c.symmetry));
+    GenerateOptions options;
+    options.level = c.level;
+    options.seed = 11 + static_cast<std::uint64_t>(c.symmetry);
+    options.symmetry = c.symmetry;
+    const Puzzle p = *Generate(options);
+    const GivenSpread spread = SpreadOf(p.givens);
+    EXPECT_EQ(spread.symbolsWithout, 0);
+    EXPECT_LE(spread.symbolDeviation, 4.0);
+    EXPECT_GE(spread.symbols.min * 2, spread.symbols.max) << spread.symbols.min << " to " << spread.symbols.max;
+    EXPECT_TRUE(EveryUnitHasAGiven(p.givens));
+    for (int cell = 0; cell < kCellCount && c.symmetry != Symmetry::None; ++cell) {
+      ASSERT_EQ(p.givens[cell] == '\0', p.givens[SymmetricCell(c.symmetry, cell)] == '\0') << "cell " << cell + 1;
+    }
+    const search::Outcome outcome = search::CountSolutions(p.givens);
+    EXPECT_EQ(outcome.verdict, search::Verdict::One);
+    EXPECT_EQ(outcome.solution, p.solution);
+    const Rating rating = Rate(p.givens);
+    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.level, c.level);
+    EXPECT_GE(rating.pace.start, StartPlacementsWanted(c.level));
+  }
+}
+
 // What a level wants at the start, and more when asked: seed 1's "facile"
 // puzzle offers 30 placements at its start; asked for 32, the generator
 // shakes it until a puzzle of the same level offers them, the same one on
