@@ -27,6 +27,9 @@ constexpr int kCheckpointTries = 4;
 // level with --minimal. Facile and "extrême" spend what their time allows
 // (the puzzle of "extrême" is dug on from this); --minimal's rounds of three
 // givens are cheaper than those of five and go as far for the same time.
+// The other rounds of Shake (ReachLevel, StartsWell) put back kPutBack: with
+// three, ReachLevel found a removal that needs the level less often, and
+// "expert --minimal" dropped 8 grids in 20 for a new one.
 constexpr int kPutBack = 5;
 constexpr int kMinimalPutBack = 3;
 constexpr int kReduceRounds[] = {0, 300, 300, 300, 300, 1000};
@@ -384,20 +387,21 @@ class Maker {
     return options_.minimal ? kMinimalReduceRounds : kReduceRounds[level];
   }
 
-  // Puts back kPutBack givens (pairs; kMinimalPutBack with --minimal) taken
-  // at random among the empty cells of `trial`, the rarest symbols of
+  // Puts back `putBack` givens (pairs) taken at random among the empty
+  // cells of `trial`, the rarest symbols of
   // kPutBackSample first (Draw; with --minimal, at random),
   // then digs again by the techniques
   // up to `step` the givens that share a row, a column, a box or their symbol
   // with one put back (those that can have become free to go), and last the
   // ones put back. False when stopped.
-  bool Shake(Cells& trial, int step) {
+  bool Shake(Cells& trial, int step, int putBack = kPutBack) {
     std::vector<int> empty = Items([&](int cell) { return trial[cell] == '\0'; });
     rng_.Shuffle(empty.data(), empty.size());
     const SymbolCounts counts = GivensPerSymbol(trial);
     std::vector<int> back;
-    const std::size_t putBack = static_cast<std::size_t>(options_.minimal ? kMinimalPutBack : kPutBack);
-    while (back.size() < putBack && !empty.empty()) back.push_back(Draw(empty, counts, false, kPutBackSample));
+    while (back.size() < static_cast<std::size_t>(putBack) && !empty.empty()) {
+      back.push_back(Draw(empty, counts, false, kPutBackSample));
+    }
     const auto near = [&](int cell) {
       const auto& units = CellUnits(cell);
       for (int item : back) {
@@ -429,7 +433,7 @@ class Maker {
   bool Reduce(Cells& puzzle, int rounds, int step) {
     for (int round = 0; round < rounds; ++round) {
       Cells trial = puzzle;
-      if (!Shake(trial, step)) return false;
+      if (!Shake(trial, step, options_.minimal ? kMinimalPutBack : kPutBack)) return false;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
     }
