@@ -356,7 +356,7 @@ class Maker {
   // quickly without one of their givens, where those of givens spread evenly
   // can take it minutes: the whole rating of such a grid, as a person may
   // ask it of a minimal puzzle with one given less, stays quick. The price
-  // is symbols less even (a deviation of about 4.3 per symbol against 1.5);
+  // is symbols less even (a deviation of about 3.9 per symbol against 1.7);
   // the rounds of Reduce, putting givens back at random, leave none without
   // a given as a rule.
   void BySymbol(std::vector<int>& items) const {
