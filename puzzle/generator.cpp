@@ -178,7 +178,7 @@ class Maker {
       const bool scored = options_.maxScore > 0;
       Rating rating = Rate(givens, limits, scored);
       if (Stopped()) return std::nullopt;
-      if (rating.verdict != Verdict::Proper || rating.level != options_.level || rating.solution != solution_) continue;
+      if (rating.verdict != Verdict::One || rating.level != options_.level || rating.solution != solution_) continue;
       if (scored && (rating.score < options_.minScore - 1e-9 || rating.score > options_.maxScore + 1e-9)) continue;
       // The techniques' own proof aside, the complete solver confirms the one solution.
       if (!rating.searched) {
@@ -690,12 +690,7 @@ search::Verdict RemovalVerdict(const Cells& puzzle, const Cells& solution, int c
   search::Limits limits;
   limits.conflicts = budget;
   limits.stop = stop;
-  switch (search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict) {
-    case search::OtherVerdict::None: return search::Verdict::One;
-    case search::OtherVerdict::Found: return search::Verdict::Several;
-    case search::OtherVerdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
+  return search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict;
 }
 
 std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const Cells& solution, const std::vector<int>& cells,
@@ -783,12 +778,12 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    search::OtherVerdict other = search::OtherVerdict::Found;  // the given stays
+    search::Verdict other = search::Verdict::Several;  // the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
       other = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
-    if (other != search::OtherVerdict::Found) return true;
+    if (other != search::Verdict::Several) return true;
   }
   return false;
 }

@@ -103,7 +103,7 @@ struct GenerateOptions {
 struct Puzzle {
   Cells givens{};
   Cells solution{};
-  Rating rating;      // Verdict::Proper, the level asked
+  Rating rating;      // Verdict::One, the level asked
   int fullGrids = 0;  // full grids made to reach it (1 unless one had to be dropped)
 };
 

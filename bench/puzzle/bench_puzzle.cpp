@@ -230,7 +230,7 @@ void RateBench(const std::string& folder) {
     search::Limits limits;
     limits.seconds = 60;
     const Rating first = Rate(texts, limits);
-    if (first.verdict != Verdict::Proper) {
+    if (first.verdict != Verdict::One) {
       std::printf("  %-22s %s, skipped\n", file.filename().string().c_str(),
                   first.verdict == Verdict::Undecided ? "undecided within 60 s" : "not one solution");
       continue;

@@ -18,7 +18,7 @@ Cells Load(const std::string& name) {
   return texts;
 }
 
-Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> seed = std::nullopt,
+Entry Rated(search::Verdict verdict, int givens, std::optional<std::uint64_t> seed = std::nullopt,
             puzzle::Level level = puzzle::Level::Facile) {
   Entry entry;
   entry.rating.verdict = verdict;
@@ -31,9 +31,9 @@ Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> se
 // An "extrême" grid scored gives its score last; the other levels, whose
 // score their level tells, do not.
 TEST(BookletHeading, TellsTheScoreOfAnExtremeGrid) {
-  Entry extreme = Rated(puzzle::Verdict::Proper, 604, 9, puzzle::Level::Extreme);
+  Entry extreme = Rated(search::Verdict::One, 604, 9, puzzle::Level::Extreme);
   extreme.rating.score = 7.3;
-  Entry moyen = Rated(puzzle::Verdict::Proper, 563, std::nullopt, puzzle::Level::Moyen);
+  Entry moyen = Rated(search::Verdict::One, 563, std::nullopt, puzzle::Level::Moyen);
   moyen.rating.score = 2.0;
   const Booklet booklet = Compose({extreme, moyen}, "T", Paper::A4, true);
   ASSERT_EQ(booklet.puzzles.size(), 2u);
@@ -48,17 +48,17 @@ TEST(BookletHeading, TellsTheLevelOrWhyThereIsNone) {
     const char* missing;  // the solution box's sentence, "" when it shows a grid
   };
   const Case cases[] = {
-      {Rated(puzzle::Verdict::Proper, 563, 42, puzzle::Level::Moyen), "Niveau : moyen · 563 données · graine 42", ""},
-      {Rated(puzzle::Verdict::Proper, 604, std::nullopt, puzzle::Level::Extreme), "Niveau : extrême · 604 données", ""},
-      {Rated(puzzle::Verdict::Proper, 600, 18446744073709551615ull, puzzle::Level::Difficile),
+      {Rated(search::Verdict::One, 563, 42, puzzle::Level::Moyen), "Niveau : moyen · 563 données · graine 42", ""},
+      {Rated(search::Verdict::One, 604, std::nullopt, puzzle::Level::Extreme), "Niveau : extrême · 604 données", ""},
+      {Rated(search::Verdict::One, 600, 18446744073709551615ull, puzzle::Level::Difficile),
        "Niveau : difficile · 600 données · graine 18446744073709551615", ""},
-      {Rated(puzzle::Verdict::Several, 36), "Pas de niveau : plusieurs solutions · 36 données",
+      {Rated(search::Verdict::Several, 36), "Pas de niveau : plusieurs solutions · 36 données",
        "Pas de solution à montrer : plusieurs solutions."},
-      {Rated(puzzle::Verdict::Conflicts, 2), "Pas de niveau : des données se contredisent · 2 données",
+      {Rated(search::Verdict::Conflicts, 2), "Pas de niveau : des données se contredisent · 2 données",
        "Pas de solution à montrer : des données se contredisent."},
-      {Rated(puzzle::Verdict::None, 1, 7), "Pas de niveau : aucune solution · 1 donnée · graine 7",
+      {Rated(search::Verdict::None, 1, 7), "Pas de niveau : aucune solution · 1 donnée · graine 7",
        "Pas de solution à montrer : aucune solution."},
-      {Rated(puzzle::Verdict::Undecided, 0), "Pas de niveau : la recherche s'est arrêtée avant de conclure · 0 donnée",
+      {Rated(search::Verdict::Undecided, 0), "Pas de niveau : la recherche s'est arrêtée avant de conclure · 0 donnée",
        "Pas de solution à montrer : la recherche s'est arrêtée avant de conclure."},
   };
   for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(BookletSolutions, MarkThePuzzlesGivens) {
 }
 
 TEST(BookletSolutions, FourToAPageNumberedInOrder) {
-  const std::vector<Entry> nine(9, Rated(puzzle::Verdict::Several, 40));
+  const std::vector<Entry> nine(9, Rated(search::Verdict::Several, 40));
   const Booklet booklet = Compose(nine, "T", Paper::A4, true);
   ASSERT_EQ(booklet.puzzles.size(), 9u);
   EXPECT_EQ(booklet.puzzles[8].label, "Grille 9");
@@ -128,7 +128,7 @@ TEST(BookletSolutions, FourToAPageNumberedInOrder) {
   EXPECT_EQ(Footer(3, 12), "page 3 sur 12");
   EXPECT_EQ(Footer(1, 1), "");
 
-  const std::vector<Entry> six(6, Rated(puzzle::Verdict::Several, 40));
+  const std::vector<Entry> six(6, Rated(search::Verdict::Several, 40));
   EXPECT_EQ(Compose(six, "T", Paper::A4, true).solutionPages[1].details, "Grilles 5 à 6");
   EXPECT_EQ(PageCount(Compose(six, "T", Paper::A4, false)), 6);
 }

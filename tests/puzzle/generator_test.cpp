@@ -103,7 +103,7 @@ TEST_P(GeneratedPuzzle, HasOneSolutionTheLevelAskedAndGivensInEveryUnit) {
   const Puzzle p = Make(GetParam().level, GetParam().seed);
   // The rating and the complete solver, each on the givens alone.
   const Rating rating = Rate(p.givens);
-  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.verdict, Verdict::One);
   EXPECT_EQ(rating.level, GetParam().level);
   const search::Outcome outcome = search::CountSolutions(p.givens);
   EXPECT_EQ(outcome.verdict, search::Verdict::One);
@@ -200,7 +200,7 @@ TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
     if (tried % 150 == 0) {
       const Rating rating = Rate(without);
       EXPECT_NE(rating.verdict, Verdict::Undecided);
-      EXPECT_FALSE(rating.verdict == Verdict::Proper && rating.level <= level) << "cell " << cell + 1;
+      EXPECT_FALSE(rating.verdict == Verdict::One && rating.level <= level) << "cell " << cell + 1;
     }
     without[cell] = p.givens[cell];
     ++tried;
@@ -280,7 +280,7 @@ TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
       ASSERT_EQ(p.givens[cell] == '\0', p.givens[SymmetricCell(c.symmetry, cell)] == '\0') << "cell " << cell + 1;
     }
     const Rating rating = Rate(p.givens);
-    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.verdict, Verdict::One);
     EXPECT_EQ(rating.level, c.level);
     EXPECT_EQ(search::CountSolutions(p.givens).verdict, search::Verdict::One);
     EXPECT_EQ(SpreadOf(p.givens).symbolsWithout, 0);
@@ -352,7 +352,7 @@ TEST(GeneratedStart, OffersThePlacementsWantedAtItsStart) {
   EXPECT_EQ(p.fullGrids, 1) << "the same grid, shaken";
   EXPECT_EQ(p.solution, plain.solution);
   const Rating rating = Rate(p.givens);
-  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.verdict, Verdict::One);
   EXPECT_EQ(rating.level, Level::Facile);
   EXPECT_EQ(Generate(options)->givens, p.givens);
 }
