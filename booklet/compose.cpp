@@ -155,7 +155,7 @@ PrintedGrid AllGivens(const Cells& cells) {
 void SortByScore(std::vector<Entry>& entries) {
   // The rank: 0 scored, 1 proper without a score, 2 no level.
   const auto rank = [](const Entry& entry) {
-    if (entry.rating.verdict != puzzle::Verdict::Proper) return 2;
+    if (entry.rating.verdict != puzzle::Verdict::One) return 2;
     return entry.rating.score > 0 ? 0 : 1;
   };
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {

@@ -144,7 +144,7 @@ TEST(BookletOrder, ByScoreEasiestFirstStable) {
     int givens;  // the entry's name
   };
   const Case cases[] = {
-      {puzzle::Verdict::Several, 0, 1}, {puzzle::Verdict::Proper, 7.3, 2}, {puzzle::Verdict::Proper, 1.5, 3}, {puzzle::Verdict::Proper, 0, 4}, {puzzle::Verdict::Proper, 4.2, 5}, {puzzle::Verdict::Proper, 1.5, 6}, {puzzle::Verdict::Conflicts, 0, 7}, {puzzle::Verdict::Proper, 1.0, 8}, {puzzle::Verdict::Proper, 7.3, 9}, {puzzle::Verdict::Proper, 0, 10}, {puzzle::Verdict::Proper, 1.5, 11}};
+      {puzzle::Verdict::Several, 0, 1}, {puzzle::Verdict::One, 7.3, 2}, {puzzle::Verdict::One, 1.5, 3}, {puzzle::Verdict::One, 0, 4}, {puzzle::Verdict::One, 4.2, 5}, {puzzle::Verdict::One, 1.5, 6}, {puzzle::Verdict::Conflicts, 0, 7}, {puzzle::Verdict::One, 1.0, 8}, {puzzle::Verdict::One, 7.3, 9}, {puzzle::Verdict::One, 0, 10}, {puzzle::Verdict::One, 1.5, 11}};
   std::vector<Entry> entries;
   for (const Case& c : cases) {
     entries.push_back(Rated(c.verdict, c.givens, std::nullopt, puzzle::Level::Extreme));

@@ -326,7 +326,7 @@ TEST(GeneratedAfterItsRounds, SymbolsStayEvenAndTheSolutionOne) {
     EXPECT_EQ(outcome.verdict, search::Verdict::One);
     EXPECT_EQ(outcome.solution, p.solution);
     const Rating rating = Rate(p.givens);
-    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.verdict, Verdict::One);
     EXPECT_EQ(rating.level, c.level);
     EXPECT_GE(rating.pace.start, StartPlacementsWanted(c.level));
   }
