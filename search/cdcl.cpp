@@ -671,28 +671,44 @@ void Cdcl::ReduceLearnt() {
   }
 }
 
-// Moves the live clauses into a fresh arena and rebuilds the watch lists
-// (a clause is watched by its first two literals).
+// Slides the live clauses down over the deleted ones, in place, and
+// rebuilds the watch lists (a clause is watched by its first two literals).
+// In place, and the arena's capacity kept: a fresh copy beside the old
+// arena, and the arena regrown by doubling after each collection, made the
+// peak memory of a long search twice its clauses (bench/NOTES.md, January 5:
+// the single search's memory). The clauses keep their order, so the search
+// is the same.
 void Cdcl::CollectGarbage() {
-  std::vector<std::uint32_t> fresh;
-  fresh.reserve(arena_.size() - wasted_);
+  // The reasons on the trail, in the order of their clauses in the arena.
   std::vector<int> reasonVars;
   for (Lit l : trail_) {
     if (TagOf(reason_[VarOf(l)]) == kClause) reasonVars.push_back(VarOf(l));
   }
-  auto move = [&](std::vector<std::uint32_t>& list) {
-    for (std::uint32_t& c : list) {
-      const std::uint32_t size = ClauseHeader(c).size;
-      const std::uint32_t to = static_cast<std::uint32_t>(fresh.size());
-      fresh.insert(fresh.end(), arena_.begin() + c, arena_.begin() + c + kHeaderWords + size);
-      arena_[c + kHeaderWords] = to;  // forwarding address, for the reasons below
-      c = to;
+  std::sort(reasonVars.begin(), reasonVars.end(),
+            [this](int a, int b) { return PayloadOf(reason_[a]) < PayloadOf(reason_[b]); });
+  // Both lists hold their clauses in the arena's order (ReduceLearnt sorts
+  // the learned ones; the blocking ones are added at its end).
+  std::size_t learnt = 0, blocking = 0, reason = 0, to = 0;
+  for (std::size_t c = 0; c < arena_.size();) {
+    const std::size_t words = kHeaderWords + ClauseHeader(static_cast<std::uint32_t>(c)).size;
+    if (ClauseHeader(static_cast<std::uint32_t>(c)).deleted == 0) {
+      const auto at = static_cast<std::uint32_t>(to);
+      if (learnt < learnts_.size() && learnts_[learnt] == c) {
+        learnts_[learnt++] = at;
+      } else {
+        assert(blocking < blocking_.size() && blocking_[blocking] == c);
+        blocking_[blocking++] = at;
+      }
+      for (; reason < reasonVars.size() && PayloadOf(reason_[reasonVars[reason]]) == c; ++reason) {
+        reason_[reasonVars[reason]] = MakeReason(kClause, at);
+      }
+      if (to != c) std::copy(arena_.begin() + c, arena_.begin() + c + words, arena_.begin() + to);
+      to += words;
     }
-  };
-  move(learnts_);
-  move(blocking_);
-  for (int v : reasonVars) reason_[v] = MakeReason(kClause, arena_[PayloadOf(reason_[v]) + kHeaderWords]);
-  arena_.swap(fresh);
+    c += words;
+  }
+  assert(learnt == learnts_.size() && blocking == blocking_.size() && reason == reasonVars.size());
+  arena_.resize(to);
   wasted_ = 0;
   for (auto& ws : watches_) ws.clear();
   std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
