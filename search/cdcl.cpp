@@ -100,7 +100,7 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
   arena_.clear();
   // The clauses of a long search are not kept for the calls after it.
-  if (arena_.capacity() > kKeptArenaWords) std::vector<std::uint32_t>().swap(arena_);
+  if (arena_.capacity() > kKeptArenaWords) arena_.Release();
   learnts_.clear();
   blocking_.clear();
   wasted_ = 0;
@@ -674,7 +674,7 @@ void Cdcl::ReduceLearnt() {
 // Slides the live clauses down over the deleted ones, in place, and
 // rebuilds the watch lists (a clause is watched by its first two literals).
 // In place, and the arena's capacity kept: a fresh copy beside the old
-// arena, and the arena regrown by doubling after each collection, made the
+// arena, and the arena regrown after each collection, made the
 // peak memory of a long search twice its clauses (bench/NOTES.md, January 5:
 // the single search's memory). The clauses keep their order, so the search
 // is the same.

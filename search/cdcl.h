@@ -31,6 +31,8 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "grid_groups.h"
@@ -227,8 +229,48 @@ class Cdcl {
   std::vector<int> trailLimits_;       // trailLimits_[d]: where level d + 1 begins in trail_
   std::size_t head_ = 0;               // trail_[head_..] still to propagate
 
+  // The words of the stored clauses, grown by realloc: glibc moves a large
+  // block by remapping its pages, not by copying them, so that the arena
+  // never holds its old block and the new one at once (a vector's doubling
+  // did, bench/NOTES.md, January 5: the single search's memory).
+  class Arena {
+   public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() { std::free(words_); }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    void Release() {
+      std::free(words_);
+      words_ = nullptr;
+      size_ = capacity_ = 0;
+    }
+    void resize(std::size_t n) {
+      if (n > capacity_) Grow(n);
+      for (std::size_t i = size_; i < n; ++i) words_[i] = 0;
+      size_ = n;
+    }
+    std::uint32_t* begin() { return words_; }
+    std::uint32_t& operator[](std::size_t i) { return words_[i]; }
+    const std::uint32_t& operator[](std::size_t i) const { return words_[i]; }
+
+   private:
+    void Grow(std::size_t n) {
+      const std::size_t capacity = n > 2 * capacity_ ? n : 2 * capacity_;
+      void* grown = std::realloc(words_, capacity * sizeof(std::uint32_t));
+      if (grown == nullptr) throw std::bad_alloc();
+      words_ = static_cast<std::uint32_t*>(grown);
+      capacity_ = capacity;
+    }
+    std::uint32_t* words_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+
   // Stored clauses.
-  std::vector<std::uint32_t> arena_;
+  Arena arena_;
   std::vector<std::uint32_t> learnts_;         // offsets of the learned clauses
   std::vector<std::uint32_t> blocking_;        // offsets of the blocking clauses
   std::size_t wasted_ = 0;                     // arena words of deleted clauses
