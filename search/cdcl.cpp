@@ -710,7 +710,10 @@ void Cdcl::CollectGarbage() {
   assert(learnt == learnts_.size() && blocking == blocking_.size() && reason == reasonVars.size());
   arena_.resize(to);
   wasted_ = 0;
-  for (auto& ws : watches_) ws.clear();
+  // The lists are rebuilt from empty ones: a list keeps the largest size it
+  // ever had, and on a long search their capacity grew to 13 times the
+  // watches (bench/NOTES.md, January 5: the single search's memory).
+  for (auto& ws : watches_) std::vector<Watcher>().swap(ws);
   std::fill(watched_.begin(), watched_.end(), std::uint64_t{0});
   for (const std::vector<std::uint32_t>* list : {&blocking_, &learnts_}) {
     for (std::uint32_t c : *list) {
