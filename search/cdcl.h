@@ -44,6 +44,25 @@ constexpr Lit NegLit(int v) { return (static_cast<Lit>(v) << 1) | 1u; }
 constexpr int VarOf(Lit l) { return static_cast<int>(l >> 1); }
 constexpr bool IsNeg(Lit l) { return (l & 1u) != 0; }
 
+// What a search of a portfolio hands to the others and takes from them
+// (portfolio.cpp, exchange.h). Every call is at a count of the search's
+// conflicts, never at a time, so that the search stays the same for the
+// same counts.
+class ClauseSharing {
+ public:
+  virtual ~ClauseSharing() = default;
+  // Whether a clause learned with `size` literals and `lbd` is handed on.
+  virtual bool Wants(std::size_t size, int lbd) const = 0;
+  // A clause learned at `conflicts`, the asserting literal first.
+  virtual void Learned(const Lit* lits, std::size_t size, int lbd, std::uint64_t conflicts) = 0;
+  // After each conflict: everything learned up to `conflicts` is handed on.
+  virtual void Reached(std::uint64_t conflicts) = 0;
+  // At a restart or on the trail, at `conflicts`: the others' clauses,
+  // appended to `out` as (size, lbd, literals...); false when the search
+  // is to stop.
+  virtual bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) = 0;
+};
+
 class Cdcl {
  public:
   enum class Result { Sat, Unsat, Interrupted };
@@ -73,6 +92,10 @@ class Cdcl {
   // search without them stays lost, and a search without them proves
   // near-minimal puzzles unique in fewer conflicts (bench/NOTES.md).
   void SetModeSwitching(std::uint64_t first);
+  // Hands clauses on to `sharing` and takes the others' in at its restarts,
+  // and at least every `interval` conflicts (on its trail, which it keeps
+  // but for units); set after Reset (which clears it), before the first Solve.
+  void SetSharing(ClauseSharing* sharing, std::uint64_t interval);
   // True when level 0 fixes every cell.
   bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
   // Searches on from where it stopped: Sat with a full assignment, Unsat
@@ -192,6 +215,10 @@ class Cdcl {
 
   bool Interrupted();
   double Seconds() const;
+  // The clauses of the other searches: those with two unassigned literals
+  // are watched, units set at level 0, the others left out; false on a
+  // contradiction (`stop` set when the sharing asked the search to stop).
+  bool Import(bool& stop);
 
   const Limits* limits_ = nullptr;
   Stats* stats_ = nullptr;
@@ -242,6 +269,12 @@ class Cdcl {
   std::uint64_t modeStretch_ = 0;
   std::uint64_t modeSwitchAt_ = 0;
   bool stable_ = false;
+
+  // Sharing with the other searches of a portfolio (nullptr: none).
+  ClauseSharing* sharing_ = nullptr;
+  std::uint64_t importInterval_ = 0;
+  std::uint64_t importAt_ = 0;  // conflicts_ at which the next import is due at the latest
+  std::vector<Lit> imports_;
 
   // Analysis scratch.
   std::vector<std::uint8_t> seen_;  // per variable; in Minimize, 2: known not to be redundant

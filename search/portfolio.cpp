@@ -20,6 +20,7 @@
 
 #include "cadical_search.h"
 #include "cdcl.h"
+#include "exchange.h"
 
 namespace mosalix::search {
 namespace {
@@ -50,6 +51,42 @@ constexpr int kFirstLibrarySearches = 4;
 // found well within them, and ours go on.
 constexpr std::uint64_t kMostLibraryConflicts = 2000000;
 
+// Sharing (exchange.h): the clauses handed on, those of at most
+// kSharedSize literals, or of at most ClauseExchange::kLongest with an LBD
+// of at most kSharedLbd; a search takes the others' in at its restarts and
+// at least every kImportInterval conflicts, those the others learned up to
+// kSharingLag conflicts before its clock. Search 1, the first without
+// restarts, takes nothing in: on grids with several solutions a search
+// that takes the others' clauses in is drawn to where they search, and the
+// one whose luck found the solutions alone (open-01, open-08) took ten
+// times as long; on near-minimal puzzles search 0, which takes in search
+// 1's, proves them in 0.87 times the conflicts (bench/NOTES.md, January 5).
+constexpr std::size_t kSharedSize = 8;
+constexpr int kSharedLbd = 2;
+constexpr std::uint64_t kImportInterval = 300;
+constexpr std::uint64_t kSharingLag = 1000;
+constexpr int kTakesNothingIn = 1;
+
+// What one of our searches hands on and takes in (exchange.h).
+struct Sharing final : ClauseSharing {
+  ClauseExchange* exchange = nullptr;
+  int number = 0;
+  int context = ClauseExchange::kNoContext;
+  const std::atomic<bool>* halt = nullptr;
+
+  bool Wants(std::size_t size, int lbd) const override {
+    return size <= kSharedSize || (lbd <= kSharedLbd && size <= ClauseExchange::kLongest);
+  }
+  void Learned(const Lit* lits, std::size_t size, int lbd, std::uint64_t conflicts) override {
+    exchange->Export(number, conflicts, lits, size, lbd, context);
+  }
+  void Reached(std::uint64_t conflicts) override { exchange->Reached(number, conflicts); }
+  bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) override {
+    if (number == kTakesNothingIn) return true;
+    return exchange->Import(number, conflicts, context, out, *halt);
+  }
+};
+
 // One search of the portfolio, which CountSolutions' steps advance round by
 // round: a first solution, then, once it is blocked, a second one.
 struct Search {
@@ -59,6 +96,7 @@ struct Search {
   // One of the two, made when first advanced: the first round needs only search 0's.
   std::unique_ptr<Cdcl> solver;
   std::unique_ptr<CadicalSearch> library;
+  Sharing sharing;  // ours only, with an exchange
   Stats stats;
   std::vector<Stats> roundEnd;   // roundEnd[r]: its stats when round r was over
   int round = 0;                 // the round it runs next (or runs now, when busy)
@@ -84,6 +122,8 @@ class Portfolio {
             std::chrono::steady_clock::time_point start, int searches)
       : givens_(givens), singles_(singles), limits_(limits), start_(start),
         library_(searches >= kFirstLibrarySearches ? searches - 1 : -1) {
+    // Every search starts at once (below), so their clocks start together.
+    exchange_ = std::make_unique<ClauseExchange>(searches, kSharingLag, std::vector<std::uint64_t>(searches, 0));
     for (int k = 0; k < searches; ++k) {
       auto search = std::make_unique<Search>();
       search->number = k;
@@ -94,17 +134,21 @@ class Portfolio {
         search->round = 1;
       }
       Search* s = search.get();
+      search->sharing.exchange = exchange_.get();
+      search->sharing.number = k;
+      search->sharing.halt = &search->halt;
       search->limits.progress = [s](const Stats& stats) { s->shown.store(stats.conflicts, std::memory_order_relaxed); };
       searches_.push_back(std::move(search));
     }
   }
 
   Outcome Run(int threads) {
-    // One worker runs search 0's first round, which decides most grids; the
-    // others start only once it is over undecided (starting a thread costs
-    // about as much as the whole search of an easy grid).
     std::vector<std::thread> workers;
-    workers.emplace_back([this] { Work(); });
+    // Every search starts at once: the other searches' first round runs
+    // beside search 0's (the answer is still taken round by round). Waiting
+    // for search 0's first round left the other cores idle for its 2,000
+    // conflicts, a tenth of a near-minimal puzzle's time on two cores.
+    while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
     // The calling thread passes Ctrl-C (or whatever sets the caller's stop
     // flag) on to the searches, and shows progress.
     double nextProgress = 0.1;
@@ -112,9 +156,6 @@ class Portfolio {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!finished_) {
         wake_.wait_for(lock, std::chrono::milliseconds(20));
-        if (firstRoundOver_ && !finished_) {
-          while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
-        }
         if (limits_.stop != nullptr && limits_.stop->load()) HaltAll();
         const double now = Elapsed();
         if (limits_.progress && now >= nextProgress && !finished_) {
@@ -148,20 +189,36 @@ class Portfolio {
 
   // Under the lock: the search to advance next by one round, the first in
   // the order (round, number) among those free to run; nullptr when none is.
-  // Until search 0's first round is over, no other search starts: it decides
-  // most grids by itself, as the single search does.
   Search* NextTask() {
     Search* next = nullptr;
+    const bool feed = Feeding();
     for (const auto& s : searches_) {
-      if (s->busy || s->done || settled_ || !CouldComeFirst(*s, s->round)) continue;
-      if (s->round > 0 && !firstRoundOver_) continue;
+      if (s->busy || s->done || settled_) continue;
+      if (!CouldComeFirst(*s, s->round) && !(feed && s->number != library_)) continue;
       if (next == nullptr || s->round < next->round) next = s.get();
     }
     return next;
   }
 
-  // Under the lock: nothing runs and nothing is left to run (search 0 is
-  // back from its first round by then, so no search waits for that).
+  // Under the lock: whether the searches that cannot come first any more
+  // still run, for what they hand on to those that can: these take in the
+  // others' clauses as if no search had decided yet (exchange.h), so their
+  // answer does not depend on when the others would have been halted.
+  bool Feeding() const {
+    if (exchange_ == nullptr || winner_ < 0 || settled_) return false;
+    for (const auto& s : searches_) {
+      if (!s->done && CouldComeFirst(*s, s->round)) return true;
+    }
+    return false;
+  }
+
+  // Under the lock: search s runs no more, and hands nothing more on.
+  void Retire(Search& s) {
+    s.done = true;
+    if (exchange_ != nullptr) exchange_->Finish(s.number);
+  }
+
+  // Under the lock: nothing runs and nothing is left to run.
   bool Over() {
     for (const auto& s : searches_) {
       if (s->busy) return false;
@@ -179,7 +236,7 @@ class Portfolio {
       std::uint64_t budget = s.limits.conflicts + RoundConflicts(s.number, s.round);
       if (limits_.conflicts != 0) budget = std::min(budget, limits_.conflicts);
       if (budget == s.limits.conflicts) {
-        s.done = true;  // the caller's budget is spent
+        Retire(s);  // the caller's budget is spent
       } else {
         s.limits.conflicts = budget;
         s.busy = true;
@@ -201,7 +258,13 @@ class Portfolio {
       if (stopped || late || failure_) {
         HaltAll();
         for (const auto& other : searches_) {
-          if (!other->busy) other->done = true;
+          if (!other->busy) Retire(*other);
+        }
+      }
+      // The last search that could come first is over: those that fed it stop.
+      if (exchange_ != nullptr && winner_ >= 0 && !Feeding()) {
+        for (const auto& other : searches_) {
+          if (other->busy && !CouldComeFirst(*other, other->round)) other->halt.store(true);
         }
       }
       if (Over()) finished_ = true;
@@ -212,26 +275,26 @@ class Portfolio {
 
   // Under the lock, once search s is back from a round.
   void Settle(Search& s) {
-    if (s.number == 0 && s.round == 0) {
-      firstRoundOver_ = true;
-      wake_.notify_all();  // the calling thread starts the other workers
-    }
     if (s.step == Search::Step::Decided) {
-      s.done = true;
+      Retire(s);
       if (settled_ || !CouldComeFirst(s, s.round)) return;
       winner_ = s.number;
       winnerRound_ = s.round;
       // One solution or none: every search would answer the same, so the
       // first to decide ends the search; several: the searches that could
-      // still decide before it in the order of the rounds run on.
+      // still decide before it in the order of the rounds run on (and, with
+      // sharing, those that feed them: Feeding).
       settled_ = s.verdict != Verdict::Several;
+      const bool feed = Feeding();
       for (const auto& other : searches_) {
-        if (settled_ || !CouldComeFirst(*other, other->round)) other->halt.store(true);
+        if (settled_ || (!CouldComeFirst(*other, other->round) && !(feed && other->number != library_))) {
+          other->halt.store(true);
+        }
       }
       return;
     }
     if (s.stats.conflicts < s.limits.conflicts || s.retired) {
-      s.done = true;  // halted part way through the round, out of time, or retired
+      Retire(s);  // halted part way through the round, out of time, or retired
       return;
     }
     s.roundEnd.push_back(s.stats);
@@ -254,10 +317,12 @@ class Portfolio {
       // before the last search starts.
       if (s.number == library_ && CadicalSearch::Fits(singles_)) {
         s.library = std::make_unique<CadicalSearch>(singles_, &s.limits, &s.stats, start_);
+        if (exchange_ != nullptr) exchange_->Finish(s.number);  // it hands nothing on
       } else {
         s.solver = std::make_unique<Cdcl>();
         s.solver->Reset(&s.limits, &s.stats, start_);
         if (s.number % 2 == 1) s.solver->SetRestartUnit(0);
+        if (exchange_ != nullptr) s.solver->SetSharing(&s.sharing, kImportInterval);
         if (!s.solver->SetStart(singles_, static_cast<std::uint64_t>(s.number))) return decide(Verdict::None);
         if (s.solver->AllFixed()) {
           s.solution = checked(s.solver->Model());
@@ -292,6 +357,8 @@ class Portfolio {
         return decide(Verdict::Several);
       }
       if (!solver.Block(s.solution)) return decide(Verdict::One);
+      // What it learns from now on may exclude that solution (exchange.h).
+      if (exchange_ != nullptr) s.sharing.context = exchange_->ContextOf(s.solution);
       s.step = Search::Step::Second;
     }
     switch (solver.Solve()) {
@@ -355,12 +422,12 @@ class Portfolio {
   const Limits& limits_;
   const std::chrono::steady_clock::time_point start_;
   const int library_;  // the search that is the library's when the CNF fits (Advance); -1: none
+  std::unique_ptr<ClauseExchange> exchange_;  // nullptr: no sharing
   std::vector<std::unique_ptr<Search>> searches_;
 
   std::mutex mutex_;
   std::condition_variable work_;  // a search may run, or the search is over
   std::condition_variable wake_;  // for the calling thread: the first round or the search is over
-  bool firstRoundOver_ = false;  // search 0 is back from round 0
   int winner_ = -1;               // the search whose answer comes first so far
   int winnerRound_ = -1;          // the round it decided in
   bool settled_ = false;          // the winner found one solution or none: the others stop at once
