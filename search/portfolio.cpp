@@ -66,6 +66,8 @@ constexpr int kSharedLbd = 2;
 constexpr std::uint64_t kImportInterval = 300;
 constexpr std::uint64_t kSharingLag = 1000;
 constexpr int kTakesNothingIn = 1;
+// When the other searches start at the latest (Run), in milliseconds.
+constexpr int kOthersAfterMs = 20;
 
 // What one of our searches hands on and takes in (exchange.h).
 struct Sharing final : ClauseSharing {
@@ -122,7 +124,8 @@ class Portfolio {
             std::chrono::steady_clock::time_point start, int searches)
       : givens_(givens), singles_(singles), limits_(limits), start_(start),
         library_(searches >= kFirstLibrarySearches ? searches - 1 : -1) {
-    // Every search starts at once (below), so their clocks start together.
+    // The others start a few hundred conflicts after search 0 (Run): their
+    // clocks start at 0 all the same, search 0 waiting if it gets kSharingLag ahead.
     exchange_ = std::make_unique<ClauseExchange>(searches, kSharingLag, std::vector<std::uint64_t>(searches, 0));
     for (int k = 0; k < searches; ++k) {
       auto search = std::make_unique<Search>();
@@ -144,18 +147,28 @@ class Portfolio {
 
   Outcome Run(int threads) {
     std::vector<std::thread> workers;
-    // Every search starts at once: the other searches' first round runs
-    // beside search 0's (the answer is still taken round by round). Waiting
-    // for search 0's first round left the other cores idle for its 2,000
-    // conflicts, a tenth of a near-minimal puzzle's time on two cores.
-    while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
+    // One worker runs search 0's first round, which decides most grids by
+    // itself; the others start once it is over, or after kOthersAfter,
+    // whichever comes first, their first round then beside search 0's (the
+    // answer is still taken round by round). Starting them at once doubled
+    // the processor time of the grids decided within a few milliseconds;
+    // waiting for the whole first round left the other cores idle for its
+    // 2,000 conflicts, a tenth of a near-minimal puzzle's time on two cores.
+    workers.emplace_back([this] { Work(); });
+    const auto began = std::chrono::steady_clock::now();
     // The calling thread passes Ctrl-C (or whatever sets the caller's stop
     // flag) on to the searches, and shows progress.
     double nextProgress = 0.1;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!finished_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(20));
+        wake_.wait_for(lock, std::chrono::milliseconds(kOthersAfterMs));
+        if ((firstRoundOver_ || std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(kOthersAfterMs)) &&
+            !finished_) {
+          othersStarted_ = true;
+          while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
+          work_.notify_all();
+        }
         if (limits_.stop != nullptr && limits_.stop->load()) HaltAll();
         const double now = Elapsed();
         if (limits_.progress && now >= nextProgress && !finished_) {
@@ -194,6 +207,7 @@ class Portfolio {
     const bool feed = Feeding();
     for (const auto& s : searches_) {
       if (s->busy || s->done || settled_) continue;
+      if (s->number != 0 && !othersStarted_) continue;  // one worker runs search 0 alone until then
       if (!CouldComeFirst(*s, s->round) && !(feed && s->number != library_)) continue;
       if (next == nullptr || s->round < next->round) next = s.get();
     }
@@ -221,7 +235,7 @@ class Portfolio {
   // Under the lock: nothing runs and nothing is left to run.
   bool Over() {
     for (const auto& s : searches_) {
-      if (s->busy) return false;
+      if (s->busy || (!othersStarted_ && !s->done && !settled_ && CouldComeFirst(*s, s->round))) return false;
     }
     return NextTask() == nullptr;
   }
@@ -275,6 +289,10 @@ class Portfolio {
 
   // Under the lock, once search s is back from a round.
   void Settle(Search& s) {
+    if (s.number == 0 && s.round == 0) {
+      firstRoundOver_ = true;
+      wake_.notify_all();  // the calling thread starts the other workers
+    }
     if (s.step == Search::Step::Decided) {
       Retire(s);
       if (settled_ || !CouldComeFirst(s, s.round)) return;
@@ -430,6 +448,8 @@ class Portfolio {
   std::condition_variable wake_;  // for the calling thread: the first round or the search is over
   int winner_ = -1;               // the search whose answer comes first so far
   int winnerRound_ = -1;          // the round it decided in
+  bool firstRoundOver_ = false;   // search 0 is back from round 0
+  bool othersStarted_ = false;    // the workers of the other searches are started
   bool settled_ = false;          // the winner found one solution or none: the others stop at once
   bool finished_ = false;
   std::exception_ptr failure_;
