@@ -45,7 +45,9 @@ std::uint64_t RoundConflicts(int number, int round) {
 // (cadical_search.h) when the grid's CNF fits it: it refutes some grids
 // without solution, and proves some puzzles unique, in fewer conflicts than
 // our searches, where another of ours would add little (bench/NOTES.md).
-constexpr int kFirstLibrarySearches = 4;
+// Not on four: there our four searches, sharing, proved near-minimal
+// puzzles unique in 0.75 times the wall clock of three and the library's.
+constexpr int kFirstLibrarySearches = 5;
 // The library's search stops after this many conflicts, and its memory
 // (over 100 MiB after ten minutes) goes back: the proofs it shortens are
 // found well within them, and ours go on.
@@ -55,17 +57,18 @@ constexpr std::uint64_t kMostLibraryConflicts = 2000000;
 // kSharedSize literals, or of at most ClauseExchange::kLongest with an LBD
 // of at most kSharedLbd; a search takes the others' in at its restarts and
 // at least every kImportInterval conflicts, those the others learned up to
-// kSharingLag conflicts before its clock. Search 1, the first without
-// restarts, takes nothing in: on grids with several solutions a search
-// that takes the others' clauses in is drawn to where they search, and the
-// one whose luck found the solutions alone (open-01, open-08) took ten
-// times as long; on near-minimal puzzles search 0, which takes in search
-// 1's, proves them in 0.87 times the conflicts (bench/NOTES.md, January 5).
+// kSharingLag conflicts before its clock. The searches without restarts
+// (the odd ones) take nothing in, they only hand on: on grids with several
+// solutions a search that takes the others' clauses in is drawn to where
+// they search, and when every search did, the grids whose solutions one
+// search's luck had found alone took ten times as long (open-04, open-08 on
+// two threads; open-04 on four, 43 s against 2.9); on near-minimal puzzles
+// search 0, which takes in search 1's, proves them in 0.87 times the
+// conflicts on two threads (bench/NOTES.md, January 5).
 constexpr std::size_t kSharedSize = 8;
 constexpr int kSharedLbd = 2;
 constexpr std::uint64_t kImportInterval = 300;
 constexpr std::uint64_t kSharingLag = 1000;
-constexpr int kTakesNothingIn = 1;
 // When the other searches start at the latest (Run), in milliseconds.
 constexpr int kOthersAfterMs = 20;
 
@@ -84,7 +87,7 @@ struct Sharing final : ClauseSharing {
   }
   void Reached(std::uint64_t conflicts) override { exchange->Reached(number, conflicts); }
   bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) override {
-    if (number == kTakesNothingIn) return true;
+    if (number % 2 == 1) return true;  // it takes nothing in
     return exchange->Import(number, conflicts, context, out, *halt);
   }
 };

@@ -1,6 +1,6 @@
 // CountSolutions on several threads: a portfolio of searches of one grid,
 // each in an order of the variables of its own, run side by side; the odd-
-// numbered ones never restart. From four searches on, the last one is the
+// numbered ones never restart. From five searches on, the last one is the
 // CaDiCaL library's on the grid's CNF (cadical_search.h), when the CNF is
 // small enough for it: it refutes some grids without solution, and proves
 // some puzzles unique, in fewer conflicts than ours.
@@ -37,7 +37,7 @@
 // its own count of conflicts, and waiting for a slower one to get there:
 // what a search takes in, and so its answer, depends on counts alone, as
 // above. Near-minimal puzzles are proved unique in fewer conflicts so.
-// Search 1 takes nothing in (portfolio.cpp). Once a search has decided
+// Those without restarts take nothing in (portfolio.cpp). Once one has decided
 // with several solutions, the searches that cannot come first any more
 // run on while one that can does, for what it takes from them.
 #pragma once
