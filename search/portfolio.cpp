@@ -45,9 +45,12 @@ std::uint64_t RoundConflicts(int number, int round) {
 // (cadical_search.h) when the grid's CNF fits it: it refutes some grids
 // without solution, and proves some puzzles unique, in fewer conflicts than
 // our searches, where another of ours would add little (bench/NOTES.md).
-// Not on four: there our four searches, sharing, proved near-minimal
-// puzzles unique in 0.75 times the wall clock of three and the library's.
-constexpr int kFirstLibrarySearches = 5;
+// Only as a ninth search: on four threads our four searches, sharing,
+// proved near-minimal puzzles unique in 0.75 times the wall clock of three
+// and the library's, which takes nothing in and hands nothing on; on eight,
+// in place of search 7, it had made open-01 and open-08, whose answer was
+// search 7's, four times as slow (January 3).
+constexpr int kFirstLibrarySearches = 9;
 // The library's search stops after this many conflicts, and its memory
 // (over 100 MiB after ten minutes) goes back: the proofs it shortens are
 // found well within them, and ours go on.

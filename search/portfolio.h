@@ -1,6 +1,6 @@
 // CountSolutions on several threads: a portfolio of searches of one grid,
 // each in an order of the variables of its own, run side by side; the odd-
-// numbered ones never restart. From five searches on, the last one is the
+// numbered ones never restart. With nine searches, the last one is the
 // CaDiCaL library's on the grid's CNF (cadical_search.h), when the CNF is
 // small enough for it: it refutes some grids without solution, and proves
 // some puzzles unique, in fewer conflicts than ours.
