@@ -61,13 +61,17 @@ constexpr std::uint64_t kMostLibraryConflicts = 2000000;
 // of at most kSharedLbd; a search takes the others' in at its restarts and
 // at least every kImportInterval conflicts, those the others learned up to
 // kSharingLag conflicts before its clock. The searches without restarts
-// (the odd ones) take nothing in, they only hand on: on grids with several
-// solutions a search that takes the others' clauses in is drawn to where
-// they search, and when every search did, the grids whose solutions one
-// search's luck had found alone took ten times as long (open-04, open-08 on
-// two threads; open-04 on four, 43 s against 2.9); on near-minimal puzzles
-// search 0, which takes in search 1's, proves them in 0.87 times the
-// conflicts on two threads (bench/NOTES.md, January 5).
+// (the odd ones) take nothing in until they have blocked a solution, they
+// only hand on: on grids with several solutions a search that takes the
+// others' clauses in is drawn to where they search, and when every search
+// did, the grids whose solutions one search's luck had found alone took
+// ten times as long (open-04, open-08 on two threads; open-04 on four, 43 s
+// against 2.9); on near-minimal puzzles search 0, which takes in search
+// 1's, proves them in 0.87 times the conflicts on two threads. Once they
+// have blocked the solution, taking in shortens the long proofs of
+// uniqueness a little (open-12 on four threads: 7.7 s against 9.4), and
+// the grids with several solutions tried kept their answer to the conflict
+// (bench/NOTES.md, January 5).
 constexpr std::size_t kSharedSize = 8;
 constexpr int kSharedLbd = 2;
 constexpr std::uint64_t kImportInterval = 300;
@@ -90,7 +94,8 @@ struct Sharing final : ClauseSharing {
   }
   void Reached(std::uint64_t conflicts) override { exchange->Reached(number, conflicts); }
   bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) override {
-    if (number % 2 == 1) return true;  // it takes nothing in
+    // Without restarts: nothing until it has blocked a solution.
+    if (number % 2 == 1 && context == ClauseExchange::kNoContext) return true;
     return exchange->Import(number, conflicts, context, out, *halt);
   }
 };

@@ -37,7 +37,8 @@
 // its own count of conflicts, and waiting for a slower one to get there:
 // what a search takes in, and so its answer, depends on counts alone, as
 // above. Near-minimal puzzles are proved unique in fewer conflicts so.
-// Those without restarts take nothing in (portfolio.cpp). Once one has decided
+// Those without restarts take nothing in before they have blocked a
+// solution (portfolio.cpp). Once one has decided
 // with several solutions, the searches that cannot come first any more
 // run on while one that can does, for what it takes from them.
 #pragma once
