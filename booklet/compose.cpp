@@ -1,5 +1,6 @@
 #include "compose.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <vector>
@@ -11,21 +12,17 @@ namespace mosalix::booklet {
 
 namespace {
 
-// Why a grid has no level, as its heading and its solution box say it.
-const char* NoLevelReason(puzzle::Verdict verdict) {
-  if (verdict == puzzle::Verdict::Conflicts) return words::ConflictingGivens();
-  return words::NoLevelReason(puzzle::SearchVerdict(verdict));  // "" for a proper puzzle
-}
+using words::NoLevelReason;  // why a grid has no level, as its heading and its solution box say it
 
 std::string Details(const Entry& entry) {
   const puzzle::Rating& rating = entry.rating;
-  std::string text = rating.verdict == puzzle::Verdict::Proper
+  std::string text = rating.verdict == search::Verdict::One
                          ? std::string("Niveau : ") + puzzle::LevelName(rating.level)
                          : std::string("Pas de niveau : ") + NoLevelReason(rating.verdict);
   text += " · " + std::to_string(rating.givens) + words::Agreed(static_cast<std::uint64_t>(rating.givens), " donnée", " données");
   if (entry.seed) text += " · graine " + std::to_string(*entry.seed);
   // "extrême" is told apart by the score, when the grid was scored.
-  if (rating.verdict == puzzle::Verdict::Proper && rating.level == puzzle::Level::Extreme && rating.score > 0) {
+  if (rating.verdict == search::Verdict::One && rating.level == puzzle::Level::Extreme && rating.score > 0) {
     text += " · " + puzzle::ScoreLabel(rating.score);
   }
   return text;
@@ -34,7 +31,7 @@ std::string Details(const Entry& entry) {
 SolutionBox SolutionOf(const Entry& entry, const std::string& label) {
   SolutionBox box;
   box.label = label;
-  if (entry.rating.verdict != puzzle::Verdict::Proper) {
+  if (entry.rating.verdict != search::Verdict::One) {
     box.missing = std::string("Pas de solution à montrer : ") + NoLevelReason(entry.rating.verdict) + ".";
     return box;
   }
@@ -153,6 +150,19 @@ PrintedGrid AllGivens(const Cells& cells) {
   grid.symbols = cells;
   for (std::size_t i = 0; i < cells.size(); ++i) grid.given[i] = cells[i] != '\0';
   return grid;
+}
+
+void SortByScore(std::vector<Entry>& entries) {
+  // The rank: 0 scored, 1 proper without a score, 2 no level.
+  const auto rank = [](const Entry& entry) {
+    if (entry.rating.verdict != puzzle::Verdict::One) return 2;
+    return entry.rating.score > 0 ? 0 : 1;
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return ra == 0 && a.rating.score < b.rating.score;
+  });
 }
 
 Booklet Compose(const std::vector<Entry>& entries, const std::string& title, Paper paper, bool solutions) {

@@ -42,6 +42,12 @@ inline constexpr std::size_t kMaxTitleLength = 300;
 // properly nested.
 std::string CleanTitle(const std::string& title);
 
+// `entries` ordered by score (rating.h), the easiest first; entries of equal
+// score keep their order. A proper puzzle without a score (an "extrême" one
+// whose chains were stopped) goes after every scored one, as the hardest,
+// and a grid that is not a proper puzzle after them all, in their order.
+void SortByScore(std::vector<Entry>& entries);
+
 // The booklet of `entries`, numbered from 1 in their order: each puzzle's
 // heading tells its level or, for a grid that is not a proper puzzle, its
 // verdict; with `solutions`, the solution pages follow. The title is

@@ -48,6 +48,7 @@ void* LoadModule() {
 BookletOptions ReadBookletOptions(const Arguments& arguments) {
   BookletOptions options;
   if (arguments.Has("--title")) options.title = arguments.Text("--title");
+  options.byScore = arguments.Has("--by-score");
   if (arguments.Has("--paper")) {
     const std::string& text = arguments.Text("--paper");
     const std::optional<booklet::Paper> paper = booklet::ParsePaper(text);

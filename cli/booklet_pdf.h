@@ -13,9 +13,10 @@ namespace mosalix::cli {
 struct BookletOptions {
   std::string title = booklet::kDefaultTitle;  // --title
   booklet::Paper paper = booklet::Paper::A4;    // --paper
+  bool byScore = false;                         // --by-score (pdf only)
 };
 
-// --title and --paper (kTitleOption, kPaperOption); a Failure for a paper
+// --title, --paper and --by-score (kTitleOption, kPaperOption, kByScoreOption); a Failure for a paper
 // that is not "a4" or "letter".
 BookletOptions ReadBookletOptions(const Arguments& arguments);
 

@@ -78,6 +78,10 @@ inline constexpr Option kInPlaceOption{"--in-place", ValueKind::None, nullptr,
 inline constexpr Option kTitleOption{"--title", ValueKind::Text, "TITRE",
                                      "le titre en tête de chaque page du livret\n(« Sudoku 36 × 36 » par défaut)"};
 inline constexpr Option kPaperOption{"--paper", ValueKind::Text, "a4|letter", "le format du papier du livret (a4 par défaut)"};
+inline constexpr Option kByScoreOption{"--by-score", ValueKind::None, nullptr,
+                                       "range les grilles par note (voir « rate »), de la plus facile à la\n"
+                                       "plus difficile ; à note égale, dans l'ordre donné ; une grille\n"
+                                       "sans niveau va à la fin"};
 
 class Arguments;
 

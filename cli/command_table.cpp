@@ -260,6 +260,7 @@ const std::vector<Command>& Commands() {
          "écrit le livret dans LIVRET.pdf, créé ou remplacé ; sans -o, il va\n"
          "sur la sortie standard, qui ne doit pas être un terminal"},
         {"--solutions", ValueKind::None, nullptr, "ajoute les solutions à la fin, plus petites, quatre par page"},
+        kByScoreOption,
         kTitleOption,
         kPaperOption,
         kTimeoutOption},

@@ -33,14 +33,10 @@ struct Found {
 std::string Text(const GridInput& input, const std::string& file, const Found& found) {
   const puzzle::Explanation& e = found.e;
   std::string out = GridHeading(file, e.givens) + GameHeading(input);
-  if (e.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(e.conflicts) + "Pas d'explication : " + words::ConflictingGivens() + ".\n";
-  }
-  const search::Verdict verdict = SearchVerdict(e.verdict);
-  out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
+  out += VerdictLines(e.verdict, e.conflicts);
   if (found.wrongKnown) out += WrongEntriesLine(found.wrong);
   if (!found.wrong.empty()) return out + "Pas d'explication : des entrées ne sont pas celles de la solution.\n";
-  if (verdict != search::Verdict::One) return out + "Pas d'explication : " + VerdictSentence(verdict) + ".\n";
+  if (e.verdict != search::Verdict::One) return out + "Pas d'explication : " + VerdictSentence(e.verdict) + ".\n";
   if (!e.steps.empty()) {
     out += "Étapes :\n";
     const std::size_t width = std::to_string(e.steps.size()).size();
@@ -62,10 +58,9 @@ std::string Text(const GridInput& input, const std::string& file, const Found& f
 
 std::string Json(const GridInput& input, const std::string& file, const Found& found) {
   const puzzle::Explanation& e = found.e;
-  const bool proper = e.verdict == puzzle::Verdict::Proper && found.wrong.empty();
+  const bool proper = e.verdict == search::Verdict::One && found.wrong.empty();
   std::string out = "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(e.givens) + ",\"verdict\":\"" +
-                    (e.verdict == puzzle::Verdict::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(e.verdict))) +
-                    "\",\"level\":" + (proper ? JsonString(puzzle::LevelName(LevelOf(e))) : "null") + ",\"steps\":[";
+                    VerdictKey(e.verdict) + "\",\"level\":" + (proper ? JsonString(puzzle::LevelName(LevelOf(e))) : "null") + ",\"steps\":[";
   for (std::size_t i = 0; i < e.steps.size(); ++i) out += (i ? ",\n" : "\n") + JsonStep(e.steps[i]);
   return out + "],\"techniques\":" + (proper ? JsonTechniques(e.counts) : std::string("null")) +
          ",\"left\":" + std::to_string(e.left) + ",\"conflicts\":" + JsonConflicts(e.conflicts) +
@@ -80,23 +75,19 @@ Found ExplainGame(const GridInput& input, puzzle::ExplainOptions options, puzzle
   puzzle::Explanation& e = found.e;
   e.conflicts = search::FindConflicts(input.position.givens);
   if (!e.conflicts.empty()) {
-    e.verdict = puzzle::Verdict::Conflicts;
+    e.verdict = search::Verdict::Conflicts;
     return found;
   }
   const search::Outcome outcome = search::CountSolutions(input.position.givens, options.limits);
-  switch (outcome.verdict) {
-    case search::Verdict::None: e.verdict = puzzle::Verdict::None; return found;
-    case search::Verdict::Several: e.verdict = puzzle::Verdict::Several; return found;
-    case search::Verdict::Undecided:
-      e.verdict = puzzle::Verdict::Undecided;
-      e.stopped = options.stop != nullptr && options.stop->load();
-      return found;
-    case search::Verdict::One: break;
+  if (outcome.verdict != search::Verdict::One) {
+    e.verdict = outcome.verdict;
+    e.stopped = outcome.verdict == search::Verdict::Undecided && options.stop != nullptr && options.stop->load();
+    return found;
   }
   found.wrongKnown = true;
   found.wrong = WrongEntries(input, outcome.solution);
   if (!found.wrong.empty()) {
-    e.verdict = puzzle::Verdict::Proper;
+    e.verdict = search::Verdict::One;
     return found;
   }
   for (int cell = 0; cell < kCellCount; ++cell) {
@@ -163,15 +154,15 @@ ExitStatus Explain(const Arguments& arguments) {
   e.givens = input.Givens();
   progress.Erase();
   watched.Finished();
-  if (e.stopped || (watched.Interrupted() && e.verdict == puzzle::Verdict::Undecided)) {
+  if (e.stopped || (watched.Interrupted() && e.verdict == search::Verdict::Undecided)) {
     return ReportInterrupted("Explication");
   }
 
-  if (arguments.Has("-o") && e.verdict == puzzle::Verdict::Proper && found.wrong.empty()) {
+  if (arguments.Has("-o") && e.verdict == search::Verdict::One && found.wrong.empty()) {
     StoreResult(arguments.Text("-o"), Learned(input, struck, e));
   }
   Print(arguments.Has("--json") ? Json(input, file, found) : Text(input, file, found));
-  return VerdictStatus(SearchVerdict(e.verdict));
+  return VerdictStatus(e.verdict);
 }
 
 }  // namespace mosalix::cli

@@ -13,12 +13,8 @@ namespace {
 
 std::string Text(const GridInput& input, const std::string& file, const puzzle::Hint& hint) {
   std::string out = GridHeading(file, input.Givens()) + GameHeading(input);
-  if (hint.kind == puzzle::HintKind::Conflicts) {
-    return out + ConflictReport(hint.conflicts) + "Pas d'indice : " + words::ConflictingGivens() + ".\n";
-  }
-  const search::Verdict verdict = SearchVerdict(hint.kind);
-  out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
-  if (verdict != search::Verdict::One) return out + "Pas d'indice : " + VerdictSentence(verdict) + ".\n";
+  out += VerdictLines(hint.verdict, hint.conflicts);
+  if (hint.verdict != search::Verdict::One) return out + "Pas d'indice : " + VerdictSentence(hint.verdict) + ".\n";
   if (hint.kind == puzzle::HintKind::Solved) return out + "Pas d'indice : la grille est remplie.\n";
   if (hint.kind == puzzle::HintKind::WrongSymbol) {
     return out + "Indice : " + hint.sentence + "\n" + WrongEntriesLine(hint.wrongCells);
@@ -28,13 +24,12 @@ std::string Text(const GridInput& input, const std::string& file, const puzzle::
 }
 
 std::string Json(const GridInput& input, const std::string& file, const puzzle::Hint& hint) {
-  const char* verdict =
-      hint.kind == puzzle::HintKind::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(hint.kind));
   // The wrong entries are known once the solution is: they are none unless
   // the hint names them.
   const std::vector<int> none;
-  const bool known = SearchVerdict(hint.kind) == search::Verdict::One;
-  return "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(input.Givens()) + ",\"verdict\":\"" + verdict +
+  const bool known = hint.verdict == search::Verdict::One;
+  return "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(input.Givens()) +
+         ",\"verdict\":\"" + VerdictKey(hint.verdict) +
          "\",\"solved\":" + (hint.kind == puzzle::HintKind::Solved ? "true" : "false") +
          ",\"step\":" + (hint.kind == puzzle::HintKind::Step ? JsonStep(hint.step) : "null") +
          ",\"conflicts\":" + JsonConflicts(hint.conflicts) +
@@ -61,7 +56,7 @@ ExitStatus Hint(const Arguments& arguments) {
     progress.Show("Indice : " + ChainProgress(technique, depth, done, total));
   };
   puzzle::Hint hint = puzzle::NextHint(input.position, options);
-  if (hint.kind == puzzle::HintKind::Conflicts && input.game && search::FindConflicts(input.position.givens).empty()) {
+  if (hint.verdict == search::Verdict::Conflicts && input.game && search::FindConflicts(input.position.givens).empty()) {
     // Entries in conflict while the givens are not: the entries are told
     // against the puzzle's solution, and the wrong ones named.
     const search::Outcome outcome = search::CountSolutions(input.position.givens, options.limits);
@@ -69,6 +64,7 @@ ExitStatus Hint(const Arguments& arguments) {
       const std::vector<int> wrong = WrongEntries(input, outcome.solution);
       if (!wrong.empty()) {
         hint = puzzle::Hint{};
+        hint.verdict = search::Verdict::One;
         hint.kind = puzzle::HintKind::WrongSymbol;
         hint.wrongCells = wrong;
         hint.sentence = puzzle::WrongSymbolSentence(input.position, wrong);
@@ -77,10 +73,10 @@ ExitStatus Hint(const Arguments& arguments) {
   }
   progress.Erase();
   watched.Finished();
-  if (watched.Interrupted() && hint.kind == puzzle::HintKind::Undecided) return ReportInterrupted("Recherche");
+  if (watched.Interrupted() && hint.verdict == search::Verdict::Undecided) return ReportInterrupted("Recherche");
 
   Print(arguments.Has("--json") ? Json(input, file, hint) : Text(input, file, hint));
-  return VerdictStatus(SearchVerdict(hint.kind));
+  return VerdictStatus(hint.verdict);
 }
 
 }  // namespace mosalix::cli

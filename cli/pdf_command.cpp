@@ -1,5 +1,6 @@
 // sdk36 pdf: a booklet of grid files, one puzzle per page under a heading
-// with its level, the solutions at the end if asked, as a PDF file.
+// with its level, the solutions at the end if asked, as a PDF file; in the
+// files' order, or by score with --by-score.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@ ExitStatus Pdf(const Arguments& arguments) {
     if (search.Interrupted()) return ReportInterrupted("Impression");
     entries.push_back(std::move(entry));
   }
+  if (options.byScore) booklet::SortByScore(entries);
   const booklet::Booklet booklet =
       booklet::Compose(entries, options.title, options.paper, arguments.Has("--solutions"));
   if (output.empty()) {

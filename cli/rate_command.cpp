@@ -64,12 +64,8 @@ struct Wrong {
 std::string Text(const GridInput& input, const std::string& file, const gridfile::GridTexts& texts,
                  const puzzle::Rating& rating, const Wrong& wrong) {
   std::string out = GridHeading(file, rating.givens) + GameHeading(input) + SpreadLines(puzzle::SpreadOf(texts));
-  if (rating.verdict == puzzle::Verdict::Conflicts) {
-    return out + ConflictReport(rating.conflicts) + "Pas de niveau : " + words::ConflictingGivens() + ".\n";
-  }
-  const search::Verdict verdict = SearchVerdict(rating.verdict);
-  out += std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
-  if (rating.verdict != puzzle::Verdict::Proper) return out + "Pas de niveau : " + VerdictSentence(verdict) + ".\n";
+  out += VerdictLines(rating.verdict, rating.conflicts);
+  if (rating.verdict != search::Verdict::One) return out + "Pas de niveau : " + VerdictSentence(rating.verdict) + ".\n";
   if (wrong.known) out += WrongEntriesLine(wrong.cells);
   out += "Niveau : " + std::string(puzzle::LevelName(rating.level)) + ".\n";
   if (rating.score > 0) out += "Note : " + puzzle::ScoreText(rating.score) + " sur 12.\n";
@@ -89,14 +85,12 @@ std::string Json(const GridInput& input, const std::string& file, const gridfile
                  const puzzle::Rating& rating, const Wrong& wrong) {
   std::string out = "{\"file\":" + JsonString(file) + ",\"givens\":" + std::to_string(rating.givens) +
                     ",\"spread\":" + JsonSpread(puzzle::SpreadOf(texts)) +
-                    ",\"verdict\":\"" +
-                    (rating.verdict == puzzle::Verdict::Conflicts ? "conflicts" : VerdictKey(SearchVerdict(rating.verdict))) +
-                    "\",\"level\":";
-  out += rating.verdict == puzzle::Verdict::Proper ? JsonString(puzzle::LevelName(rating.level)) : "null";
+                    ",\"verdict\":\"" + VerdictKey(rating.verdict) + "\",\"level\":";
+  out += rating.verdict == search::Verdict::One ? JsonString(puzzle::LevelName(rating.level)) : "null";
   out += ",\"step\":";
-  out += rating.verdict == puzzle::Verdict::Proper ? std::to_string(static_cast<int>(rating.level)) : "null";
+  out += rating.verdict == search::Verdict::One ? std::to_string(static_cast<int>(rating.level)) : "null";
   out += ",\"techniques\":";
-  if (rating.verdict == puzzle::Verdict::Proper) {
+  if (rating.verdict == search::Verdict::One) {
     out += JsonTechniques(rating.counts) + ",\"left_by_techniques\":" + std::to_string(rating.leftByTechniques);
   } else {
     out += "null";
@@ -105,7 +99,7 @@ std::string Json(const GridInput& input, const std::string& file, const gridfile
   std::snprintf(score, sizeof score, "%.1f", rating.score);
   out += std::string(",\"score\":") + (rating.score > 0 ? score : "null") + ",\"chains\":" +
          (rating.score > 0 && rating.leftByTechniques > 0 ? JsonTechniques(rating.chains) : std::string("null"));
-  const bool proper = rating.verdict == puzzle::Verdict::Proper;
+  const bool proper = rating.verdict == search::Verdict::One;
   out += ",\"placements_at_start\":" + (proper ? std::to_string(rating.pace.start) : std::string("null"));
   out += ",\"fewest_placements\":" + (proper ? std::to_string(rating.pace.fewest) : std::string("null"));
   return out + ",\"conflicts\":" + JsonConflicts(rating.conflicts) + JsonGame(input, wrong.known ? &wrong.cells : nullptr) +
@@ -124,15 +118,15 @@ ExitStatus Rate(const Arguments& arguments) {
   WatchedSearch watched(arguments.Seconds("--timeout"), SearchThreads(arguments));
   const puzzle::Rating rating = puzzle::Rate(texts, watched.Limits(), true);
   watched.Finished();
-  if (watched.Interrupted() && rating.verdict == puzzle::Verdict::Undecided) return ReportInterrupted("Évaluation");
+  if (watched.Interrupted() && rating.verdict == search::Verdict::Undecided) return ReportInterrupted("Évaluation");
 
   Wrong wrong;
-  if (input.game && rating.verdict == puzzle::Verdict::Proper) {
+  if (input.game && rating.verdict == search::Verdict::One) {
     wrong.known = true;
     wrong.cells = WrongEntries(input, rating.solution);
   }
   Print(arguments.Has("--json") ? Json(input, file, texts, rating, wrong) : Text(input, file, texts, rating, wrong));
-  return VerdictStatus(SearchVerdict(rating.verdict));
+  return VerdictStatus(rating.verdict);
 }
 
 }  // namespace mosalix::cli

@@ -233,6 +233,11 @@ std::string ConflictReport(const std::vector<search::Conflict>& conflicts) {
   return "Conflits entre les données : " + std::to_string(conflicts.size()) + ".\n" + ConflictLines(conflicts);
 }
 
+std::string VerdictLines(search::Verdict verdict, const std::vector<search::Conflict>& conflicts) {
+  if (verdict == search::Verdict::Conflicts) return ConflictReport(conflicts);
+  return std::string("Verdict : ") + VerdictWords(verdict) + ".\n";
+}
+
 std::string Grouped(std::uint64_t value) {
   std::string digits = std::to_string(value);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), " ");
@@ -253,6 +258,7 @@ std::string Seconds(double seconds, int decimals) { return Decimal(seconds, deci
 
 ExitStatus VerdictStatus(search::Verdict verdict) {
   switch (verdict) {
+    case search::Verdict::Conflicts:
     case search::Verdict::None: return ExitStatus::NoSolution;
     case search::Verdict::One: return ExitStatus::Success;
     case search::Verdict::Several: return ExitStatus::Several;

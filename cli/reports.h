@@ -106,6 +106,11 @@ std::string ConflictLines(const std::vector<search::Conflict>& conflicts);
 // "Conflits entre les données : aucun." or their number, then ConflictLines.
 std::string ConflictReport(const std::vector<search::Conflict>& conflicts);
 
+// What rate, explain and hint say of the verdict first: for givens in
+// conflict, ConflictReport of `conflicts`; else "Verdict : une seule
+// solution.\n" (VerdictWords).
+std::string VerdictLines(search::Verdict verdict, const std::vector<search::Conflict>& conflicts);
+
 // The exit status a verdict gives.
 ExitStatus VerdictStatus(search::Verdict verdict);
 

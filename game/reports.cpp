@@ -35,7 +35,7 @@ std::string WrongWords(const std::vector<int>& wrong) {
 Report VerifyReport(const puzzle::Rating& rating, const std::vector<int>& wrong, int empty, double seconds) {
   Report report;
   switch (rating.verdict) {
-    case puzzle::Verdict::Proper:
+    case search::Verdict::One:
       // An "extrême" grid is told apart from the others by its score.
       report.text = words::WindowOneSolution(
           puzzle::LevelName(rating.level),
@@ -47,10 +47,10 @@ Report VerifyReport(const puzzle::Rating& rating, const std::vector<int>& wrong,
         report.text += " La grille est complète et juste.";
       }
       break;
-    case puzzle::Verdict::Several: report.text = VerdictWords(search::Verdict::Several, seconds); break;
-    case puzzle::Verdict::None: report.text = VerdictWords(search::Verdict::None, seconds); break;
-    case puzzle::Verdict::Conflicts:  // among the givens: told before any search
-    case puzzle::Verdict::Undecided: report.text = VerdictWords(search::Verdict::Undecided, seconds); break;
+    case search::Verdict::Conflicts:  // among the givens: the window tells them before any search
+    case search::Verdict::None:
+    case search::Verdict::Several:
+    case search::Verdict::Undecided: report.text = VerdictWords(rating.verdict, seconds); break;
   }
   return report;
 }

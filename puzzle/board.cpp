@@ -8,8 +8,6 @@
 namespace mosalix::puzzle {
 namespace {
 
-constexpr bool TwoToFour(Mask m) { return WithoutLowest(m) != 0 && AtMostBits(m, 4); }
-
 // Naked and hidden subsets alike: among n entries (cells with their
 // candidates, or symbols with their places), the sets of `size` (2 to 4), in
 // lexicographic order of their indices, whose masks together hold at most
@@ -46,12 +44,6 @@ bool FirstSubset(int n, const Mask* masks, const int* ids, int size, Strike stri
 constexpr Technique kNaked[] = {Technique::NakedPair, Technique::NakedTriple, Technique::NakedQuad};
 constexpr Technique kHidden[] = {Technique::HiddenPair, Technique::HiddenTriple, Technique::HiddenQuad};
 
-// The symbols that the row, column and box of a cell hold.
-Mask HeldAround(const std::array<Mask, kUnitCount>& placed, int cell) {
-  const auto& units = CellUnits(cell);
-  return placed[units[0]] | placed[units[1]] | placed[units[2]];
-}
-
 // Locked candidates of symbol s: its places `pattern` in unit `inside`, all
 // within unit `rest`, where it is struck from the places `outside`.
 void TellLocked(Step* step, Technique technique, int s, int inside, Mask pattern, int rest, Mask outside) {
@@ -66,64 +58,14 @@ void TellLocked(Step* step, Technique technique, int s, int inside, Mask pattern
 }  // namespace
 
 void Board::Load(const Cells& givens) {
-  broken_ = false;
-  empty_ = 0;
-  placed_.fill(0);
-  nakedQueue_.clear();
-  hiddenQueue_.clear();
   stamp_.fill(1);
   pointingDirty_.fill(kFullMask);
   claimingDirty_.fill(kFullMask);
   for (auto& examined : examined_) examined.fill(0);
-  for (int i = 0; i < kCellCount; ++i) {
-    value_[i] = -1;
-    if (!IsSymbol(givens[i])) continue;
-    const int s = SymbolIndex(givens[i]) - 1;
-    value_[i] = static_cast<std::int8_t>(s);
-    for (const int u : CellUnits(i)) {
-      Mask& placed = placed_[u];
-      if (placed & Bit(s)) broken_ = true;  // the same symbol twice in a unit
-      placed |= Bit(s);
-    }
-  }
-  for (auto& unit : where_) unit.fill(0);
+  // The few candidates and places, as the propagation notes its cells and places.
   fewCandidates_.fill(0);
-  for (int i = 0; i < kCellCount; ++i) {
-    if (value_[i] >= 0) {
-      candidates_[i] = 0;
-      continue;
-    }
-    ++empty_;
-    const Mask m = kFullMask & ~HeldAround(placed_, i);
-    candidates_[i] = m;
-    if (m == 0) broken_ = true;
-    for (int k = 0; k < kUnitKindCount; ++k) {
-      const int u = CellUnits(i)[k];
-      const Mask p = Bit(CellPositions(i)[k]);
-      for (const int s : SetBits(m)) where_[u][s] |= p;
-      if (TwoToFour(m)) fewCandidates_[u] |= p;
-    }
-  }
-  for (int u = 0; u < kUnitCount; ++u) {
-    fewPlaces_[u] = 0;
-    for (int s = 0; s < kSymbolCount; ++s) {
-      const Mask w = where_[u][s];
-      if (w == 0 && !(placed_[u] & Bit(s))) broken_ = true;
-      if (TwoToFour(w)) fewPlaces_[u] |= Bit(s);
-    }
-  }
-  QueueAll();
-}
-
-void Board::QueueAll() {
-  for (int i = kCellCount - 1; i >= 0; --i) {
-    if (SingleBit(candidates_[i])) nakedQueue_.push_back(static_cast<std::int16_t>(i));
-  }
-  for (int u = kUnitCount - 1; u >= 0; --u) {
-    for (int s = kSymbolCount - 1; s >= 0; --s) {
-      if (SingleBit(where_[u][s])) hiddenQueue_.push_back(HiddenEntry(u, s));
-    }
-  }
+  fewPlaces_.fill(0);
+  SinglesBoard::Load(givens);
 }
 
 Cells Board::Texts() const {
@@ -141,76 +83,9 @@ void Board::NoteCandidates(int cell) {
   }
 }
 
-void Board::NotePlaces(int unit, int s) {
+void Board::NoteFewPlaces(int unit, int s) {
   Mask& mask = fewPlaces_[unit];
   mask = TwoToFour(where_[unit][s]) ? mask | Bit(s) : mask & ~Bit(s);
-}
-
-void Board::Remove(int cell, int s) {
-  Mask& candidates = candidates_[cell];
-  const Mask b = Bit(s);
-  if (!(candidates & b)) return;
-  candidates &= ~b;
-  if (candidates == 0) {
-    broken_ = true;
-  } else if (SingleBit(candidates)) {
-    nakedQueue_.push_back(static_cast<std::int16_t>(cell));
-  }
-  if (!singlesOnly_) NoteCandidates(cell);
-  for (int k = 0; k < kUnitKindCount; ++k) {
-    const int u = CellUnits(cell)[k];
-    Mask& where = where_[u][s];
-    where &= ~Bit(CellPositions(cell)[k]);
-    if (where == 0) {
-      if (!(placed_[u] & b)) broken_ = true;
-    } else if (SingleBit(where)) {
-      hiddenQueue_.push_back(HiddenEntry(u, s));
-    }
-    if (!singlesOnly_) {
-      ++stamp_[u];
-      Dirty(u, b);
-      NotePlaces(u, s);
-    }
-  }
-}
-
-void Board::Place(int cell, int s) {
-  if (broken_) return;
-  const Mask b = Bit(s);
-  if (value_[cell] >= 0 || !(candidates_[cell] & b)) {
-    broken_ = true;
-    return;
-  }
-  const Mask others = candidates_[cell] & ~b;
-  candidates_[cell] = 0;
-  if (!singlesOnly_) NoteCandidates(cell);
-  value_[cell] = static_cast<std::int8_t>(s);
-  --empty_;
-  for (int k = 0; k < kUnitKindCount; ++k) {
-    const int u = CellUnits(cell)[k];
-    if (!singlesOnly_) {
-      ++stamp_[u];
-      Dirty(u, b | others);
-      fewPlaces_[u] &= ~b;
-    }
-    placed_[u] |= b;
-    const Mask peers = where_[u][s] & ~Bit(CellPositions(cell)[k]);
-    where_[u][s] = 0;
-    for (const int p : SetBits(peers)) Remove(UnitCell(u, p), s);
-  }
-  for (const int t : SetBits(others)) {
-    for (int k = 0; k < kUnitKindCount; ++k) {
-      const int u = CellUnits(cell)[k];
-      Mask& where = where_[u][t];
-      where &= ~Bit(CellPositions(cell)[k]);
-      if (where == 0) {
-        if (!(placed_[u] & Bit(t))) broken_ = true;
-      } else if (SingleBit(where)) {
-        hiddenQueue_.push_back(HiddenEntry(u, t));
-      }
-      if (!singlesOnly_) NotePlaces(u, t);
-    }
-  }
 }
 
 void Board::Unplace(int cell) {
@@ -225,7 +100,7 @@ void Board::Unplace(int cell) {
     ++stamp_[u];
   }
   // The cell itself: every symbol its units lack.
-  const Mask m = kFullMask & ~HeldAround(placed_, cell);
+  const Mask m = kFullMask & ~HeldAround(cell);
   candidates_[cell] = m;
   if (!singlesOnly_) NoteCandidates(cell);
   for (int k = 0; k < kUnitKindCount; ++k) {
@@ -233,7 +108,7 @@ void Board::Unplace(int cell) {
     if (!singlesOnly_) Dirty(units[k], m);
     for (const int t : SetBits(m)) {
       where_[units[k]][t] |= p;
-      if (!singlesOnly_) NotePlaces(units[k], t);
+      if (!singlesOnly_) NoteFewPlaces(units[k], t);
     }
   }
   // Its empty peers regain s where none of their units holds it. (The loop
@@ -242,14 +117,14 @@ void Board::Unplace(int cell) {
   for (const int u : units) {
     for (const int peer : UnitCells(u)) {
       if (value_[peer] >= 0 || (candidates_[peer] & b)) continue;
-      if (HeldAround(placed_, peer) & b) continue;
+      if (HeldAround(peer) & b) continue;
       candidates_[peer] |= b;
       if (!singlesOnly_) NoteCandidates(peer);
       for (int j = 0; j < kUnitKindCount; ++j) {
         const int v = CellUnits(peer)[j];
         where_[v][s] |= Bit(CellPositions(peer)[j]);
         if (!singlesOnly_) {
-          NotePlaces(v, s);
+          NoteFewPlaces(v, s);
           ++stamp_[v];
           Dirty(v, b);
         }
@@ -266,31 +141,8 @@ void Board::Unplace(int cell) {
 }
 
 void Board::PlaceSingles(Counts& counts, int watch) {
-  while (!broken_) {
-    if (watch >= 0 && value_[watch] >= 0) return;
-    if (!nakedQueue_.empty()) {
-      const int cell = nakedQueue_.back();
-      nakedQueue_.pop_back();
-      if (value_[cell] < 0 && SingleBit(candidates_[cell])) {
-        Place(cell, LowestBit(candidates_[cell]));
-        ++counts[static_cast<int>(Technique::NakedSingle)];
-      }
-      continue;
-    }
-    if (!hiddenQueue_.empty()) {
-      const int e = hiddenQueue_.back();
-      hiddenQueue_.pop_back();
-      const int u = e / kSymbolCount, s = e % kSymbolCount;
-      if (!(placed_[u] & Bit(s)) && SingleBit(where_[u][s])) {
-        const int cell = UnitCell(u, LowestBit(where_[u][s]));
-        assert(value_[cell] < 0);  // a unit that lacks s has s's places empty
-        Place(cell, s);
-        ++counts[static_cast<int>(Technique::HiddenSingle)];
-      }
-      continue;
-    }
-    return;
-  }
+  SinglesBoard::PlaceSingles(counts[static_cast<int>(Technique::NakedSingle)], counts[static_cast<int>(Technique::HiddenSingle)],
+                             watch);
 }
 
 bool Board::PlaceSingle(Counts& counts, Step* described) {
@@ -609,3 +461,5 @@ int Board::FewestCandidates(const std::int16_t* order) const {
 }
 
 }  // namespace mosalix::puzzle
+
+template class mosalix::search::SinglesBoard<mosalix::puzzle::Board>;

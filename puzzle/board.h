@@ -1,27 +1,16 @@
 // The deduction engine under the rating and the generator: a 36 x 36 grid as
 // bitmasks, with the placements of naked and hidden singles propagated at
-// once, the eliminations of locked candidates and of naked and hidden pairs,
-// triples and quads, and those of the techniques of step 4 (expert.h).
-//
-// Representation. Cells, units and positions in a unit are numbered as in
-// units.h (cell indices 0..1295, units 0..107); symbols are 0..35. Two
-// views of the candidates are kept equal at every step:
-// - cell-major: candidates_[cell] has bit s when symbol s can still go into
-//   the empty cell (0 for a filled cell);
-// - unit-major: where_[unit][s] has bit p when the cell at position p of the
-//   unit can still take s (0 once the unit holds s).
-// placed_[unit] has bit s once the unit holds s. Every removal of a candidate
-// updates both views and queues what became a single: a cell left with one
-// candidate (naked single), a symbol left with one place in a unit (hidden
-// single). A removal that leaves an empty cell without candidates, or a
-// symbol missing from a unit without a place, marks the board broken: the
-// givens have no solution.
+// once (the propagation of the complete search, search::SinglesBoard in
+// singles.h, which tells its representation), the eliminations of locked
+// candidates and of naked and hidden pairs, triples and quads, and those of
+// the techniques of step 4 (expert.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "singles.h"
 #include "step.h"
 #include "technique.h"
 #include "units.h"
@@ -31,26 +20,16 @@ namespace mosalix::puzzle {
 // Applications of each technique, indexed by Technique.
 using Counts = std::array<int, kTechniqueCount>;
 
-class Board {
+// Broken, EmptyCells, Solved, Value, Candidates, Places, Place and Remove
+// are those of the propagation (singles.h).
+class Board : public search::SinglesBoard<Board> {
  public:
   // `givens[i]` for cell index i: a symbol, or anything else for an empty cell.
   void Load(const Cells& givens);
 
-  bool Broken() const { return broken_; }
-  int EmptyCells() const { return empty_; }
-  bool Solved() const { return empty_ == 0 && !broken_; }
-  int Value(int cell) const { return value_[cell]; }  // 0..35, or -1 when empty
-  Mask Candidates(int cell) const { return candidates_[cell]; }
-  // The positions of `unit` where symbol s can still go (0 once the unit holds s).
-  Mask Places(int unit, int s) const { return where_[unit][s]; }
   // The cells as texts: a symbol, or '\0' when empty.
   Cells Texts() const;
 
-  // Places symbol s into the empty cell and propagates the removals; a cell
-  // that is filled or cannot take s breaks the board.
-  void Place(int cell, int s);
-  // Strikes symbol s from the candidates of `cell` (nothing if it is not one).
-  void Remove(int cell, int s);
   // Empties a filled cell of a board on which nothing has been deduced (as
   // loaded, or since emptied this way): the cell and its peers get back the
   // candidates the givens allow, as if loaded without it, at a fraction of
@@ -101,12 +80,40 @@ class Board {
   int FewestCandidates(const std::int16_t* order) const;
 
  private:
-  static std::int16_t HiddenEntry(int unit, int s) { return static_cast<std::int16_t>(unit * kSymbolCount + s); }
-  void QueueAll();
+  // What the propagation tells of its changes, for the bookkeeping below.
+  friend class search::SinglesBoard<Board>;
+  void NoteCell(int cell) {
+    if (!singlesOnly_) NoteCandidates(cell);
+  }
+  void NoteStruck(int unit, int s) {
+    if (singlesOnly_) return;
+    ++stamp_[unit];
+    Dirty(unit, Bit(s));
+    NoteFewPlaces(unit, s);
+  }
+  void NotePlaced(int unit, int s, Mask others) {
+    if (singlesOnly_) return;
+    ++stamp_[unit];
+    Dirty(unit, Bit(s) | others);
+    fewPlaces_[unit] &= ~Bit(s);
+  }
+  void NotePlaces(int unit, int s) {
+    if (!singlesOnly_) NoteFewPlaces(unit, s);
+  }
+  // Load clears fewCandidates_ and fewPlaces_ first.
+  static constexpr bool TwoToFour(Mask m) { return WithoutLowest(m) != 0 && AtMostBits(m, 4); }
+  void NoteLoadedCell(int cell, Mask candidates) {
+    if (!TwoToFour(candidates)) return;
+    for (int k = 0; k < kUnitKindCount; ++k) fewCandidates_[CellUnits(cell)[k]] |= Bit(CellPositions(cell)[k]);
+  }
+  void NoteLoadedPlaces(int unit, int s, Mask places) {
+    if (TwoToFour(places)) fewPlaces_[unit] |= Bit(s);
+  }
+
   // Builds the bookkeeping skipped while singlesOnly_ and clears it.
   void TrackAll();
   void NoteCandidates(int cell);
-  void NotePlaces(int unit, int s);
+  void NoteFewPlaces(int unit, int s);
   void Strike(int cell, Mask symbols, bool& struck);
   void Dirty(int unit, Mask symbols) {
     pointingDirty_[unit] |= symbols;
@@ -117,15 +124,11 @@ class Board {
   bool NakedSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined, Step* described);
   bool HiddenSubset(int size, bool all, int& applied, std::array<std::uint32_t, kUnitCount>& examined, Step* described);
 
-  std::array<Mask, kCellCount> candidates_;
-  std::array<std::array<Mask, kSymbolCount>, kUnitCount> where_;
-  std::array<Mask, kUnitCount> placed_;
   // Kept for the subsets: fewCandidates_[u] has bit p when the cell at
   // position p of unit u has two to four candidates; fewPlaces_[u] has bit s
   // when symbol s has two to four places in the unit.
   std::array<Mask, kUnitCount> fewCandidates_;
   std::array<Mask, kUnitCount> fewPlaces_;
-  std::array<std::int8_t, kCellCount> value_;
   // A unit's stamp grows with every change of its candidates. A subset
   // technique that found nothing to strike in a unit records the stamp it
   // saw and looks there again only once it has moved.
@@ -136,14 +139,17 @@ class Board {
   // changed since the last sweep of pointing, of claiming.
   std::array<Mask, kUnitCount> pointingDirty_;
   std::array<Mask, kUnitCount> claimingDirty_;
-  int empty_ = 0;
-  bool broken_ = false;
   // fewCandidates_, fewPlaces_, stamp_ and the dirty masks are left stale
   // (KeepSinglesOnly).
   bool singlesOnly_ = false;
-  // Singles waiting to be placed; entries may be stale and are checked when taken.
-  std::vector<std::int16_t> nakedQueue_;   // cell indices
-  std::vector<std::int16_t> hiddenQueue_;  // HiddenEntry(unit, symbol)
 };
+
+}  // namespace mosalix::puzzle
+
+// The propagation of the board is made in board.cpp only, beside the
+// bookkeeping it calls.
+extern template class mosalix::search::SinglesBoard<mosalix::puzzle::Board>;
+
+namespace mosalix::puzzle {
 
 }  // namespace mosalix::puzzle

@@ -22,12 +22,18 @@ namespace {
 constexpr int kCheckpointEvery = 16;
 constexpr int kCheckpointTries = 4;
 
-// Rounds of putting back kPutBack givens and taking away what the singles
-// let go (Reduce): by level, and for every level with --minimal.
+// Rounds of putting back kPutBack givens (kMinimalPutBack with --minimal)
+// and taking away what the singles let go (Reduce): by level, and for every
+// level with --minimal. Facile and "extrême" spend what their time allows
+// (the puzzle of "extrême" is dug on from this); --minimal's rounds of three
+// givens are cheaper than those of five and go as far for the same time.
+// The other rounds of Shake (ReachLevel, StartsWell) put back kPutBack: with
+// three, ReachLevel found a removal that needs the level less often, and
+// "expert --minimal" dropped 8 grids in 20 for a new one.
 constexpr int kPutBack = 5;
-// "extrême" spends what its time allows (its puzzle is dug on from this).
-constexpr int kReduceRounds[] = {0, 250, 300, 300, 300, 1000};
-constexpr int kMinimalReduceRounds = 2500;
+constexpr int kMinimalPutBack = 3;
+constexpr int kReduceRounds[] = {0, 300, 300, 300, 300, 1000};
+constexpr int kMinimalReduceRounds = 8000;
 // Rounds of Shake by a level's own techniques when the dig left a puzzle that
 // the easier ones fill (ReachLevel), before the grid is given up.
 constexpr int kLevelRounds = 40;
@@ -38,6 +44,11 @@ constexpr int kStartRounds = 40;
 // one of the most common symbols goes first) or to put back (the rarest
 // first): more keeps the symbols more even.
 constexpr std::size_t kBalanceSample = 6;
+// The same for the givens that Reduce puts back, the rarest of a few first:
+// fewer than for the dig. The symbols stay even (a deviation of about 1.7
+// instead of 1.4), and the puzzles keep fewer givens: a given of a rare
+// symbol put back lets fewer others go than one drawn more freely.
+constexpr std::size_t kPutBackSample = 3;
 
 // "extrême": the budget of the searches that try a removal, in conflicts (the
 // hard ones are left for another given: a removal that keeps one solution is
@@ -167,7 +178,7 @@ class Maker {
       const bool scored = options_.maxScore > 0;
       Rating rating = Rate(givens, limits, scored);
       if (Stopped()) return std::nullopt;
-      if (rating.verdict != Verdict::Proper || rating.level != options_.level || rating.solution != solution_) continue;
+      if (rating.verdict != Verdict::One || rating.level != options_.level || rating.solution != solution_) continue;
       if (scored && (rating.score < options_.minScore - 1e-9 || rating.score > options_.maxScore + 1e-9)) continue;
       // The techniques' own proof aside, the complete solver confirms the one solution.
       if (!rating.searched) {
@@ -270,18 +281,19 @@ class Maker {
   }
 
   // Takes the next of `items` out, drawn at random but for the balance: of
-  // the first kBalanceSample of them (kept in a random order), the one whose
+  // the first `balanceSample` of them (kept in a random order), the one whose
   // symbols are the most common (`commonFirst`) or the rarest among the
   // givens.
   // With --minimal, the givens go symbol by symbol instead (BySymbol): the
   // last item is drawn.
-  int Draw(std::vector<int>& items, const SymbolCounts& counts, bool commonFirst) {
+  int Draw(std::vector<int>& items, const SymbolCounts& counts, bool commonFirst,
+           std::size_t balanceSample = kBalanceSample) {
     if (bySymbol_) {
       const int item = items.back();
       items.pop_back();
       return item;
     }
-    const std::size_t sample = std::min(items.size(), kBalanceSample);
+    const std::size_t sample = std::min(items.size(), balanceSample);
     std::size_t best = 0;
     for (std::size_t i = 1; i < sample; ++i) {
       const int load = Load(counts, items[i]), bestLoad = Load(counts, items[best]);
@@ -344,7 +356,7 @@ class Maker {
   // quickly without one of their givens, where those of givens spread evenly
   // can take it minutes: the whole rating of such a grid, as a person may
   // ask it of a minimal puzzle with one given less, stays quick. The price
-  // is symbols less even (a deviation of about 4.3 per symbol against 1.5);
+  // is symbols less even (a deviation of about 3.9 per symbol against 1.7);
   // the rounds of Reduce, putting givens back at random, leave none without
   // a given as a rule.
   void BySymbol(std::vector<int>& items) const {
@@ -375,18 +387,21 @@ class Maker {
     return options_.minimal ? kMinimalReduceRounds : kReduceRounds[level];
   }
 
-  // Puts back kPutBack givens (pairs) taken at random among the empty cells
-  // of `trial`, the rarest symbols first (Draw; with --minimal, at random),
+  // Puts back `putBack` givens (pairs) taken at random among the empty
+  // cells of `trial`, the rarest symbols of
+  // kPutBackSample first (Draw; with --minimal, at random),
   // then digs again by the techniques
   // up to `step` the givens that share a row, a column, a box or their symbol
   // with one put back (those that can have become free to go), and last the
   // ones put back. False when stopped.
-  bool Shake(Cells& trial, int step) {
+  bool Shake(Cells& trial, int step, int putBack = kPutBack) {
     std::vector<int> empty = Items([&](int cell) { return trial[cell] == '\0'; });
     rng_.Shuffle(empty.data(), empty.size());
     const SymbolCounts counts = GivensPerSymbol(trial);
     std::vector<int> back;
-    while (back.size() < static_cast<std::size_t>(kPutBack) && !empty.empty()) back.push_back(Draw(empty, counts, false));
+    while (back.size() < static_cast<std::size_t>(putBack) && !empty.empty()) {
+      back.push_back(Draw(empty, counts, false, kPutBackSample));
+    }
     const auto near = [&](int cell) {
       const auto& units = CellUnits(cell);
       for (int item : back) {
@@ -418,7 +433,7 @@ class Maker {
   bool Reduce(Cells& puzzle, int rounds, int step) {
     for (int round = 0; round < rounds; ++round) {
       Cells trial = puzzle;
-      if (!Shake(trial, step)) return false;
+      if (!Shake(trial, step, options_.minimal ? kMinimalPutBack : kPutBack)) return false;
       Report(GenerateProgress::Phase::Reducing, CountGivens(puzzle));
       if (CountGivens(trial) <= CountGivens(puzzle)) puzzle = trial;
     }
@@ -675,12 +690,7 @@ search::Verdict RemovalVerdict(const Cells& puzzle, const Cells& solution, int c
   search::Limits limits;
   limits.conflicts = budget;
   limits.stop = stop;
-  switch (search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict) {
-    case search::OtherVerdict::None: return search::Verdict::One;
-    case search::OtherVerdict::Found: return search::Verdict::Several;
-    case search::OtherVerdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
+  return search::FindOtherSolution(trial, solution, limits, search::OtherSearch::FreshStarts).verdict;
 }
 
 std::vector<search::Verdict> RemovalVerdicts(const Cells& puzzle, const Cells& solution, const std::vector<int>& cells,
@@ -768,12 +778,12 @@ bool HasRemovableGiven(const Cells& givens, Level level, std::uint64_t conflictB
     if (puzzle[cell] == '\0') continue;
     const char kept = puzzle[cell];
     puzzle[cell] = '\0';
-    search::OtherVerdict other = search::OtherVerdict::Found;  // the given stays
+    search::Verdict other = search::Verdict::Several;  // the given stays
     if (!search::SwapNeighbour(puzzle, whole.solution)) {
       other = search::FindOtherSolution(puzzle, whole.solution, limits, search::OtherSearch::FreshStarts).verdict;
     }
     puzzle[cell] = kept;
-    if (other != search::OtherVerdict::Found) return true;
+    if (other != search::Verdict::Several) return true;
   }
   return false;
 }

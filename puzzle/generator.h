@@ -27,7 +27,7 @@
 // back by pairs of cells, images of each other.
 // With `minimal`, the same stages take the givens symbol by symbol instead,
 // in a random order of the symbols (fewer givens, the symbols less even:
-// the per-symbol deviation is about 4.3 instead of 1.5), Reduce runs many
+// the per-symbol deviation is about 3.9 instead of 1.7), Reduce runs many
 // more rounds, and the dig ends with passes over every given, the last ones
 // of their units too, until none can go without the techniques of the level
 // getting stuck; for "extrême", every given of that minimal "expert"
@@ -103,7 +103,7 @@ struct GenerateOptions {
 struct Puzzle {
   Cells givens{};
   Cells solution{};
-  Rating rating;      // Verdict::Proper, the level asked
+  Rating rating;      // Verdict::One, the level asked
   int fullGrids = 0;  // full grids made to reach it (1 unless one had to be dropped)
 };
 

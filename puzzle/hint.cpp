@@ -11,9 +11,9 @@
 namespace mosalix::puzzle {
 namespace {
 
-Hint Reason(HintKind kind, std::string sentence) {
+Hint Reason(Verdict verdict, std::string sentence) {
   Hint hint;
-  hint.kind = kind;
+  hint.verdict = verdict;
   hint.sentence = std::move(sentence);
   return hint;
 }
@@ -75,7 +75,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   Hint hint;
   hint.conflicts = search::FindConflicts(position.cells);
   if (!hint.conflicts.empty()) {
-    hint.kind = HintKind::Conflicts;
+    hint.verdict = Verdict::Conflicts;
     hint.sentence = words::ConflictHintSentence(hint.conflicts);
     return hint;
   }
@@ -88,18 +88,15 @@ Hint NextHint(const Position& position, const HintOptions& options) {
     solution = *options.solution;
   } else {
     const search::Outcome outcome = search::CountSolutions(position.givens, options.limits);
-    switch (outcome.verdict) {
-      case search::Verdict::None: return Reason(HintKind::NoSolution, words::NoHintSentence(outcome.verdict));
-      case search::Verdict::Several: return Reason(HintKind::Several, words::NoHintSentence(outcome.verdict));
-      case search::Verdict::Undecided: return Reason(HintKind::Undecided, words::NoHintSentence(outcome.verdict));
-      case search::Verdict::One: solution = outcome.solution; break;
-    }
+    if (outcome.verdict != Verdict::One) return Reason(outcome.verdict, words::NoHintSentence(outcome.verdict));
+    solution = outcome.solution;
   }
 
   for (int cell = 0; cell < kCellCount; ++cell) {
     const char ch = position.cells[static_cast<std::size_t>(cell)];
     if (ch != '\0' && ch != solution[static_cast<std::size_t>(cell)]) hint.wrongCells.push_back(cell);
   }
+  hint.verdict = Verdict::One;
   if (!hint.wrongCells.empty()) {
     hint.kind = HintKind::WrongSymbol;
     hint.sentence = WrongSymbolSentence(position, hint.wrongCells);
@@ -109,7 +106,11 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   // The board is big; keep it off the stack.
   const auto board = std::make_unique<Board>();
   board->Load(position.cells);
-  if (board->EmptyCells() == 0) return Reason(HintKind::Solved, "La grille est résolue.");
+  if (board->EmptyCells() == 0) {
+    hint.kind = HintKind::Solved;
+    hint.sentence = "La grille est résolue.";
+    return hint;
+  }
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (position.cells[static_cast<std::size_t>(cell)] != '\0') continue;
     const Mask keep = Bit(SymbolIndex(solution[static_cast<std::size_t>(cell)]) - 1);
@@ -124,7 +125,7 @@ Hint NextHint(const Position& position, const HintOptions& options) {
   forcing.progress = options.chainProgress;
   if (!TakeStep(*board, hint.step, counts, options.chains ? 5 : 4, forcing)) {
     if (options.chains && options.limits.stop != nullptr && options.limits.stop->load()) {
-      return Reason(HintKind::Undecided, "La recherche de l'indice a été arrêtée.");
+      return Reason(Verdict::Undecided, "La recherche de l'indice a été arrêtée.");
     }
     hint.step = SearchStep(*board, solution);
   }
@@ -197,47 +198,25 @@ Explanation Explain(const Cells& grid, const ExplainOptions& options) {
   if (board->Broken()) {
     explanation.verdict = Verdict::None;
   } else if (board->Solved()) {
-    explanation.verdict = Verdict::Proper;
+    explanation.verdict = Verdict::One;
   } else {
     explanation.left = board->EmptyCells();
     if (!outcome) outcome = search::CountSolutions(grid, limits);
-    switch (outcome->verdict) {
-      case search::Verdict::One:
-        explanation.verdict = Verdict::Proper;
-        // The chains stop only when stopped.
-        if (options.chains) {
-          explanation.verdict = Verdict::Undecided;
-          explanation.stopped = true;
-        }
-        break;
-      case search::Verdict::Several: explanation.verdict = Verdict::Several; break;
-      case search::Verdict::None: explanation.verdict = Verdict::None; break;
-      case search::Verdict::Undecided:
-        explanation.verdict = Verdict::Undecided;
-        explanation.stopped = options.stop != nullptr && options.stop->load();
-        break;
+    explanation.verdict = outcome->verdict;
+    // The chains stop only when stopped.
+    if (outcome->verdict == Verdict::One && options.chains) {
+      explanation.verdict = Verdict::Undecided;
+      explanation.stopped = true;
     }
+    if (outcome->verdict == Verdict::Undecided) explanation.stopped = options.stop != nullptr && options.stop->load();
   }
-  if (explanation.verdict != Verdict::Proper) {
+  if (explanation.verdict != Verdict::One) {
     explanation.steps.clear();
     explanation.counts = Counts{};
   } else if (explanation.left > 0) {
     explanation.counts[static_cast<int>(Technique::Search)] = 1;
   }
   return explanation;
-}
-
-search::Verdict SearchVerdict(HintKind kind) {
-  switch (kind) {
-    case HintKind::Step:
-    case HintKind::Solved:
-    case HintKind::WrongSymbol: return search::Verdict::One;
-    case HintKind::Several: return search::Verdict::Several;
-    case HintKind::Conflicts:
-    case HintKind::NoSolution: return search::Verdict::None;
-    case HintKind::Undecided: break;
-  }
-  return search::Verdict::Undecided;
 }
 
 }  // namespace mosalix::puzzle

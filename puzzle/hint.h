@@ -38,19 +38,22 @@ struct Position {
   Struck struck{};  // candidates struck by the steps applied since a cell was last emptied or changed
 };
 
-// What a hint is: a step, or the reason first why there is none.
+// What a hint is on a grid whose givens have one solution (Verdict::One).
 enum class HintKind {
+  None,         // no hint: the verdict, not One, tells why
   Step,         // `step`: the easiest that applies
   Solved,       // every cell is filled, and right
-  Conflicts,    // two equal symbols in a row, column or box (`conflicts`, cells by index)
-  NoSolution,   // the givens have no solution
-  Several,      // the givens have several solutions: no hint can lead to one
   WrongSymbol,  // typed symbols that are not those of the one solution (`wrongCells`, the first named)
-  Undecided,    // the search for the solution of the givens was stopped before it could tell
 };
 
 struct Hint {
-  HintKind kind = HintKind::Undecided;
+  // Conflicts: two equal symbols in a row, column or box of the cells
+  // (`conflicts`, cells by index); None, Several: the givens have no
+  // solution, or several (no hint can lead to one); Undecided: the search
+  // for the solution of the givens, or for a forcing chain, was stopped
+  // before it could tell; One: `kind` tells what the hint is.
+  Verdict verdict = Verdict::Undecided;
+  HintKind kind = HintKind::None;
   Step step;                                // Step only
   std::vector<search::Conflict> conflicts;  // Conflicts only
   std::vector<int> wrongCells;              // WrongSymbol only: cell indices, in order
@@ -86,10 +89,6 @@ struct HintOptions {
 // '\0' nor a symbol.
 Hint NextHint(const Position& position, const HintOptions& options = {});
 
-// The verdict of the complete solver that a hint stands for: a step, a
-// solved grid and wrong symbols are One; conflicts have no solution.
-search::Verdict SearchVerdict(HintKind kind);
-
 // The sentence of a WrongSymbol hint on `position` whose `wrongCells` (in
 // cell order, one at least) are not the symbols of the solution: the first
 // named, the others counted.
@@ -123,7 +122,7 @@ struct ExplainOptions {
 };
 
 struct Explanation {
-  // Proper: the steps below, from the grid to its solution or to the first
+  // One: the steps below, from the grid to its solution or to the first
   // stall. Otherwise no step: Conflicts (`conflicts`), None, Several, or
   // Undecided (the search was stopped, or `stopped`).
   Verdict verdict = Verdict::Undecided;

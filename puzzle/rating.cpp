@@ -145,7 +145,7 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
   if (board.Solved()) {
     const Cells solution = board.Texts();
     if (!search::IsSolution(givens, solution)) throw std::logic_error("les techniques ont mal rempli la grille");
-    rating.verdict = Verdict::Proper;
+    rating.verdict = Verdict::One;
     rating.counts = deduction->counts;
     rating.level = static_cast<Level>(std::max(1, HighestStep(rating.counts)));
     rating.solution = solution;
@@ -158,12 +158,12 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
   const search::Outcome outcome = search::CountSolutions(givens, limits);
   rating.searched = true;
   rating.searchStats = outcome.stats;
+  rating.verdict = outcome.verdict;
   switch (outcome.verdict) {
     case search::Verdict::One:
       // The techniques make sound deductions only: on a grid with a solution
       // they never reach a contradiction.
       if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a une solution");
-      rating.verdict = Verdict::Proper;
       rating.level = Level::Extreme;
       rating.counts = deduction->counts;
       rating.counts[static_cast<int>(Technique::Search)] = 1;
@@ -190,29 +190,14 @@ Rating Rate(const Cells& givens, const search::Limits& limits, bool scoreExtreme
       break;
     case search::Verdict::Several:
       if (board.Broken()) throw std::logic_error("les techniques ont trouvé une contradiction dans une grille qui a des solutions");
-      rating.verdict = Verdict::Several;
       rating.solution = outcome.solution;
       rating.second = outcome.second;
       break;
+    case search::Verdict::Conflicts:  // found above: the search says None
     case search::Verdict::None:
-      rating.verdict = Verdict::None;
-      break;
-    case search::Verdict::Undecided:
-      rating.verdict = Verdict::Undecided;
-      break;
+    case search::Verdict::Undecided: break;
   }
   return rating;
-}
-
-search::Verdict SearchVerdict(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Proper: return search::Verdict::One;
-    case Verdict::Several: return search::Verdict::Several;
-    case Verdict::Conflicts:
-    case Verdict::None: return search::Verdict::None;
-    case Verdict::Undecided: break;
-  }
-  return search::Verdict::Undecided;
 }
 
 }  // namespace mosalix::puzzle

@@ -22,14 +22,8 @@
 namespace mosalix::puzzle {
 
 using mosalix::Cells;
-
-enum class Verdict {
-  Proper,     // exactly one solution: `level` and `counts` tell how hard it is
-  Conflicts,  // two equal givens in a row, column or box (`conflicts`)
-  None,       // no solution
-  Several,    // two solutions or more (`solution` and `second` are two of them)
-  Undecided,  // the search was stopped by its limits before it could tell
-};
+// The verdict on a grid (search.h), the one type of every layer.
+using search::Verdict;
 
 // How a person's solve of a proper puzzle starts and keeps going, in
 // placements available: the distinct empty cells that a naked or a hidden
@@ -50,20 +44,24 @@ struct Pace {
 inline constexpr int kPaceFinish = 36;
 
 struct Rating {
+  // One: a proper puzzle, `level` and `counts` telling how hard it is;
+  // Conflicts: two equal givens in a unit (`conflicts`); None; Several
+  // (`solution` and `second` are two of the solutions); Undecided: the
+  // search was stopped by its limits before it could tell.
   Verdict verdict = Verdict::Undecided;
-  Level level = Level::Facile;  // Proper only
+  Level level = Level::Facile;  // One only
   int givens = 0;
-  // Proper: the applications of each technique, Search being 0 or 1.
+  // One: the applications of each technique, Search being 0 or 1.
   Counts counts{};
   // The empty cells that the techniques of steps 1 to 4 left (0 when they fill the grid).
   int leftByTechniques = 0;
   std::vector<search::Conflict> conflicts;  // Conflicts only
-  Cells solution{};                         // Proper and Several
+  Cells solution{};                         // One and Several
   Cells second{};                           // Several
   bool searched = false;                    // whether the complete solver was run
   search::Stats searchStats;                // its figures, when it was
-  Pace pace;                                // Proper only
-  // Proper: the score (Score below), 0 when not computed: an "extrême" grid
+  Pace pace;                                // One only
+  // One: the score (Score below), 0 when not computed: an "extrême" grid
   // is scored only when asked, by the forcing chains that finish it from
   // where steps 1 to 4 stall; `chains` then counts the steps from there to
   // the end, by technique (the counts above stay those of steps 1 to 4 and
@@ -116,10 +114,6 @@ Level LevelOfScore(double score);
 std::string ScoreText(double score);
 // "note 7,3 sur 12": how the window and the booklets name it.
 std::string ScoreLabel(double score);
-
-// The verdict of the complete solver that a rating's verdict stands for:
-// Proper is One; givens in conflict have no solution.
-search::Verdict SearchVerdict(Verdict verdict);
 
 // The highest step among the techniques counted (0 when none was needed).
 int HighestStep(const Counts& counts);

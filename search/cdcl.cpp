@@ -50,6 +50,13 @@ constexpr float kClauseDecay = 0.999f;
 constexpr int kClockConflicts = 32;  // the clock is read every this many conflicts
 constexpr std::size_t kKeptArenaWords = std::size_t{1} << 20;  // 4 MiB of clauses kept between searches
 
+// Three tiers of learned clauses (SetModeSwitching): an LBD up to this one
+// keeps a clause the analysis used for two reductions, a higher one for one
+// (an LBD up to 2 keeps it for good).
+constexpr std::uint32_t kTier2Lbd = 6;
+// Rounds of failed-literal probing, at most.
+constexpr int kProbeRounds = 3;
+
 }  // namespace
 
 Cdcl::Cdcl()
@@ -67,7 +74,8 @@ Cdcl::Cdcl()
       targetSet_(kVars),
       seen_(kVars),
       parent_(kVars),
-      levelStamp_(kVars + 1) {
+      levelStamp_(kVars + 1),
+      probeMark_(2 * kVars) {
   trail_.reserve(kVars);
   heap_.reserve(kVars);
 }
@@ -114,6 +122,8 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   sharing_ = nullptr;
   reduceStep_ = kFirstReduce;
   reduceAt_ = kFirstReduce;
+  tiers_ = false;
+  probing_ = false;
   std::fill(levelStamp_.begin(), levelStamp_.end(), 0u);
   stamp_ = 0;
 }
@@ -142,7 +152,7 @@ void Cdcl::Assign(Lit l, std::uint32_t reason) {
 void Cdcl::Backtrack(int level) {
   if (Level() <= level) return;
   // The longest trail so far gives the target phases.
-  if (trail_.size() > targetSize_) {
+  if (!probing_ && trail_.size() > targetSize_) {
     targetSize_ = trail_.size();
     for (std::size_t i = static_cast<std::size_t>(trailLimits_[0]); i < trail_.size(); ++i) {
       const int v = VarOf(trail_[i]);
@@ -156,7 +166,7 @@ void Cdcl::Backtrack(int level) {
     const int v = VarOf(l);
     litValue_[l] = 0;
     litValue_[l ^ 1u] = 0;
-    phase_[v] = IsNeg(l) ? 0 : 1;
+    if (!probing_) phase_[v] = IsNeg(l) ? 0 : 1;
     if (IsNeg(l)) kGroupTables.SetMember(members_.data(), v);
     if (heapIndex_[v] < 0) HeapInsert(v);
   }
@@ -578,6 +588,7 @@ std::uint32_t Cdcl::AddClause(const std::vector<Lit>& lits, bool learnt, int lbd
   h.size = static_cast<std::uint32_t>(lits.size());
   h.lbd = static_cast<std::uint32_t>(lbd);
   h.learnt = learnt ? 1 : 0;
+  h.used = 0;
   h.deleted = 0;
   h.activity = 0;
   std::copy(lits.begin(), lits.end(), ClauseLits(c));
@@ -592,13 +603,40 @@ bool Cdcl::IsReason(std::uint32_t c) const {
   return litValue_[first] > 0 && reason_[VarOf(first)] == MakeReason(kClause, c);
 }
 
+// A learned clause met by the analysis: kept for the next reduction, for two
+// when its LBD is low, and its LBD lowered when its literals now lie on fewer
+// levels (all its literals are assigned).
+void Cdcl::UseClause(std::uint32_t c) {
+  Header& h = ClauseHeader(c);
+  if (h.lbd > 2) {
+    ++stamp_;
+    std::uint32_t lbd = 0;
+    const Lit* lits = ClauseLits(c);
+    for (std::uint32_t i = 0; i < h.size && lbd < h.lbd; ++i) {
+      const int lv = level_[VarOf(lits[i])];
+      if (levelStamp_[lv] != stamp_) {
+        levelStamp_[lv] = stamp_;
+        ++lbd;
+      }
+    }
+    if (lbd < h.lbd) h.lbd = lbd;
+  }
+  h.used = h.lbd <= kTier2Lbd ? 2 : 1;
+}
+
 // Deletes half of the learned clauses with an LBD above 2 that are not
-// reasons: the highest LBD first, then the least active.
+// reasons: the highest LBD first, then the least active. With three tiers,
+// a clause the analysis used since one of the last reductions (two for an
+// LBD up to kTier2Lbd, one above) is kept too (CaDiCaL's tiers).
 void Cdcl::ReduceLearnt() {
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> kept;
   for (std::uint32_t c : learnts_) {
-    if (ClauseHeader(c).lbd <= 2 || IsReason(c)) {
+    Header& h = ClauseHeader(c);
+    if (h.lbd <= 2 || IsReason(c)) {
+      kept.push_back(c);
+    } else if (tiers_ && h.used > 0) {
+      --h.used;
       kept.push_back(c);
     } else {
       candidates.push_back(c);
@@ -773,6 +811,70 @@ bool Cdcl::SetStart(const SinglesGrid& start, std::uint64_t order) {
   return Propagate().kind == kNone;
 }
 
+// Each unassigned pair of a group with two members left, u and w (exactly
+// one of them holds): u is assumed and propagated, then w. A failure makes
+// the other one true; otherwise the literals both propagations made true
+// hold whichever holds, and are fixed at level 0.
+bool Cdcl::Probe() {
+  assert(Level() == 0);
+  std::vector<Lit>& implied = learnt_;  // scratch: no analysis runs meanwhile
+  std::vector<std::uint8_t>& mark = probeMark_;
+  for (int round = 0; round < kProbeRounds; ++round) {
+    bool fixed = false;
+    for (int g = 0; g < kGroups; ++g) {
+      const Mask m = members_[g];
+      if (m == 0 || SingleBit(m) || !SingleBit(WithoutLowest(m))) continue;
+      const int pair[2] = {kGroupTables.MemberVar(g, LowestBit(m)), kGroupTables.MemberVar(g, LowestBit(WithoutLowest(m)))};
+      if (VarValue(pair[0]) != 0 || VarValue(pair[1]) != 0) continue;
+      implied.clear();
+      int failed = -1;
+      probing_ = true;
+      for (int k = 0; k < 2 && failed < 0; ++k) {
+        const std::size_t from = trail_.size() + 1;  // what the assumption implies
+        trailLimits_.push_back(static_cast<int>(trail_.size()));
+        Assign(PosLit(pair[k]), MakeReason(kNone, 0));
+        if (Propagate().kind != kNone) {
+          ++stats_->conflicts;
+          failed = k;
+        } else if (k == 0) {
+          for (std::size_t i = from; i < trail_.size(); ++i) {
+            implied.push_back(trail_[i]);
+            mark[trail_[i]] = 1;
+          }
+        } else {
+          // Keep the first propagation's literals that the second made true too.
+          for (std::size_t i = from; i < trail_.size(); ++i) {
+            if (mark[trail_[i]] == 1) mark[trail_[i]] = 2;
+          }
+          std::size_t j = 0;
+          for (std::size_t i = 0; i < implied.size(); ++i) {
+            const Lit l = implied[i];
+            const bool both = mark[l] == 2;
+            mark[l] = 0;
+            if (both) implied[j++] = l;
+          }
+          implied.resize(j);
+        }
+        Backtrack(0);
+      }
+      probing_ = false;
+      if (failed == 1) {
+        for (const Lit l : implied) mark[l] = 0;  // the first propagation's, still marked
+      }
+      if (failed >= 0) implied.assign(1, NegLit(pair[failed]));
+      for (const Lit l : implied) {
+        if (Value(l) > 0) continue;
+        if (Value(l) < 0) return false;
+        Assign(l, MakeReason(kNone, 0));
+        fixed = true;
+        if (Propagate().kind != kNone) return false;
+      }
+    }
+    if (!fixed) break;
+  }
+  return true;
+}
+
 void Cdcl::SetRestartUnit(std::uint64_t unit) {
   restartUnit_ = unit;
   lubyIndex_ = 0;
@@ -783,6 +885,7 @@ void Cdcl::SetModeSwitching(std::uint64_t first) {
   modeStretch_ = first;
   modeSwitchAt_ = conflicts_ + first;
   stable_ = false;
+  tiers_ = first != 0;
 }
 
 void Cdcl::SetSharing(ClauseSharing* sharing, std::uint64_t interval) {
@@ -901,6 +1004,12 @@ Cdcl::Result Cdcl::Solve() {
         restartAt_ = restartUnit_ == 0 ? restartAt_ : conflicts_ + restartUnit_ * Luby(lubyIndex_++);
       }
       modeSwitchAt_ = conflicts_ + modeStretch_;
+      if (stable_) {
+        // A stable stretch starts from level 0, probed.
+        Backtrack(0);
+        if (!Probe()) return Result::Unsat;
+        continue;
+      }
     }
     const bool restart = !stable_ && conflicts_ >= restartAt_;
     if (restart) {

@@ -21,7 +21,9 @@
 // minimised recursively. Branching: VSIDS, with the phase of the longest
 // trail seen so far ("target" phase) and otherwise the saved phase; restarts
 // on the Luby sequence, or (SetModeSwitching) in stretches that alternate
-// with stretches of none; learned clauses reduced by LBD and activity.
+// with stretches of none, each of those started by failed-literal probing;
+// learned clauses reduced by LBD and activity, in three tiers with
+// SetModeSwitching.
 // Everything is driven by counts, never by time, so the search is the same
 // on every machine.
 #pragma once
@@ -91,11 +93,23 @@ class Cdcl {
   // the restarts find the solutions of some grids with several where a
   // search without them stays lost, and a search without them proves
   // near-minimal puzzles unique in fewer conflicts (bench/NOTES.md).
+  // With it, too, each stable stretch starts from level 0 after Probe, and
+  // the learned clauses are kept in three tiers (ReduceLearnt); both shorten
+  // the long proofs (bench/NOTES.md, January 5). Before the first switch,
+  // the search is the one without mode switching, to the conflict.
   void SetModeSwitching(std::uint64_t first);
   // Hands clauses on to `sharing` and takes the others' in at its restarts,
   // and at least every `interval` conflicts (on its trail, which it keeps
   // but for units); set after Reset (which clears it), before the first Solve.
   void SetSharing(ClauseSharing* sharing, std::uint64_t interval);
+  // Failed literals, at level 0 (after SetStart, or between two Solve
+  // calls): each member of a group with two members left is tried true;
+  // one whose propagation fails is false (each failure counts as a
+  // conflict), and what both imply holds. Rounds of it while they fix
+  // something, three at most. False when level 0 is found contradictory.
+  bool Probe();
+  // Variable v's value fixed at level 0: +1 true, -1 false, 0 not fixed.
+  int FixedValue(int v) const { return VarValue(v) != 0 && level_[v] == 0 ? VarValue(v) : 0; }
   // True when level 0 fixes every cell.
   bool AllFixed() const { return static_cast<int>(trail_.size()) == kVars; }
   // Searches on from where it stopped: Sat with a full assignment, Unsat
@@ -143,8 +157,9 @@ class Cdcl {
   // has its implied literal first.
   struct Header {
     std::uint32_t size;
-    std::uint32_t lbd : 30;
-    std::uint32_t learnt : 1;   // 0: a blocking clause, never reduced
+    std::uint32_t lbd : 28;
+    std::uint32_t used : 2;    // with three tiers: reductions it is still kept for, once used by the analysis
+    std::uint32_t learnt : 1;  // 0: a blocking clause, never reduced
     std::uint32_t deleted : 1;
     float activity;
   };
@@ -187,8 +202,11 @@ class Cdcl {
   void AnalyzeReason(int v, int current, int& open);
   void BumpClause(std::uint32_t c) {
     Header& h = ClauseHeader(c);
-    if (h.learnt) h.activity += clauseIncrement_;
+    if (!h.learnt) return;
+    h.activity += clauseIncrement_;
+    if (tiers_) UseClause(c);
   }
+  void UseClause(std::uint32_t c);
   void ResolveMates();
   void Minimize();
   int PutBackjumpLiteralSecond();
@@ -269,6 +287,8 @@ class Cdcl {
   std::uint64_t modeStretch_ = 0;
   std::uint64_t modeSwitchAt_ = 0;
   bool stable_ = false;
+  bool tiers_ = false;    // three tiers of learned clauses (SetModeSwitching)
+  bool probing_ = false;  // the trail above level 0 is the probe's: no phases saved
 
   // Sharing with the other searches of a portfolio (nullptr: none).
   ClauseSharing* sharing_ = nullptr;
@@ -285,6 +305,7 @@ class Cdcl {
   std::vector<int> toClear_;
   std::vector<std::uint32_t> levelStamp_;  // per level: stamp_ when counted for the LBD
   std::uint32_t stamp_ = 0;
+  std::vector<std::uint8_t> probeMark_;  // per literal, in Probe
 };
 
 }  // namespace mosalix::search

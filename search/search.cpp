@@ -221,7 +221,7 @@ OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Li
   if (!IsSolution(givens, known)) throw std::invalid_argument("la grille connue n'est pas une solution");
   const auto start = std::chrono::steady_clock::now();
   OtherOutcome outcome;
-  auto decided = [&](OtherVerdict verdict) {
+  auto decided = [&](Verdict verdict) {
     outcome.verdict = verdict;
     outcome.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
@@ -229,11 +229,11 @@ OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Li
   auto found = [&](const Cells& grid) {
     if (!IsSolution(givens, grid) || grid == known) throw std::logic_error("le solveur a trouvé une grille qui n'est pas une solution");
     outcome.solution = grid;
-    return decided(OtherVerdict::Found);
+    return decided(Verdict::Several);
   };
   // `known` has no conflict and the singles cannot contradict it.
   SinglesGrid singles;
-  if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(OtherVerdict::None);
+  if (PlaceSingles(givens, singles) == SinglesResult::Solved) return decided(Verdict::One);
   // One search, or fresh starts: each in an order of its own, with twice
   // the conflicts of the one before and nothing of what that one learned
   // (on the grids they are for, keeping it made the next searches longer).
@@ -251,9 +251,9 @@ OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Li
     // Any solution first: most often it is not the known one, and the search
     // ends there; else the known one is blocked and the search goes on.
     for (int round = 0; round < 2; ++round) {
-      if (round == 1 && !solver.Block(known)) return decided(OtherVerdict::None);
+      if (round == 1 && !solver.Block(known)) return decided(Verdict::One);
       const Cdcl::Result result = solver.Solve();
-      if (result == Cdcl::Result::Unsat) return decided(OtherVerdict::None);
+      if (result == Cdcl::Result::Unsat) return decided(Verdict::One);
       if (result == Cdcl::Result::Interrupted) break;
       const Cells model = solver.Model();
       if (model != known) return found(model);
@@ -261,7 +261,7 @@ OtherOutcome FindOtherSolution(const Cells& givens, const Cells& known, const Li
     }
     // Cut by a limit of the caller's, not by this attempt's budget: undecided.
     if (attemptLimits.conflicts != outcome.stats.conflicts || outcome.stats.conflicts == limits.conflicts) {
-      return decided(OtherVerdict::Undecided);
+      return decided(Verdict::Undecided);
     }
   }
 }

@@ -41,8 +41,18 @@ inline bool operator==(const Conflict& a, const Conflict& b) {
 // gives three pairs. Bytes that are not symbols are ignored.
 std::vector<Conflict> FindConflicts(const Cells& givens);
 
-// How many solutions CountSolutions found: none, one, two or more, or undecided.
-enum class Verdict { None, One, Several, Undecided };
+// The verdict on a grid, one type from the search up to the window, the
+// command line and the booklets (words.h tells each in French):
+// CountSolutions answers None, One, Several or Undecided, FindOtherSolution
+// One, Several or Undecided; the rating, the hints and the explanations,
+// which look for conflicts before they count solutions, answer Conflicts too.
+enum class Verdict {
+  Conflicts,  // two equal symbols in a row, column or box (FindConflicts); the search says None
+  None,       // no solution
+  One,        // exactly one solution
+  Several,    // two solutions or more
+  Undecided,  // a limit or the stop flag ended the search before it could tell
+};
 
 struct Stats {
   std::uint64_t decisions = 0, conflicts = 0, propagations = 0;
@@ -103,16 +113,13 @@ int PortfolioThreads(int threads);
 // is as often slower as faster.
 enum class OtherSearch { OneSearch, FreshStarts };
 
-// What FindOtherSolution tells of the solutions other than the known one.
-enum class OtherVerdict {
-  None,       // there is none: the known solution is the only one
-  Found,      // there is one, in `solution`
-  Undecided,  // a limit or the stop flag ended the search first
-};
-
+// What FindOtherSolution tells of the solutions other than the known one:
+// One when there is none (the known solution is the only one), Several when
+// there is one (in `solution`), Undecided when a limit or the stop flag
+// ended the search first.
 struct OtherOutcome {
-  OtherVerdict verdict = OtherVerdict::Undecided;
-  Cells solution{};  // Found: the other solution (checked with IsSolution); else all '\0'
+  Verdict verdict = Verdict::Undecided;
+  Cells solution{};  // Several: the other solution (checked with IsSolution); else all '\0'
   Stats stats;
 };
 

@@ -373,6 +373,12 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
     display.frames.emplace_back(n, colour);
     around.push_back(n);
   };
+  if (hint.verdict == search::Verdict::Conflicts) {
+    for (const search::Conflict& c : hint.conflicts) {
+      frame(mosalix::CellNumberOf(c.first), kWrongFrame);
+      frame(mosalix::CellNumberOf(c.second), kWrongFrame);
+    }
+  }
   switch (hint.kind) {
     case puzzle::HintKind::Step: {
       std::vector<bool> shown(mosalix::kCellCount + 1, false);
@@ -409,17 +415,11 @@ void TForm3::ShowHint(const puzzle::Hint& hint) {
       display.step = hint.step;
       break;
     }
-    case puzzle::HintKind::Conflicts:
-      for (const search::Conflict& c : hint.conflicts) {
-        frame(mosalix::CellNumberOf(c.first), kWrongFrame);
-        frame(mosalix::CellNumberOf(c.second), kWrongFrame);
-      }
-      break;
     case puzzle::HintKind::WrongSymbol:
       for (int cell : hint.wrongCells) frame(mosalix::CellNumberOf(cell), kWrongFrame);
       break;
-    default:
-      break;
+    case puzzle::HintKind::Solved:
+    case puzzle::HintKind::None: break;
   }
   Show(std::move(display), around);
 }
@@ -562,14 +562,16 @@ void TForm3::Verifier1Click(QObject*) {
   if (run == qtlayer::WorkDialog::Outcome::Cancelled) return;
 
   switch (rating.verdict) {
-    case puzzle::Verdict::Proper: game_->Remember(givens, Known{search::Verdict::One, rating.solution}); break;
-    case puzzle::Verdict::Several: game_->Remember(givens, Known{search::Verdict::Several, rating.solution}); break;
-    case puzzle::Verdict::None: game_->Remember(givens, Known{search::Verdict::None, {}}); break;
-    case puzzle::Verdict::Conflicts:  // among the givens: found above already
-    case puzzle::Verdict::Undecided: break;
+    case search::Verdict::One:
+    case search::Verdict::Several:
+    case search::Verdict::None:  // rating.solution: all '\0'
+      game_->Remember(givens, Known{rating.verdict, rating.solution});
+      break;
+    case search::Verdict::Conflicts:  // among the givens: found above already
+    case search::Verdict::Undecided: break;
   }
   const mosalix::game::Report report = mosalix::game::VerifyReport(
-      rating, rating.verdict == puzzle::Verdict::Proper ? game_->WrongCells(rating.solution) : std::vector<int>{},
+      rating, rating.verdict == search::Verdict::One ? game_->WrongCells(rating.solution) : std::vector<int>{},
       game_->EmptyCount(), WorkDialog1->Elapsed());
   Display display;
   display.text = Utf8(report.text);

@@ -72,8 +72,11 @@ namespace {
 constexpr const char* kStopped = "la recherche s'est arrêtée avant de conclure";
 }  // namespace
 
+const char* ConflictingGivens() { return "des données se contredisent"; }
+
 const char* VerdictWords(search::Verdict verdict) {
   switch (verdict) {
+    case search::Verdict::Conflicts: return ConflictingGivens();
     case search::Verdict::None: return "aucune solution";
     case search::Verdict::One: return "une seule solution";
     case search::Verdict::Several: return "plusieurs solutions";
@@ -84,6 +87,7 @@ const char* VerdictWords(search::Verdict verdict) {
 
 std::string VerdictSentence(search::Verdict verdict) {
   switch (verdict) {
+    case search::Verdict::Conflicts: return ConflictingGivens();
     case search::Verdict::None: return std::string("la grille n'a ") + VerdictWords(verdict);
     case search::Verdict::One:
     case search::Verdict::Several: return std::string("la grille a ") + VerdictWords(verdict);
@@ -94,6 +98,7 @@ std::string VerdictSentence(search::Verdict verdict) {
 
 const char* VerdictKey(search::Verdict verdict) {
   switch (verdict) {
+    case search::Verdict::Conflicts: return "conflicts";
     case search::Verdict::None: return "none";
     case search::Verdict::One: return "one";
     case search::Verdict::Several: return "several";
@@ -102,10 +107,9 @@ const char* VerdictKey(search::Verdict verdict) {
   return "undecided";
 }
 
-const char* ConflictingGivens() { return "des données se contredisent"; }
-
 const char* NoLevelReason(search::Verdict verdict) {
   switch (verdict) {
+    case search::Verdict::Conflicts: return ConflictingGivens();
     case search::Verdict::None:
     case search::Verdict::Several: return VerdictWords(verdict);
     case search::Verdict::Undecided: return kStopped;
@@ -119,6 +123,7 @@ const char* NoHintSentence(search::Verdict verdict) {
     case search::Verdict::None: return "La grille n'a aucune solution : pas d'indice possible.";
     case search::Verdict::Several: return "La grille a plusieurs solutions : pas d'indice qui mène à une solution unique.";
     case search::Verdict::Undecided: return "La recherche de la solution s'est arrêtée avant de conclure : pas d'indice.";
+    case search::Verdict::Conflicts:  // ConflictHintSentence names them
     case search::Verdict::One: break;
   }
   return "";
@@ -126,6 +131,7 @@ const char* NoHintSentence(search::Verdict verdict) {
 
 std::string WindowVerdict(search::Verdict verdict, int seconds) {
   switch (verdict) {
+    case search::Verdict::Conflicts:
     case search::Verdict::None: return "Aucune solution : les données de la grille se contredisent.";
     case search::Verdict::Several:
       return "Plusieurs solutions : les données de la grille ne suffisent pas à en fixer une seule.";

@@ -52,28 +52,29 @@ std::string ConflictHintSentence(const std::vector<search::Conflict>& conflicts)
 
 // ---- Verdicts ----
 
-// The verdict of a search in the words of every report: "aucune solution",
-// "une seule solution", "plusieurs solutions", "indécis".
+// Givens in conflict, as a reason: "des données se contredisent".
+const char* ConflictingGivens();
+// The verdict in the words of every report: "aucune solution", "une seule
+// solution", "plusieurs solutions", "indécis" (Conflicts: ConflictingGivens).
 const char* VerdictWords(search::Verdict verdict);
 // The verdict as a sentence about the grid, without capital or full stop:
 // "la grille n'a aucune solution", "la grille a une seule solution", "la
-// recherche s'est arrêtée avant de conclure".
+// recherche s'est arrêtée avant de conclure" (Conflicts: ConflictingGivens).
 std::string VerdictSentence(search::Verdict verdict);
-// Its key in the JSON reports: "none", "one", "several", "undecided".
+// Its key in the JSON reports: "conflicts", "none", "one", "several", "undecided".
 const char* VerdictKey(search::Verdict verdict);
-// Givens in conflict, as a reason: "des données se contredisent".
-const char* ConflictingGivens();
-// Why a grid has no level, as a booklet's heading says it: "aucune
-// solution", "plusieurs solutions", "la recherche s'est arrêtée avant de
-// conclure" (One has a level: "").
+// Why a grid has no level, as a booklet's heading says it: "des données se
+// contredisent", "aucune solution", "plusieurs solutions", "la recherche
+// s'est arrêtée avant de conclure" (One has a level: "").
 const char* NoLevelReason(search::Verdict verdict);
 // Why a grid has no hint, as a hint's sentence: "La grille n'a aucune
-// solution : pas d'indice possible." (One has a hint: "").
+// solution : pas d'indice possible." (One has a hint, and Conflicts the
+// sentence that names the first, ConflictHintSentence: "").
 const char* NoHintSentence(search::Verdict verdict);
 // The window's sentence on a verdict: "Aucune solution : les données de la
-// grille se contredisent.", "Une seule solution.", "Plusieurs solutions : …",
-// "Indécis : la recherche s'est arrêtée après 30 s sans conclure." for a
-// search of `seconds` whole seconds.
+// grille se contredisent." (for Conflicts too), "Une seule solution.",
+// "Plusieurs solutions : …", "Indécis : la recherche s'est arrêtée après
+// 30 s sans conclure." for a search of `seconds` whole seconds.
 std::string WindowVerdict(search::Verdict verdict, int seconds);
 // "Une seule solution, de niveau moyen." in the window; with a `score`,
 // "Une seule solution, de niveau extrême, <score>.".

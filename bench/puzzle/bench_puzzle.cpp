@@ -1,6 +1,6 @@
 // The generator and the rating, timed.
 //
-// For each level, puzzles from seeds 1..N are made in-process, as "sdk36
+// For each level, puzzles from seeds 1..N (or S..S+N-1) are made in-process, as "sdk36
 // generate --seed S --level L" makes them, without and with --minimal; per
 // set, the median, spread and maximum of the time per puzzle (wall clock and
 // the process's CPU time: the machine is shared, and CPU time is what the
@@ -18,7 +18,7 @@
 // means the puzzle is close to minimal as a puzzle, not only for its level:
 // no harder technique could take it much sparser.
 //
-//   bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,...]
+//   bench_puzzle [--seeds N] [--minimal-seeds M] [--first-seed S] [--levels facile,moyen,...]
 //                [--symmetry none|rotation|mirror] [--rounds R] [--removals B]
 //                [--no-default] [--no-minimal] [--no-rate] [--grids DIR]
 #include <time.h>
@@ -67,6 +67,7 @@ T Quantile(std::vector<T> values, double q) {
 
 struct Options {
   int seeds = 20;
+  int firstSeed = 1;  // the seeds are firstSeed, firstSeed + 1, ...
   int minimalSeeds = 20;
   std::vector<Level> levels{Level::Facile, Level::Moyen, Level::Difficile, Level::Expert, Level::Extreme};
   bool defaults = true;
@@ -80,7 +81,8 @@ struct Options {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--levels facile,moyen,difficile,expert,extrême]\n"
+               "usage: bench_puzzle [--seeds N] [--minimal-seeds M] [--first-seed S]\n"
+               "                    [--levels facile,moyen,difficile,expert,extrême]\n"
                "                    [--symmetry none|rotation|mirror] [--rounds R] [--removals B]\n"
                "                    [--no-default] [--no-minimal] [--no-rate] [--grids DIR]\n");
   std::exit(2);
@@ -96,6 +98,8 @@ Options Parse(int argc, char** argv) {
     };
     if (a == "--seeds") {
       o.seeds = std::atoi(value().c_str());
+    } else if (a == "--first-seed") {
+      o.firstSeed = std::atoi(value().c_str());
     } else if (a == "--minimal-seeds") {
       o.minimalSeeds = std::atoi(value().c_str());
     } else if (a == "--levels") {
@@ -126,7 +130,7 @@ Options Parse(int argc, char** argv) {
       Usage();
     }
   }
-  if (o.seeds < 1 || o.minimalSeeds < 1) Usage();
+  if (o.seeds < 1 || o.minimalSeeds < 1 || o.firstSeed < 1) Usage();
   return o;
 }
 
@@ -154,7 +158,7 @@ void Generation(Level level, bool minimal, int seeds, const Options& o) {
   std::vector<double> wall, cpu, deviations;
   std::vector<int> givens, removable, starts, fewests;
   int extraGrids = 0, lacking = 0;
-  for (int seed = 1; seed <= seeds; ++seed) {
+  for (int seed = o.firstSeed; seed < o.firstSeed + seeds; ++seed) {
     GenerateOptions options;
     options.level = level;
     options.minimal = minimal;
@@ -226,7 +230,7 @@ void RateBench(const std::string& folder) {
     search::Limits limits;
     limits.seconds = 60;
     const Rating first = Rate(texts, limits);
-    if (first.verdict != Verdict::Proper) {
+    if (first.verdict != Verdict::One) {
       std::printf("  %-22s %s, skipped\n", file.filename().string().c_str(),
                   first.verdict == Verdict::Undecided ? "undecided within 60 s" : "not one solution");
       continue;

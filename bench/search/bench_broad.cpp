@@ -59,6 +59,7 @@
 #include "broad.h"
 #include "cnf.h"
 #include "solvers.h"
+#include "words.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ std::string ResultLine(const Result& r) {
   std::snprintf(
       text, sizeof text,
       "%s\t%s\t%s\t%g\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%llu\t%llu\t%llu\t%llu\t%s\t%.6f\t%.6f\t%s\t%.4f\t%.4f",
-      r.grid.c_str(), r.print.c_str(), r.solver.c_str(), r.limit, r.run.broken ? "broken" : VerdictName(r.run.verdict),
+      r.grid.c_str(), r.print.c_str(), r.solver.c_str(), r.limit, r.run.broken ? "broken" : words::VerdictKey(r.run.verdict),
       r.run.wall, r.run.cpu, r.run.cpu1, r.run.cpu2, r.run.maxRssKiB,
       static_cast<unsigned long long>(r.run.counts.conflicts), static_cast<unsigned long long>(r.run.counts.decisions),
       static_cast<unsigned long long>(r.run.counts.propagations),
@@ -392,7 +393,7 @@ int Run(const Options& o, const std::string& self) {
         out << ResultLine(r) << "\n";
         out.flush();
         std::printf("%-15s %-18s %-9s %8.2f s cpu %8.2f s wall on %-6s %8llu conflicts %7.1f MiB%s%s\n",
-                    grid.name.c_str(), solver.c_str(), VerdictName(r.run.verdict), r.run.cpu, r.run.wall,
+                    grid.name.c_str(), solver.c_str(), words::VerdictKey(r.run.verdict), r.run.cpu, r.run.wall,
                     r.run.cores.c_str(),
                     static_cast<unsigned long long>(r.run.counts.conflicts), r.run.maxRssKiB / 1024.0,
                     r.run.broken ? " BROKEN " : "", r.run.note.c_str());
@@ -550,7 +551,7 @@ void ReportSection(const Options& o, BroadCache& cache, const ResultTable& table
       std::printf("%-15s %4d", grid.name.c_str(), CountGivens(grid.givens));
       for (const std::string& s : solvers) {
         const Result& r = row[s];
-        std::printf(" | %-8s %8s %8s %8llu", r.run.broken ? "BROKEN" : VerdictName(r.run.verdict),
+        std::printf(" | %-8s %8s %8s %8llu", r.run.broken ? "BROKEN" : words::VerdictKey(r.run.verdict),
                     Seconds(r.run.verdict == Verdict::Undecided ? kInfinity : r.run.cpu, o.limit).c_str(),
                     Seconds(r.run.verdict == Verdict::Undecided ? kInfinity : r.run.wall, o.limit).c_str(),
                     static_cast<unsigned long long>(r.run.counts.conflicts));

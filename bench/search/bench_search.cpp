@@ -31,6 +31,7 @@
 #include "cnf.h"
 #include "gridfile.h"
 #include "search.h"
+#include "words.h"
 
 extern char** environ;
 
@@ -48,16 +49,6 @@ double ThreadCpu() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-const char* Name(Verdict v) {
-  switch (v) {
-    case Verdict::None: return "none";
-    case Verdict::One: return "one";
-    case Verdict::Several: return "several";
-    case Verdict::Undecided: break;
-  }
-  return "undecided";
 }
 
 struct Spawned {
@@ -276,7 +267,7 @@ int main(int argc, char** argv) {
     const double oursSeconds = Median(times);
     if (Kind(name) == "unique") worstUnique = std::max(worstUnique, oursSeconds);
     std::printf("%-14s %6d %10.3f %10.3f %-9s %8llu %9llu", name.c_str(), givenCount, oursSeconds * 1000,
-                Median(cpuTimes) * 1000, Name(ours.verdict), static_cast<unsigned long long>(ours.stats.decisions),
+                Median(cpuTimes) * 1000, words::VerdictKey(ours.verdict), static_cast<unsigned long long>(ours.stats.decisions),
                 static_cast<unsigned long long>(ours.stats.conflicts));
     std::fflush(stdout);
 
@@ -290,7 +281,7 @@ int main(int argc, char** argv) {
       if (ratio < 1) r.noneSlower = false;
       char cell[96];
       std::snprintf(cell, sizeof cell, "%s%.2f + %.2f %s %.1f%s", theirs.verdict == Verdict::Undecided ? ">" : "",
-                    theirs.first, theirs.second, Name(theirs.verdict), ratio,
+                    theirs.first, theirs.second, words::VerdictKey(theirs.verdict), ratio,
                     agree ? "" : (theirs.broken ? " BROKEN" : " DISAGREE"));
       std::printf(" | %-38s", cell);
       std::fflush(stdout);

@@ -148,14 +148,14 @@ Cells DigWithOracle(const Cells& start, const Cells& full, const std::vector<int
     limits.conflicts = kQuickBudget;
     search::OtherOutcome other = search::FindOtherSolution(trial, full, limits, search::OtherSearch::FreshStarts);
     stats.conflicts += other.stats.conflicts;
-    if (other.verdict == search::OtherVerdict::Undecided) {
+    if (other.verdict == Verdict::Undecided) {
       limits.conflicts = budget;
       other = search::FindOtherSolution(trial, full, limits, search::OtherSearch::OneSearch);
       stats.conflicts += other.stats.conflicts;
     }
     ++stats.oracleCalls;
-    if (other.verdict == search::OtherVerdict::Undecided) ++stats.oracleUndecided;
-    if (other.verdict == search::OtherVerdict::None) {
+    if (other.verdict == Verdict::Undecided) ++stats.oracleUndecided;
+    if (other.verdict == Verdict::One) {
       puzzle = trial;
       ++stats.removed;
     }

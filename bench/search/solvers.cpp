@@ -23,6 +23,7 @@
 
 #include "broad.h"
 #include "cnf.h"
+#include "words.h"
 
 namespace mosalix::bench {
 namespace {
@@ -336,23 +337,9 @@ void StopOurs(int) { oursStop.store(true); }
 
 }  // namespace
 
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::None:
-      return "none";
-    case Verdict::One:
-      return "one";
-    case Verdict::Several:
-      return "several";
-    case Verdict::Undecided:
-      break;
-  }
-  return "undecided";
-}
-
 Verdict VerdictFrom(const std::string& word) {
   for (const Verdict v : {Verdict::None, Verdict::One, Verdict::Several})
-    if (word == VerdictName(v)) return v;
+    if (word == words::VerdictKey(v)) return v;
   return Verdict::Undecided;
 }
 
@@ -370,7 +357,7 @@ int OursMain(const std::string& file, int threads) {
     const double cpuStart = ThreadCpu(clock);
     const search::Outcome outcome = search::CountSolutions(*givens, limits);
     const double cpu = ThreadCpu(clock) - cpuStart, wall = Since(start);
-    std::printf("ours %s %llu %llu %llu %.6f %.6f\n", VerdictName(outcome.verdict),
+    std::printf("ours %s %llu %llu %llu %.6f %.6f\n", words::VerdictKey(outcome.verdict),
                 static_cast<unsigned long long>(outcome.stats.conflicts),
                 static_cast<unsigned long long>(outcome.stats.decisions),
                 static_cast<unsigned long long>(outcome.stats.propagations), wall, cpu);

@@ -51,9 +51,8 @@ struct Peer {
   int cores = 1;                       // its hardware size
 };
 
-// The words of a verdict in the results' lines and files, and back
-// ("undecided" for any other word).
-const char* VerdictName(search::Verdict v);
+// A verdict from its words in the results' lines and files, its key in the
+// JSON reports (words::VerdictKey; "undecided" for any other word).
 search::Verdict VerdictFrom(const std::string& word);
 
 // cadical, cryptominisat5, clasp, with the options the benchmark uses, on one core.

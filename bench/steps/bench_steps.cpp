@@ -260,7 +260,7 @@ int Stalls(const std::vector<std::string>& files, const std::string& out) {
         const int n = ++seen[first->technique];
         std::printf("%s: %d givens, first step 4: %s\n", file.c_str(), kCellCount - fresh->EmptyCells(),
                     TechniqueKey(first->technique));
-        if (n == 1 && !out.empty() && rating.verdict == Verdict::Proper) {
+        if (n == 1 && !out.empty() && rating.verdict == Verdict::One) {
           const std::string name = out + "/" + TechniqueKey(first->technique);
           Write(name + ".sdk", cut);
           Write(name + ".solution.sdk", rating.solution);
@@ -314,7 +314,7 @@ int Chains(int first, int count) {
     const Clock::time_point start = Clock::now();
     const Explanation e = Explain(puzzle->givens, explain);
     explanations.push_back(Since(start));
-    const bool solved = e.verdict == Verdict::Proper && e.left == 0 && e.counts[static_cast<int>(Technique::Search)] == 0 &&
+    const bool solved = e.verdict == Verdict::One && e.left == 0 && e.counts[static_cast<int>(Technique::Search)] == 0 &&
                         e.reached == puzzle->solution;
     unfinished += !solved;
     std::printf("seed %3d: %4zu steps, %s, stalls %3zu (median %.3f s, max %.3f s), explain %.2f s |", seed, e.steps.size(),

@@ -18,7 +18,7 @@ Cells Load(const std::string& name) {
   return texts;
 }
 
-Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> seed = std::nullopt,
+Entry Rated(search::Verdict verdict, int givens, std::optional<std::uint64_t> seed = std::nullopt,
             puzzle::Level level = puzzle::Level::Facile) {
   Entry entry;
   entry.rating.verdict = verdict;
@@ -31,9 +31,9 @@ Entry Rated(puzzle::Verdict verdict, int givens, std::optional<std::uint64_t> se
 // An "extrême" grid scored gives its score last; the other levels, whose
 // score their level tells, do not.
 TEST(BookletHeading, TellsTheScoreOfAnExtremeGrid) {
-  Entry extreme = Rated(puzzle::Verdict::Proper, 604, 9, puzzle::Level::Extreme);
+  Entry extreme = Rated(search::Verdict::One, 604, 9, puzzle::Level::Extreme);
   extreme.rating.score = 7.3;
-  Entry moyen = Rated(puzzle::Verdict::Proper, 563, std::nullopt, puzzle::Level::Moyen);
+  Entry moyen = Rated(search::Verdict::One, 563, std::nullopt, puzzle::Level::Moyen);
   moyen.rating.score = 2.0;
   const Booklet booklet = Compose({extreme, moyen}, "T", Paper::A4, true);
   ASSERT_EQ(booklet.puzzles.size(), 2u);
@@ -48,17 +48,17 @@ TEST(BookletHeading, TellsTheLevelOrWhyThereIsNone) {
     const char* missing;  // the solution box's sentence, "" when it shows a grid
   };
   const Case cases[] = {
-      {Rated(puzzle::Verdict::Proper, 563, 42, puzzle::Level::Moyen), "Niveau : moyen · 563 données · graine 42", ""},
-      {Rated(puzzle::Verdict::Proper, 604, std::nullopt, puzzle::Level::Extreme), "Niveau : extrême · 604 données", ""},
-      {Rated(puzzle::Verdict::Proper, 600, 18446744073709551615ull, puzzle::Level::Difficile),
+      {Rated(search::Verdict::One, 563, 42, puzzle::Level::Moyen), "Niveau : moyen · 563 données · graine 42", ""},
+      {Rated(search::Verdict::One, 604, std::nullopt, puzzle::Level::Extreme), "Niveau : extrême · 604 données", ""},
+      {Rated(search::Verdict::One, 600, 18446744073709551615ull, puzzle::Level::Difficile),
        "Niveau : difficile · 600 données · graine 18446744073709551615", ""},
-      {Rated(puzzle::Verdict::Several, 36), "Pas de niveau : plusieurs solutions · 36 données",
+      {Rated(search::Verdict::Several, 36), "Pas de niveau : plusieurs solutions · 36 données",
        "Pas de solution à montrer : plusieurs solutions."},
-      {Rated(puzzle::Verdict::Conflicts, 2), "Pas de niveau : des données se contredisent · 2 données",
+      {Rated(search::Verdict::Conflicts, 2), "Pas de niveau : des données se contredisent · 2 données",
        "Pas de solution à montrer : des données se contredisent."},
-      {Rated(puzzle::Verdict::None, 1, 7), "Pas de niveau : aucune solution · 1 donnée · graine 7",
+      {Rated(search::Verdict::None, 1, 7), "Pas de niveau : aucune solution · 1 donnée · graine 7",
        "Pas de solution à montrer : aucune solution."},
-      {Rated(puzzle::Verdict::Undecided, 0), "Pas de niveau : la recherche s'est arrêtée avant de conclure · 0 donnée",
+      {Rated(search::Verdict::Undecided, 0), "Pas de niveau : la recherche s'est arrêtée avant de conclure · 0 donnée",
        "Pas de solution à montrer : la recherche s'est arrêtée avant de conclure."},
   };
   for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(BookletSolutions, MarkThePuzzlesGivens) {
 }
 
 TEST(BookletSolutions, FourToAPageNumberedInOrder) {
-  const std::vector<Entry> nine(9, Rated(puzzle::Verdict::Several, 40));
+  const std::vector<Entry> nine(9, Rated(search::Verdict::Several, 40));
   const Booklet booklet = Compose(nine, "T", Paper::A4, true);
   ASSERT_EQ(booklet.puzzles.size(), 9u);
   EXPECT_EQ(booklet.puzzles[8].label, "Grille 9");
@@ -128,9 +128,43 @@ TEST(BookletSolutions, FourToAPageNumberedInOrder) {
   EXPECT_EQ(Footer(3, 12), "page 3 sur 12");
   EXPECT_EQ(Footer(1, 1), "");
 
-  const std::vector<Entry> six(6, Rated(puzzle::Verdict::Several, 40));
+  const std::vector<Entry> six(6, Rated(search::Verdict::Several, 40));
   EXPECT_EQ(Compose(six, "T", Paper::A4, true).solutionPages[1].details, "Grilles 5 à 6");
   EXPECT_EQ(PageCount(Compose(six, "T", Paper::A4, false)), 6);
+}
+
+// The order by score: easiest first, equal scores in the order given (told
+// apart by their givens), a proper puzzle without a score after the scored
+// ones, the grids without a level last, in their order; the numbering
+// follows the new order.
+TEST(BookletOrder, ByScoreEasiestFirstStable) {
+  struct Case {
+    puzzle::Verdict verdict;
+    double score;
+    int givens;  // the entry's name
+  };
+  const Case cases[] = {
+      {puzzle::Verdict::Several, 0, 1}, {puzzle::Verdict::One, 7.3, 2}, {puzzle::Verdict::One, 1.5, 3}, {puzzle::Verdict::One, 0, 4}, {puzzle::Verdict::One, 4.2, 5}, {puzzle::Verdict::One, 1.5, 6}, {puzzle::Verdict::Conflicts, 0, 7}, {puzzle::Verdict::One, 1.0, 8}, {puzzle::Verdict::One, 7.3, 9}, {puzzle::Verdict::One, 0, 10}, {puzzle::Verdict::One, 1.5, 11}};
+  std::vector<Entry> entries;
+  for (const Case& c : cases) {
+    entries.push_back(Rated(c.verdict, c.givens, std::nullopt, puzzle::Level::Extreme));
+    entries.back().rating.score = c.score;
+  }
+  SortByScore(entries);
+  std::vector<int> order;
+  for (const Entry& entry : entries) order.push_back(entry.rating.givens);
+  EXPECT_EQ(order, (std::vector<int>{8, 3, 6, 11, 5, 2, 9, 4, 10, 1, 7}));
+  const Booklet booklet = Compose(entries, "T", Paper::A4, false);
+  EXPECT_EQ(booklet.puzzles[0].label, "Grille 1");
+  EXPECT_NE(booklet.puzzles[0].details.find("· 8 données"), std::string::npos) << booklet.puzzles[0].details;
+
+  // Sorting sorted entries changes nothing; an empty list or one entry stays.
+  std::vector<Entry> again = entries;
+  SortByScore(again);
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].rating.givens, entries[i].rating.givens);
+  std::vector<Entry> none;
+  SortByScore(none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(BookletTitle, OneLineWhateverIsTyped) {

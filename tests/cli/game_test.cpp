@@ -196,7 +196,7 @@ TEST_F(GameCliTest, ExplainWritesTheGameItReached) {
   ExplainOptions noChains;
   noChains.chains = false;
   const Explanation e = Explain(extreme, noChains);
-  ASSERT_EQ(e.verdict, Verdict::Proper);
+  ASSERT_EQ(e.verdict, Verdict::One);
   ASSERT_GT(e.left, 0);
   Position expected;
   expected.givens = expected.cells = extreme;

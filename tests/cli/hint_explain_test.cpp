@@ -147,7 +147,7 @@ TEST_F(StepsCliTest, ExplainPrintsEveryStepAndStoresTheGridReached) {
   for (const char* name : {"steps/x_chain.sdk", "extreme-1.sdk"}) {
     SCOPED_TRACE(name);
     const Explanation e = Explain(testing::LoadGrid(name));
-    ASSERT_EQ(e.verdict, Verdict::Proper);
+    ASSERT_EQ(e.verdict, Verdict::One);
     const std::string reached = (dir_ / "reached.sdk").string();
     const Outcome o = Run({"explain", Grid(name), "-o", reached});
     ASSERT_EQ(o.exit, 0) << o.err;

@@ -139,6 +139,39 @@ TEST_F(Sdk36PdfTest, OnePagePerGridThenTheSolutions) {
   EXPECT_EQ(Text(Path("letter.pdf"), 1).rfind("Sudoku 36 × 36 Grille 1 ", 0), 0u) << Text(Path("letter.pdf"), 1);
 }
 
+// --by-score orders the pages (and the solutions) by score, the easiest
+// first, a grid without a level last; the same grid given twice keeps both
+// copies, side by side; without it, the files' order stays.
+TEST_F(Sdk36PdfTest, ByScoreTheEasiestFirst) {
+  const std::vector<std::string> grids{(kPuzzles / "extreme-1.sdk").string(), (kGrids / "stalls.sdk").string(),
+                                       (kPuzzles / "difficile-1.sdk").string(), (kPuzzles / "moyen-1.sdk").string(),
+                                       (kGrids / "singles-685.sdk").string(), (kPuzzles / "difficile-1.sdk").string()};
+  std::vector<std::string> args{"pdf"};
+  args.insert(args.end(), grids.begin(), grids.end());
+  args.insert(args.end(), {"--by-score", "--solutions", "-o", Path("sorted.pdf")});
+  const Outcome o = Sdk36(args);
+  ASSERT_EQ(o.exit, 0) << o.err;
+  const std::string expected[] = {"Grille 1 Niveau : facile · 611 données", "Grille 2 Niveau : moyen ·",
+                                  "Grille 3 Niveau : difficile ·", "Grille 4 Niveau : difficile ·",
+                                  "Grille 5 Niveau : extrême ·", "Grille 6 Pas de niveau : plusieurs solutions"};
+  for (int page = 1; page <= 6; ++page) {
+    const std::string text = Text(Path("sorted.pdf"), page);
+    EXPECT_NE(text.find(expected[page - 1]), std::string::npos) << "page " << page << ": " << text;
+  }
+  for (int page : {3, 4}) {  // the same grid twice
+    EXPECT_NE(PageSymbols(Path("sorted.pdf"), page).find(Symbols(kPuzzles / "difficile-1.sdk")), std::string::npos);
+  }
+  const std::string solutions = Text(Path("sorted.pdf"), 8);
+  EXPECT_NE(solutions.find("Solutions Grilles 5 à 6"), std::string::npos) << solutions;
+  EXPECT_NE(solutions.find("Pas de solution à montrer : plusieurs solutions."), std::string::npos) << solutions;
+
+  args.erase(std::find(args.begin(), args.end(), "--by-score"));
+  args.back() = Path("unsorted.pdf");
+  ASSERT_EQ(Sdk36(args).exit, 0);
+  EXPECT_NE(Text(Path("unsorted.pdf"), 1).find("Grille 1 Niveau : extrême ·"), std::string::npos);
+  EXPECT_NE(Text(Path("unsorted.pdf"), 2).find("Grille 2 Pas de niveau"), std::string::npos);
+}
+
 // The page read as text gives the grid's symbols, row after row; a whole
 // grid, so that every cell is read.
 TEST_F(Sdk36PdfTest, TheSymbolsReadRowByRow) {

@@ -350,7 +350,7 @@ TEST_F(PuzzleCliTest, GenerateWritesRunFormatGridsThatRateAtTheirLevel) {
   EXPECT_NE(grids[0], grids[1]);
   for (const Cells& grid : grids) {
     const Rating rating = Rate(grid);
-    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.verdict, Verdict::One);
     EXPECT_EQ(rating.level, Level::Moyen);
   }
   // The second grid of a batch is the first of the next seed; the same seed, the same grids.

@@ -28,14 +28,14 @@ TEST(Reports, CellListsNameSixAtMost) {
 
 TEST(Reports, Verify) {
   puzzle::Rating proper;
-  proper.verdict = puzzle::Verdict::Proper;
+  proper.verdict = search::Verdict::One;
   proper.level = puzzle::Level::Moyen;
   puzzle::Rating several;
-  several.verdict = puzzle::Verdict::Several;
+  several.verdict = search::Verdict::Several;
   puzzle::Rating none;
-  none.verdict = puzzle::Verdict::None;
+  none.verdict = search::Verdict::None;
   puzzle::Rating undecided;
-  undecided.verdict = puzzle::Verdict::Undecided;
+  undecided.verdict = search::Verdict::Undecided;
   const struct {
     const char* name;
     const puzzle::Rating& rating;

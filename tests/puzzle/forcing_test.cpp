@@ -368,12 +368,12 @@ TEST(ForcingChain, ExtremePuzzlesExplainedToTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Rating rating = Rate(c.grid);
-    ASSERT_EQ(rating.verdict, Verdict::Proper);
+    ASSERT_EQ(rating.verdict, Verdict::One);
     ASSERT_EQ(rating.level, Level::Extreme);
     ExplainOptions options;
     options.chains = true;
     const Explanation e = Explain(c.grid, options);
-    ASSERT_EQ(e.verdict, Verdict::Proper);
+    ASSERT_EQ(e.verdict, Verdict::One);
     EXPECT_EQ(e.left, 0);
     EXPECT_EQ(e.reached, rating.solution);
     EXPECT_EQ(e.counts[static_cast<int>(Technique::Search)], 0);

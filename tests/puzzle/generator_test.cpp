@@ -103,7 +103,7 @@ TEST_P(GeneratedPuzzle, HasOneSolutionTheLevelAskedAndGivensInEveryUnit) {
   const Puzzle p = Make(GetParam().level, GetParam().seed);
   // The rating and the complete solver, each on the givens alone.
   const Rating rating = Rate(p.givens);
-  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.verdict, Verdict::One);
   EXPECT_EQ(rating.level, GetParam().level);
   const search::Outcome outcome = search::CountSolutions(p.givens);
   EXPECT_EQ(outcome.verdict, search::Verdict::One);
@@ -200,7 +200,7 @@ TEST_P(MinimalPuzzle, NoGivenCanGoWithoutLosingUniquenessOrLevel) {
     if (tried % 150 == 0) {
       const Rating rating = Rate(without);
       EXPECT_NE(rating.verdict, Verdict::Undecided);
-      EXPECT_FALSE(rating.verdict == Verdict::Proper && rating.level <= level) << "cell " << cell + 1;
+      EXPECT_FALSE(rating.verdict == Verdict::One && rating.level <= level) << "cell " << cell + 1;
     }
     without[cell] = p.givens[cell];
     ++tried;
@@ -280,7 +280,7 @@ TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
       ASSERT_EQ(p.givens[cell] == '\0', p.givens[SymmetricCell(c.symmetry, cell)] == '\0') << "cell " << cell + 1;
     }
     const Rating rating = Rate(p.givens);
-    EXPECT_EQ(rating.verdict, Verdict::Proper);
+    EXPECT_EQ(rating.verdict, Verdict::One);
     EXPECT_EQ(rating.level, c.level);
     EXPECT_EQ(search::CountSolutions(p.givens).verdict, search::Verdict::One);
     EXPECT_EQ(SpreadOf(p.givens).symbolsWithout, 0);
@@ -297,6 +297,38 @@ TEST(GeneratedSymmetric, KeepsItsPatternItsLevelAndItsOneSolution) {
       without[cell] = p.givens[cell];
       without[partner] = p.givens[partner];
     }
+  }
+}
+
+// The level's own rounds of Reduce, which put givens back with a loose
+// balance of the symbols (the rarest of a few drawn): after all of them the
+// symbols stay even, every unit keeps a given, the pattern asked holds, and
+// the complete solver finds one solution only, the generator's.
+TEST(GeneratedAfterItsRounds, SymbolsStayEvenAndTheSolutionOne) {
+  for (const SymmetricCase& c : {SymmetricCase{Symmetry::None, Level::Facile, false},
+                                 SymmetricCase{Symmetry::Rotation, Level::Moyen, false},
+                                 SymmetricCase{Symmetry::Mirror, Level::Facile, false}}) {
+    SCOPED_TRACE(std::string(LevelName(c.level)) + " " + SymmetryName(c.symmetry));
+    GenerateOptions options;
+    options.level = c.level;
+    options.seed = 11 + static_cast<std::uint64_t>(c.symmetry);
+    options.symmetry = c.symmetry;
+    const Puzzle p = *Generate(options);
+    const GivenSpread spread = SpreadOf(p.givens);
+    EXPECT_EQ(spread.symbolsWithout, 0);
+    EXPECT_LE(spread.symbolDeviation, 4.0);
+    EXPECT_GE(spread.symbols.min * 2, spread.symbols.max) << spread.symbols.min << " to " << spread.symbols.max;
+    EXPECT_TRUE(EveryUnitHasAGiven(p.givens));
+    for (int cell = 0; cell < kCellCount && c.symmetry != Symmetry::None; ++cell) {
+      ASSERT_EQ(p.givens[cell] == '\0', p.givens[SymmetricCell(c.symmetry, cell)] == '\0') << "cell " << cell + 1;
+    }
+    const search::Outcome outcome = search::CountSolutions(p.givens);
+    EXPECT_EQ(outcome.verdict, search::Verdict::One);
+    EXPECT_EQ(outcome.solution, p.solution);
+    const Rating rating = Rate(p.givens);
+    EXPECT_EQ(rating.verdict, Verdict::One);
+    EXPECT_EQ(rating.level, c.level);
+    EXPECT_GE(rating.pace.start, StartPlacementsWanted(c.level));
   }
 }
 
@@ -320,7 +352,7 @@ TEST(GeneratedStart, OffersThePlacementsWantedAtItsStart) {
   EXPECT_EQ(p.fullGrids, 1) << "the same grid, shaken";
   EXPECT_EQ(p.solution, plain.solution);
   const Rating rating = Rate(p.givens);
-  EXPECT_EQ(rating.verdict, Verdict::Proper);
+  EXPECT_EQ(rating.verdict, Verdict::One);
   EXPECT_EQ(rating.level, Level::Facile);
   EXPECT_EQ(Generate(options)->givens, p.givens);
 }

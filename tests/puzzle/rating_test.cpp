@@ -51,7 +51,7 @@ struct RateCase {
   const char* name;
   std::function<Cells()> grid;
   Verdict verdict;
-  Level level;                                   // Proper only
+  Level level;                                   // One only
   std::function<void(const Rating&)> check;      // what else the construction tells
   friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -64,7 +64,7 @@ TEST_P(RateKnownGrid, GivesTheVerdictAndLevelOfItsConstruction) {
   const Rating rating = Rate(grid);
   EXPECT_EQ(rating.verdict, t.verdict);
   EXPECT_EQ(rating.givens, testing::Givens(grid));
-  if (t.verdict == Verdict::Proper) {
+  if (t.verdict == Verdict::One) {
     EXPECT_EQ(rating.level, t.level);
     EXPECT_TRUE(search::IsSolution(grid, rating.solution));
     EXPECT_EQ(std::max(1, HighestStep(rating.counts)), static_cast<int>(t.level));
@@ -75,40 +75,40 @@ TEST_P(RateKnownGrid, GivesTheVerdictAndLevelOfItsConstruction) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RateKnownGrid,
     ::testing::Values(
-        RateCase{"FullGrid", FormulaGrid, Verdict::Proper, Level::Facile,
+        RateCase{"FullGrid", FormulaGrid, Verdict::One, Level::Facile,
                  [](const Rating& r) {
                    EXPECT_EQ(r.givens, kCellCount);
                    EXPECT_EQ(r.counts, Counts{});
                    EXPECT_FALSE(r.searched);
                  }},
-        RateCase{"ZerosRemovedAreNakedSingles", WithoutZeros, Verdict::Proper, Level::Facile,
+        RateCase{"ZerosRemovedAreNakedSingles", WithoutZeros, Verdict::One, Level::Facile,
                  [](const Rating& r) {
                    EXPECT_EQ(r.counts[Index(Technique::NakedSingle)], kSide);
                    EXPECT_EQ(r.counts[Index(Technique::HiddenSingle)], 0);
                    EXPECT_EQ(r.solution, FormulaGrid());
                  }},
         RateCase{"BenchPuzzleDugWhileSinglesFinishIt", [] { return LoadGrid("bench36/unique-1.sdk"); },
-                 Verdict::Proper, Level::Facile,
+                 Verdict::One, Level::Facile,
                  [](const Rating& r) {
                    EXPECT_EQ(r.solution, LoadGrid("bench36/unique-1.solution.sdk"));
                    EXPECT_EQ(r.counts[Index(Technique::NakedSingle)] + r.counts[Index(Technique::HiddenSingle)],
                              kCellCount - r.givens);
                  }},
-        RateCase{"OneLockedCandidatesStepFromFacile", [] { return LoadGrid("moyen-1.sdk"); }, Verdict::Proper,
+        RateCase{"OneLockedCandidatesStepFromFacile", [] { return LoadGrid("moyen-1.sdk"); }, Verdict::One,
                  Level::Moyen,
                  [](const Rating& r) {
                    EXPECT_EQ(LockedCandidates(r.counts), 1);
                    EXPECT_EQ(PairsAndTriples(r.counts), 0);
                    EXPECT_EQ(r.solution, LoadGrid("moyen-1.solution.sdk"));
                  }},
-        RateCase{"OnePairOrTripleStepFromMoyen", [] { return LoadGrid("difficile-1.sdk"); }, Verdict::Proper,
+        RateCase{"OnePairOrTripleStepFromMoyen", [] { return LoadGrid("difficile-1.sdk"); }, Verdict::One,
                  Level::Difficile,
                  [](const Rating& r) {
                    EXPECT_EQ(PairsAndTriples(r.counts), 1);
                    EXPECT_EQ(r.counts[Index(Technique::Search)], 0);
                    EXPECT_EQ(r.solution, LoadGrid("difficile-1.solution.sdk"));
                  }},
-        RateCase{"TechniquesStuckOnAUniqueGrid", [] { return LoadGrid("extreme-1.sdk"); }, Verdict::Proper,
+        RateCase{"TechniquesStuckOnAUniqueGrid", [] { return LoadGrid("extreme-1.sdk"); }, Verdict::One,
                  Level::Extreme,
                  [](const Rating& r) {
                    EXPECT_EQ(r.counts[Index(Technique::Search)], 1);
@@ -147,7 +147,7 @@ TEST(Rate, SearchStoppedBeforeItEndsIsUndecided) {
   const Rating rating = Rate(LoadGrid("extreme-1.sdk"), limits);
   EXPECT_EQ(rating.verdict, Verdict::Undecided);
   // A grid the techniques finish needs no search, stopped or not.
-  EXPECT_EQ(Rate(LoadGrid("moyen-1.sdk"), limits).verdict, Verdict::Proper);
+  EXPECT_EQ(Rate(LoadGrid("moyen-1.sdk"), limits).verdict, Verdict::One);
 }
 
 // The placements a person can make at once, counted the plain way from the
@@ -226,7 +226,7 @@ TEST(PaceOf, IsWhatTheRatingReportsAndTheStartIsThePlainCount) {
                          Generated(Level::Facile, 4)};
   for (const Cells& givens : grids) {
     const Rating rating = Rate(givens);
-    ASSERT_EQ(rating.verdict, Verdict::Proper);
+    ASSERT_EQ(rating.verdict, Verdict::One);
     SCOPED_TRACE(LevelName(rating.level));
     const Pace pace = PaceOf(givens);
     EXPECT_EQ(rating.pace.start, pace.start);
@@ -316,7 +316,7 @@ TEST_P(FacileAndSolutionRun, FacileExactlyWhenTheRunFillsTheGrid) {
   const Rating rating = Rate(grid);
   const Cells after = AfterSolutionRun(grid);
   const bool filled = testing::Givens(after) == kCellCount;
-  if (rating.verdict != Verdict::Proper) {
+  if (rating.verdict != Verdict::One) {
     EXPECT_FALSE(filled && search::IsSolution(grid, after));
     return;
   }

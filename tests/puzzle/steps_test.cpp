@@ -201,7 +201,7 @@ TEST_P(FindersAgainstReference, AtEveryStallOfAnExplanation) {
     ExpectSame(FindXChain(board, 5), reference::XChain(cand, 5), "X-chain of 5 links");
     ExpectSame(FindXYChain(board, 5), reference::XYChain(cand, 5), "XY-chain of 5 cells");
     if (const std::optional<Step> step = FindExpertStep(board)) {
-      if (rating.verdict == Verdict::Proper) ExpectSound(*step, rating.solution);
+      if (rating.verdict == Verdict::One) ExpectSound(*step, rating.solution);
     }
   });
   EXPECT_GT(stalls, 0);
@@ -226,9 +226,9 @@ class ExplainGrid : public ::testing::TestWithParam<NamedGrid> {};
 TEST_P(ExplainGrid, StepsAreSoundAndAgreeWithTheRating) {
   const Cells grid = GetParam().grid();
   const Rating rating = Rate(grid);
-  ASSERT_EQ(rating.verdict, Verdict::Proper);
+  ASSERT_EQ(rating.verdict, Verdict::One);
   const Explanation e = ExplainToTheStall(grid);
-  ASSERT_EQ(e.verdict, Verdict::Proper);
+  ASSERT_EQ(e.verdict, Verdict::One);
   EXPECT_EQ(e.givens, rating.givens);
   EXPECT_EQ(e.counts, rating.counts);
   EXPECT_EQ(e.left, rating.leftByTechniques);
@@ -308,7 +308,7 @@ TEST(CellLabels, ReadBack) {
 TEST(Explain, StartsFromTheCandidatesStruckBefore) {
   const Cells grid = LoadGrid("extreme-1.sdk");
   const Explanation first = ExplainToTheStall(grid);
-  ASSERT_EQ(first.verdict, Verdict::Proper);
+  ASSERT_EQ(first.verdict, Verdict::One);
   ASSERT_GT(first.left, 0);
   Position position;
   position.givens = position.cells = grid;
@@ -317,7 +317,7 @@ TEST(Explain, StartsFromTheCandidatesStruckBefore) {
   options.chains = false;
   options.struck = &position.struck;
   const Explanation again = Explain(first.reached, options);
-  EXPECT_EQ(again.verdict, Verdict::Proper);
+  EXPECT_EQ(again.verdict, Verdict::One);
   EXPECT_TRUE(again.steps.empty());
   EXPECT_EQ(again.left, first.left);
   EXPECT_FALSE(ExplainToTheStall(first.reached).steps.empty());
@@ -355,11 +355,12 @@ std::pair<int, char> WrongButAllowed(const Cells& grid, const Cells& solution) {
 TEST(NextHint, TellsWhyThereIsNoStepBeforeAnyStep) {
   // Conflicts, named by their cells.
   Hint hint = NextHint(PositionOf(TwoEqualGivensInRow4()));
-  EXPECT_EQ(hint.kind, HintKind::Conflicts);
+  EXPECT_EQ(hint.verdict, Verdict::Conflicts);
+  EXPECT_EQ(hint.kind, HintKind::None);
   EXPECT_EQ(hint.sentence.rfind("Conflit : ", 0), 0u) << hint.sentence;
   EXPECT_NE(hint.sentence.find("la ligne 5, en L5C8 et L5C9"), std::string::npos) << hint.sentence;
-  EXPECT_EQ(NextHint(PositionOf(NoPlaceForZero())).kind, HintKind::NoSolution);
-  EXPECT_EQ(NextHint(PositionOf(WithoutRectangle())).kind, HintKind::Several);
+  EXPECT_EQ(NextHint(PositionOf(NoPlaceForZero())).verdict, Verdict::None);
+  EXPECT_EQ(NextHint(PositionOf(WithoutRectangle())).verdict, Verdict::Several);
 
   // A typed symbol the grid allows but the one solution does not: that cell is named.
   const Cells givens = LoadGrid("moyen-1.sdk"), solution = LoadGrid("moyen-1.solution.sdk");
@@ -371,6 +372,7 @@ TEST(NextHint, TellsWhyThereIsNoStepBeforeAnyStep) {
     HintOptions options;
     options.solution = known;
     hint = NextHint(typed, options);
+    EXPECT_EQ(hint.verdict, Verdict::One);
     EXPECT_EQ(hint.kind, HintKind::WrongSymbol);
     EXPECT_EQ(hint.wrongCells, std::vector<int>{cell});
     EXPECT_NE(hint.sentence.find(CellLabel(cell)), std::string::npos) << hint.sentence;
@@ -383,7 +385,7 @@ TEST(NextHint, TellsWhyThereIsNoStepBeforeAnyStep) {
       break;
     }
   }
-  EXPECT_EQ(NextHint(twice).kind, HintKind::Conflicts);
+  EXPECT_EQ(NextHint(twice).verdict, Verdict::Conflicts);
 
   EXPECT_EQ(NextHint(PositionOf(solution)).kind, HintKind::Solved);
   Position full = PositionOf(givens);
@@ -393,7 +395,7 @@ TEST(NextHint, TellsWhyThereIsNoStepBeforeAnyStep) {
   const std::atomic<bool> stop{true};
   HintOptions stopped;
   stopped.limits.stop = &stop;
-  EXPECT_EQ(NextHint(PositionOf(LoadGrid("extreme-1.sdk")), stopped).kind, HintKind::Undecided);
+  EXPECT_EQ(NextHint(PositionOf(LoadGrid("extreme-1.sdk")), stopped).verdict, Verdict::Undecided);
 }
 
 TEST(NextHint, RefusesASolutionThatIsNotOne) {
@@ -653,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every sentence of a whole explanation names its technique and every cell it acts on.
 TEST(Sentence, NamesTheTechniqueAndEveryCellActedOn) {
   const Explanation e = Explain(LoadGrid("steps/x_chain.sdk"));
-  ASSERT_EQ(e.verdict, Verdict::Proper);
+  ASSERT_EQ(e.verdict, Verdict::One);
   for (const Step& step : e.steps) {
     EXPECT_EQ(step.sentence.rfind(TechniqueLabel(step.technique), 0), 0u) << step.sentence;
     EXPECT_EQ(step.sentence.back(), '.');

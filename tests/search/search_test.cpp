@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OtherCase {
   const char* label;
   Cells (*givens)();
-  OtherVerdict expected;  // None: the known solution is the only one
+  Verdict expected;  // One: the known solution is the only one; Several: there is another
 };
 void PrintTo(const OtherCase& c, std::ostream* os) { *os << c.label; }
 
@@ -293,15 +293,15 @@ TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
   const OtherCase& c = GetParam();
   const Cells givens = c.givens();
   const Outcome counted = CountSolutions(givens);
-  ASSERT_EQ(counted.verdict, c.expected == OtherVerdict::None ? Verdict::One : Verdict::Several);
+  ASSERT_EQ(counted.verdict, c.expected);
   // Either solution of the count may be the known one.
   std::vector<Cells> knowns{counted.solution};
-  if (c.expected == OtherVerdict::Found) knowns.push_back(counted.second);
+  if (c.expected == Verdict::Several) knowns.push_back(counted.second);
   for (const OtherSearch how : {OtherSearch::OneSearch, OtherSearch::FreshStarts}) {
     for (const Cells& known : knowns) {
       const OtherOutcome o = FindOtherSolution(givens, known, {}, how);
       EXPECT_EQ(o.verdict, c.expected);
-      if (c.expected == OtherVerdict::Found) {
+      if (c.expected == Verdict::Several) {
         EXPECT_TRUE(IsSolution(givens, o.solution));
         EXPECT_NE(o.solution, known);
       } else {
@@ -313,12 +313,12 @@ TEST_P(OtherSolutionTest, FindsOneExactlyWhenTheCountSaysSeveral) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, OtherSolutionTest,
-    ::testing::Values(OtherCase{"unique_hard_puzzle", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, OtherVerdict::None},
-                      OtherCase{"unique_puzzle", [] { return LoadGrid("bench36/unique-3.sdk"); }, OtherVerdict::None},
-                      OtherCase{"full_grid", FormulaGrid, OtherVerdict::None},
-                      OtherCase{"rectangle_of_two_symbols", WithoutRectangle, OtherVerdict::Found},
-                      OtherCase{"several_solutions", [] { return LoadGrid("bench36/changed-2.sdk"); }, OtherVerdict::Found},
-                      OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, OtherVerdict::Found}),
+    ::testing::Values(OtherCase{"unique_hard_puzzle", [] { return LoadGrid("bench36/hard-unique-1.sdk"); }, Verdict::One},
+                      OtherCase{"unique_puzzle", [] { return LoadGrid("bench36/unique-3.sdk"); }, Verdict::One},
+                      OtherCase{"full_grid", FormulaGrid, Verdict::One},
+                      OtherCase{"rectangle_of_two_symbols", WithoutRectangle, Verdict::Several},
+                      OtherCase{"several_solutions", [] { return LoadGrid("bench36/changed-2.sdk"); }, Verdict::Several},
+                      OtherCase{"random_grid", [] { return LoadGrid("bench36/rand-k50-2.sdk"); }, Verdict::Several}),
     [](const ::testing::TestParamInfo<OtherCase>& info) { return std::string(info.param.label); });
 
 // The budget counts the conflicts of every fresh start together, the one
@@ -329,7 +329,7 @@ TEST(OtherSolution, AConflictBudgetEndsUndecided) {
     limits.conflicts = budget;
     const OtherOutcome o = FindOtherSolution(LoadGrid("bench36/hard-unique-1.sdk"),
                                              LoadGrid("bench36/hard-unique-1.solution.sdk"), limits, OtherSearch::FreshStarts);
-    EXPECT_EQ(o.verdict, OtherVerdict::Undecided) << budget;
+    EXPECT_EQ(o.verdict, Verdict::Undecided) << budget;
     EXPECT_EQ(o.stats.conflicts, budget);
   }
 }

@@ -42,7 +42,9 @@ TEST(Verdicts, EachFormSaysTheSameVerdict) {
     const char* key;
     const char* sentence;
   };
-  for (const Case& c : {Case{search::Verdict::None, "aucune solution", "none", "la grille n'a aucune solution"},
+  for (const Case& c : {Case{search::Verdict::Conflicts, "des données se contredisent", "conflicts",
+                             "des données se contredisent"},
+                        Case{search::Verdict::None, "aucune solution", "none", "la grille n'a aucune solution"},
                         Case{search::Verdict::One, "une seule solution", "one", "la grille a une seule solution"},
                         Case{search::Verdict::Several, "plusieurs solutions", "several", "la grille a plusieurs solutions"},
                         Case{search::Verdict::Undecided, "indécis", "undecided",
@@ -52,7 +54,10 @@ TEST(Verdicts, EachFormSaysTheSameVerdict) {
     EXPECT_EQ(VerdictSentence(c.verdict), c.sentence);
   }
   EXPECT_STREQ(NoLevelReason(search::Verdict::One), "");
+  EXPECT_STREQ(NoLevelReason(search::Verdict::Conflicts), ConflictingGivens());
   EXPECT_STREQ(NoHintSentence(search::Verdict::One), "");
+  // Givens in conflict have no solution, as the window says of them.
+  EXPECT_EQ(WindowVerdict(search::Verdict::Conflicts, 0), WindowVerdict(search::Verdict::None, 0));
   EXPECT_EQ(WindowVerdict(search::Verdict::Undecided, 30), "Indécis : la recherche s'est arrêtée après 30 s sans conclure.");
   EXPECT_EQ(WindowOneSolution(puzzle::LevelName(puzzle::Level::Extreme)), "Une seule solution, de niveau extrême.");
 }
