@@ -119,6 +119,7 @@ void Cdcl::Reset(const Limits* limits, Stats* stats, std::chrono::steady_clock::
   modeStretch_ = 0;
   modeSwitchAt_ = 0;
   stable_ = false;
+  sharing_ = nullptr;
   reduceStep_ = kFirstReduce;
   reduceAt_ = kFirstReduce;
   tiers_ = false;
@@ -906,6 +907,60 @@ void Cdcl::SetModeSwitching(std::uint64_t first) {
   tiers_ = first != 0;
 }
 
+void Cdcl::SetSharing(ClauseSharing* sharing, std::uint64_t interval) {
+  sharing_ = sharing;
+  importInterval_ = interval;
+  importAt_ = conflicts_ + interval;
+}
+
+bool Cdcl::Import(bool& stop) {
+  importAt_ = conflicts_ + importInterval_;
+  imports_.clear();
+  if (!sharing_->Collect(conflicts_, imports_)) {
+    stop = true;
+    return true;
+  }
+  // Off level 0, a clause is watched by two unassigned literals; one that
+  // is unit or false on the trail is left out (the trail is kept: a search
+  // without restarts stays one); units are set at level 0.
+  std::vector<Lit> lits;
+  std::vector<Lit> units;
+  for (std::size_t i = 0; i < imports_.size();) {
+    const std::size_t size = imports_[i];
+    const int lbd = static_cast<int>(imports_[i + 1]);
+    const Lit* clause = &imports_[i + 2];
+    i += 2 + size;
+    // A clause true at level 0 is of no use; its literals false there go.
+    lits.clear();
+    bool satisfied = false;
+    std::size_t open = 0;
+    for (std::size_t j = 0; j < size && !satisfied; ++j) {
+      const Lit l = clause[j];
+      const bool fixed = Value(l) != 0 && level_[VarOf(l)] == 0;
+      if (fixed && Value(l) > 0) satisfied = true;
+      if (fixed) continue;
+      lits.push_back(l);
+      if (Value(l) == 0) std::swap(lits.back(), lits[open++]);
+    }
+    if (satisfied) continue;
+    if (lits.empty()) return false;
+    if (lits.size() == 1) {
+      units.push_back(lits[0]);
+    } else if (open >= 2) {
+      const std::uint32_t c = AddClause(lits, true, std::min(lbd, static_cast<int>(lits.size())));
+      ClauseHeader(c).activity = clauseIncrement_;
+    }
+  }
+  if (!units.empty()) {
+    Backtrack(0);
+    for (const Lit l : units) {
+      if (Value(l) < 0) return false;
+      if (Value(l) == 0) Assign(l, MakeReason(kNone, 0));
+    }
+  }
+  return true;
+}
+
 bool Cdcl::Interrupted() {
   if (limits_->conflicts != 0 && stats_->conflicts >= limits_->conflicts) return true;
   if (limits_->stop != nullptr && limits_->stop->load(std::memory_order_relaxed)) return true;
@@ -945,6 +1000,10 @@ Cdcl::Result Cdcl::Solve() {
         ClauseHeader(c).activity = clauseIncrement_;
         Assign(learnt_[0], MakeReason(kClause, c));
       }
+      if (sharing_ != nullptr) {
+        if (sharing_->Wants(learnt_.size(), lbd)) sharing_->Learned(learnt_.data(), learnt_.size(), lbd, conflicts_);
+        sharing_->Reached(conflicts_);
+      }
       activityIncrement_ /= kVarDecay;
       clauseIncrement_ /= kClauseDecay;
       if (clauseIncrement_ > 1e20f) {
@@ -971,9 +1030,16 @@ Cdcl::Result Cdcl::Solve() {
         continue;
       }
     }
-    if (!stable_ && conflicts_ >= restartAt_) {
+    const bool restart = !stable_ && conflicts_ >= restartAt_;
+    if (restart) {
       restartAt_ = conflicts_ + restartUnit_ * Luby(lubyIndex_++);
       Backtrack(0);
+    }
+    if (sharing_ != nullptr && (restart || conflicts_ >= importAt_)) {
+      bool stop = false;
+      if (!Import(stop)) return Result::Unsat;
+      if (stop) return Result::Interrupted;
+      continue;  // the units taken in are propagated first
     }
     if (conflicts_ >= reduceAt_) {
       reduceStep_ = std::min(reduceStep_ + kReduceIncrement, kLongestReduce);

@@ -48,6 +48,25 @@ constexpr Lit NegLit(int v) { return (static_cast<Lit>(v) << 1) | 1u; }
 constexpr int VarOf(Lit l) { return static_cast<int>(l >> 1); }
 constexpr bool IsNeg(Lit l) { return (l & 1u) != 0; }
 
+// What a search of a portfolio hands to the others and takes from them
+// (portfolio.cpp, exchange.h). Every call is at a count of the search's
+// conflicts, never at a time, so that the search stays the same for the
+// same counts.
+class ClauseSharing {
+ public:
+  virtual ~ClauseSharing() = default;
+  // Whether a clause learned with `size` literals and `lbd` is handed on.
+  virtual bool Wants(std::size_t size, int lbd) const = 0;
+  // A clause learned at `conflicts`, the asserting literal first.
+  virtual void Learned(const Lit* lits, std::size_t size, int lbd, std::uint64_t conflicts) = 0;
+  // After each conflict: everything learned up to `conflicts` is handed on.
+  virtual void Reached(std::uint64_t conflicts) = 0;
+  // At a restart or on the trail, at `conflicts`: the others' clauses,
+  // appended to `out` as (size, lbd, literals...); false when the search
+  // is to stop.
+  virtual bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) = 0;
+};
+
 class Cdcl {
  public:
   enum class Result { Sat, Unsat, Interrupted };
@@ -81,6 +100,10 @@ class Cdcl {
   // the long proofs (bench/NOTES.md, January 5). Before the first switch,
   // the search is the one without mode switching, to the conflict.
   void SetModeSwitching(std::uint64_t first);
+  // Hands clauses on to `sharing` and takes the others' in at its restarts,
+  // and at least every `interval` conflicts (on its trail, which it keeps
+  // but for units); set after Reset (which clears it), before the first Solve.
+  void SetSharing(ClauseSharing* sharing, std::uint64_t interval);
   // Failed literals, at level 0 (after SetStart, or between two Solve
   // calls): each member of a group with two members left is tried true;
   // one whose propagation fails is false (each failure counts as a
@@ -212,6 +235,10 @@ class Cdcl {
 
   bool Interrupted();
   double Seconds() const;
+  // The clauses of the other searches: those with two unassigned literals
+  // are watched, units set at level 0, the others left out; false on a
+  // contradiction (`stop` set when the sharing asked the search to stop).
+  bool Import(bool& stop);
 
   const Limits* limits_ = nullptr;
   Stats* stats_ = nullptr;
@@ -304,6 +331,12 @@ class Cdcl {
   bool stable_ = false;
   bool tiers_ = false;    // three tiers of learned clauses (SetModeSwitching)
   bool probing_ = false;  // the trail above level 0 is the probe's: no phases saved
+
+  // Sharing with the other searches of a portfolio (nullptr: none).
+  ClauseSharing* sharing_ = nullptr;
+  std::uint64_t importInterval_ = 0;
+  std::uint64_t importAt_ = 0;  // conflicts_ at which the next import is due at the latest
+  std::vector<Lit> imports_;
 
   // Analysis scratch.
   std::vector<std::uint8_t> seen_;  // per variable; in Minimize, 2: known not to be redundant

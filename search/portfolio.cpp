@@ -20,6 +20,7 @@
 
 #include "cadical_search.h"
 #include "cdcl.h"
+#include "exchange.h"
 
 namespace mosalix::search {
 namespace {
@@ -44,11 +45,60 @@ std::uint64_t RoundConflicts(int number, int round) {
 // (cadical_search.h) when the grid's CNF fits it: it refutes some grids
 // without solution, and proves some puzzles unique, in fewer conflicts than
 // our searches, where another of ours would add little (bench/NOTES.md).
-constexpr int kFirstLibrarySearches = 4;
+// Only as a ninth search: on four threads our four searches, sharing,
+// proved near-minimal puzzles unique in 0.75 times the wall clock of three
+// and the library's, which takes nothing in and hands nothing on; on eight,
+// in place of search 7, it had made open-01 and open-08, whose answer was
+// search 7's, four times as slow (January 3).
+constexpr int kFirstLibrarySearches = 9;
 // The library's search stops after this many conflicts, and its memory
 // (over 100 MiB after ten minutes) goes back: the proofs it shortens are
 // found well within them, and ours go on.
 constexpr std::uint64_t kMostLibraryConflicts = 2000000;
+
+// Sharing (exchange.h): the clauses handed on, those of at most
+// kSharedSize literals, or of at most ClauseExchange::kLongest with an LBD
+// of at most kSharedLbd; a search takes the others' in at its restarts and
+// at least every kImportInterval conflicts, those the others learned up to
+// kSharingLag conflicts before its clock. The searches without restarts
+// (the odd ones) take nothing in until they have blocked a solution, they
+// only hand on: on grids with several solutions a search that takes the
+// others' clauses in is drawn to where they search, and when every search
+// did, the grids whose solutions one search's luck had found alone took
+// ten times as long (open-04, open-08 on two threads; open-04 on four, 43 s
+// against 2.9); on near-minimal puzzles search 0, which takes in search
+// 1's, proves them in 0.87 times the conflicts on two threads. Once they
+// have blocked the solution, taking in shortens the long proofs of
+// uniqueness a little (open-12 on four threads: 7.7 s against 9.4), and
+// the grids with several solutions tried kept their answer to the conflict
+// (bench/NOTES.md, January 5).
+constexpr std::size_t kSharedSize = 8;
+constexpr int kSharedLbd = 2;
+constexpr std::uint64_t kImportInterval = 300;
+constexpr std::uint64_t kSharingLag = 1000;
+// When the other searches start at the latest (Run), in milliseconds.
+constexpr int kOthersAfterMs = 20;
+
+// What one of our searches hands on and takes in (exchange.h).
+struct Sharing final : ClauseSharing {
+  ClauseExchange* exchange = nullptr;
+  int number = 0;
+  int context = ClauseExchange::kNoContext;
+  const std::atomic<bool>* halt = nullptr;
+
+  bool Wants(std::size_t size, int lbd) const override {
+    return size <= kSharedSize || (lbd <= kSharedLbd && size <= ClauseExchange::kLongest);
+  }
+  void Learned(const Lit* lits, std::size_t size, int lbd, std::uint64_t conflicts) override {
+    exchange->Export(number, conflicts, lits, size, lbd, context);
+  }
+  void Reached(std::uint64_t conflicts) override { exchange->Reached(number, conflicts); }
+  bool Collect(std::uint64_t conflicts, std::vector<Lit>& out) override {
+    // Without restarts: nothing until it has blocked a solution.
+    if (number % 2 == 1 && context == ClauseExchange::kNoContext) return true;
+    return exchange->Import(number, conflicts, context, out, *halt);
+  }
+};
 
 // One search of the portfolio, which CountSolutions' steps advance round by
 // round: a first solution, then, once it is blocked, a second one.
@@ -59,6 +109,7 @@ struct Search {
   // One of the two, made when first advanced: the first round needs only search 0's.
   std::unique_ptr<Cdcl> solver;
   std::unique_ptr<CadicalSearch> library;
+  Sharing sharing;  // ours only, with an exchange
   Stats stats;
   std::vector<Stats> roundEnd;   // roundEnd[r]: its stats when round r was over
   int round = 0;                 // the round it runs next (or runs now, when busy)
@@ -84,6 +135,9 @@ class Portfolio {
             std::chrono::steady_clock::time_point start, int searches)
       : givens_(givens), singles_(singles), limits_(limits), start_(start),
         library_(searches >= kFirstLibrarySearches ? searches - 1 : -1) {
+    // The others start a few hundred conflicts after search 0 (Run): their
+    // clocks start at 0 all the same, search 0 waiting if it gets kSharingLag ahead.
+    exchange_ = std::make_unique<ClauseExchange>(searches, kSharingLag, std::vector<std::uint64_t>(searches, 0));
     for (int k = 0; k < searches; ++k) {
       auto search = std::make_unique<Search>();
       search->number = k;
@@ -94,26 +148,37 @@ class Portfolio {
         search->round = 1;
       }
       Search* s = search.get();
+      search->sharing.exchange = exchange_.get();
+      search->sharing.number = k;
+      search->sharing.halt = &search->halt;
       search->limits.progress = [s](const Stats& stats) { s->shown.store(stats.conflicts, std::memory_order_relaxed); };
       searches_.push_back(std::move(search));
     }
   }
 
   Outcome Run(int threads) {
-    // One worker runs search 0's first round, which decides most grids; the
-    // others start only once it is over undecided (starting a thread costs
-    // about as much as the whole search of an easy grid).
     std::vector<std::thread> workers;
+    // One worker runs search 0's first round, which decides most grids by
+    // itself; the others start once it is over, or after kOthersAfter,
+    // whichever comes first, their first round then beside search 0's (the
+    // answer is still taken round by round). Starting them at once doubled
+    // the processor time of the grids decided within a few milliseconds;
+    // waiting for the whole first round left the other cores idle for its
+    // 2,000 conflicts, a tenth of a near-minimal puzzle's time on two cores.
     workers.emplace_back([this] { Work(); });
+    const auto began = std::chrono::steady_clock::now();
     // The calling thread passes Ctrl-C (or whatever sets the caller's stop
     // flag) on to the searches, and shows progress.
     double nextProgress = 0.1;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!finished_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(20));
-        if (firstRoundOver_ && !finished_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(kOthersAfterMs));
+        if ((firstRoundOver_ || std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(kOthersAfterMs)) &&
+            !finished_) {
+          othersStarted_ = true;
           while (static_cast<int>(workers.size()) < threads) workers.emplace_back([this] { Work(); });
+          work_.notify_all();
         }
         if (limits_.stop != nullptr && limits_.stop->load()) HaltAll();
         const double now = Elapsed();
@@ -148,23 +213,40 @@ class Portfolio {
 
   // Under the lock: the search to advance next by one round, the first in
   // the order (round, number) among those free to run; nullptr when none is.
-  // Until search 0's first round is over, no other search starts: it decides
-  // most grids by itself, as the single search does.
   Search* NextTask() {
     Search* next = nullptr;
+    const bool feed = Feeding();
     for (const auto& s : searches_) {
-      if (s->busy || s->done || settled_ || !CouldComeFirst(*s, s->round)) continue;
-      if (s->round > 0 && !firstRoundOver_) continue;
+      if (s->busy || s->done || settled_) continue;
+      if (s->number != 0 && !othersStarted_) continue;  // one worker runs search 0 alone until then
+      if (!CouldComeFirst(*s, s->round) && !(feed && s->number != library_)) continue;
       if (next == nullptr || s->round < next->round) next = s.get();
     }
     return next;
   }
 
-  // Under the lock: nothing runs and nothing is left to run (search 0 is
-  // back from its first round by then, so no search waits for that).
+  // Under the lock: whether the searches that cannot come first any more
+  // still run, for what they hand on to those that can: these take in the
+  // others' clauses as if no search had decided yet (exchange.h), so their
+  // answer does not depend on when the others would have been halted.
+  bool Feeding() const {
+    if (exchange_ == nullptr || winner_ < 0 || settled_) return false;
+    for (const auto& s : searches_) {
+      if (!s->done && CouldComeFirst(*s, s->round)) return true;
+    }
+    return false;
+  }
+
+  // Under the lock: search s runs no more, and hands nothing more on.
+  void Retire(Search& s) {
+    s.done = true;
+    if (exchange_ != nullptr) exchange_->Finish(s.number);
+  }
+
+  // Under the lock: nothing runs and nothing is left to run.
   bool Over() {
     for (const auto& s : searches_) {
-      if (s->busy) return false;
+      if (s->busy || (!othersStarted_ && !s->done && !settled_ && CouldComeFirst(*s, s->round))) return false;
     }
     return NextTask() == nullptr;
   }
@@ -179,7 +261,7 @@ class Portfolio {
       std::uint64_t budget = s.limits.conflicts + RoundConflicts(s.number, s.round);
       if (limits_.conflicts != 0) budget = std::min(budget, limits_.conflicts);
       if (budget == s.limits.conflicts) {
-        s.done = true;  // the caller's budget is spent
+        Retire(s);  // the caller's budget is spent
       } else {
         s.limits.conflicts = budget;
         s.busy = true;
@@ -201,7 +283,13 @@ class Portfolio {
       if (stopped || late || failure_) {
         HaltAll();
         for (const auto& other : searches_) {
-          if (!other->busy) other->done = true;
+          if (!other->busy) Retire(*other);
+        }
+      }
+      // The last search that could come first is over: those that fed it stop.
+      if (exchange_ != nullptr && winner_ >= 0 && !Feeding()) {
+        for (const auto& other : searches_) {
+          if (other->busy && !CouldComeFirst(*other, other->round)) other->halt.store(true);
         }
       }
       if (Over()) finished_ = true;
@@ -217,21 +305,25 @@ class Portfolio {
       wake_.notify_all();  // the calling thread starts the other workers
     }
     if (s.step == Search::Step::Decided) {
-      s.done = true;
+      Retire(s);
       if (settled_ || !CouldComeFirst(s, s.round)) return;
       winner_ = s.number;
       winnerRound_ = s.round;
       // One solution or none: every search would answer the same, so the
       // first to decide ends the search; several: the searches that could
-      // still decide before it in the order of the rounds run on.
+      // still decide before it in the order of the rounds run on (and, with
+      // sharing, those that feed them: Feeding).
       settled_ = s.verdict != Verdict::Several;
+      const bool feed = Feeding();
       for (const auto& other : searches_) {
-        if (settled_ || !CouldComeFirst(*other, other->round)) other->halt.store(true);
+        if (settled_ || (!CouldComeFirst(*other, other->round) && !(feed && other->number != library_))) {
+          other->halt.store(true);
+        }
       }
       return;
     }
     if (s.stats.conflicts < s.limits.conflicts || s.retired) {
-      s.done = true;  // halted part way through the round, out of time, or retired
+      Retire(s);  // halted part way through the round, out of time, or retired
       return;
     }
     s.roundEnd.push_back(s.stats);
@@ -254,10 +346,12 @@ class Portfolio {
       // before the last search starts.
       if (s.number == library_ && CadicalSearch::Fits(singles_)) {
         s.library = std::make_unique<CadicalSearch>(singles_, &s.limits, &s.stats, start_);
+        if (exchange_ != nullptr) exchange_->Finish(s.number);  // it hands nothing on
       } else {
         s.solver = std::make_unique<Cdcl>();
         s.solver->Reset(&s.limits, &s.stats, start_);
         if (s.number % 2 == 1) s.solver->SetRestartUnit(0);
+        if (exchange_ != nullptr) s.solver->SetSharing(&s.sharing, kImportInterval);
         if (!s.solver->SetStart(singles_, static_cast<std::uint64_t>(s.number))) return decide(Verdict::None);
         if (s.solver->AllFixed()) {
           s.solution = checked(s.solver->Model());
@@ -292,6 +386,8 @@ class Portfolio {
         return decide(Verdict::Several);
       }
       if (!solver.Block(s.solution)) return decide(Verdict::One);
+      // What it learns from now on may exclude that solution (exchange.h).
+      if (exchange_ != nullptr) s.sharing.context = exchange_->ContextOf(s.solution);
       s.step = Search::Step::Second;
     }
     switch (solver.Solve()) {
@@ -355,14 +451,16 @@ class Portfolio {
   const Limits& limits_;
   const std::chrono::steady_clock::time_point start_;
   const int library_;  // the search that is the library's when the CNF fits (Advance); -1: none
+  std::unique_ptr<ClauseExchange> exchange_;  // nullptr: no sharing
   std::vector<std::unique_ptr<Search>> searches_;
 
   std::mutex mutex_;
   std::condition_variable work_;  // a search may run, or the search is over
   std::condition_variable wake_;  // for the calling thread: the first round or the search is over
-  bool firstRoundOver_ = false;  // search 0 is back from round 0
   int winner_ = -1;               // the search whose answer comes first so far
   int winnerRound_ = -1;          // the round it decided in
+  bool firstRoundOver_ = false;   // search 0 is back from round 0
+  bool othersStarted_ = false;    // the workers of the other searches are started
   bool settled_ = false;          // the winner found one solution or none: the others stop at once
   bool finished_ = false;
   std::exception_ptr failure_;

@@ -1,6 +1,6 @@
 // CountSolutions on several threads: a portfolio of searches of one grid,
 // each in an order of the variables of its own, run side by side; the odd-
-// numbered ones never restart. From four searches on, the last one is the
+// numbered ones never restart. With nine searches, the last one is the
 // CaDiCaL library's on the grid's CNF (cadical_search.h), when the CNF is
 // small enough for it: it refutes some grids without solution, and proves
 // some puzzles unique, in fewer conflicts than ours.
@@ -15,10 +15,10 @@
 // There are as many searches as threads, from two (on one thread,
 // CountSolutions runs one search that switches between restarts and none
 // instead: two taking turns ran each at half the pace, bench/NOTES.md) to
-// kMaxPortfolioSearches. The answer never depends
+// kMaxPortfolioSearches, all started at once. The answer never depends
 // on timing. The searches advance in rounds, each round giving every search
-// a fixed number of conflicts more (the first round goes to search 0 alone,
-// which decides most grids by itself, exactly as the single search does);
+// a fixed number of conflicts more (the first round is search 0's alone:
+// a grid it decides there gets the single search's answer);
 // after a round in which some search decided, the answer is that of the
 // search with the lowest number among those that decided in it. The threads
 // do not wait for one another at the end of a round: a search may run rounds
@@ -31,6 +31,16 @@
 // none ends the portfolio at once: any other would give that same answer,
 // the one solution included. Only a time limit or the stop flag, which end
 // rounds part way, can change the answer.
+//
+// Our searches hand their units and short learned clauses to one another
+// (exchange.h), each taking in what the others learned up to a lag behind
+// its own count of conflicts, and waiting for a slower one to get there:
+// what a search takes in, and so its answer, depends on counts alone, as
+// above. Near-minimal puzzles are proved unique in fewer conflicts so.
+// Those without restarts take nothing in before they have blocked a
+// solution (portfolio.cpp). Once one has decided
+// with several solutions, the searches that cannot come first any more
+// run on while one that can does, for what it takes from them.
 #pragma once
 
 #include <chrono>
