@@ -588,8 +588,9 @@ class GridCommandsTest : public QObject {
   }
 
   void verifyUndecidedCanBeGivenMoreTime() {
-    // A grid whose search lasts about a second, given a fifth of that.
-    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/rand-k50-1.sdk"));
+    // A grid whose search lasts a second on fifteen cores and four on two,
+    // given a fifth of a second (more than the dialog's first tick).
+    Open(QStringLiteral(MOSALIX_TEST_GRID_DIR "/bench36/rand-k50-2.sdk"));
     form->searchSeconds = 0.2;
     form->Verifier1->trigger();
     QVERIFY2(Panel().startsWith(QStringLiteral("Indécis : la recherche s'est arrêtée après")), qPrintable(Panel()));
