@@ -24,22 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${E2E_SHOT:-}" ] && command -v import >/dev/null; then import -window root "$E2E_SHOT" || true; fi
-  exit 1
-}
-step() { echo "-- $*"; }
-
-# wait_until SECONDS COMMAND...: polls the command every 0.1 s.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/e2e_lib.sh"
 
 # ---- The grid used: a complete valid grid with holes, each hole a single ----
 

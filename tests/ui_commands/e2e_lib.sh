@@ -3,8 +3,10 @@
 # of a grid file, and empty cells of a puzzle with a symbol each can take.
 # Sourced; the script sets APP (the program) and APP_PID.
 
+# E2E_SHOT: where to keep a screenshot of the screen at a failure (ImageMagick's import, when installed).
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${E2E_SHOT:-}" ] && command -v import >/dev/null; then import -window root "$E2E_SHOT" || true; fi
   exit 1
 }
 step() { echo "-- $*"; }
