@@ -292,6 +292,14 @@ class Portfolio {
           if (other->busy && !CouldComeFirst(*other, other->round)) other->halt.store(true);
         }
       }
+      // A search that may not run again is retired: the others wait in the
+      // exchange for the clauses of a search only while it can still hand some on.
+      if (exchange_ != nullptr && winner_ >= 0) {
+        const bool feed = Feeding();
+        for (const auto& other : searches_) {
+          if (!other->busy && !other->done && !CouldComeFirst(*other, other->round) && !(feed && other->number != library_)) Retire(*other);
+        }
+      }
       if (Over()) finished_ = true;
       work_.notify_all();
       if (finished_) wake_.notify_all();
